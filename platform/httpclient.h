@@ -1,0 +1,62 @@
+#pragma once
+// HTTP over libcurl: one easy handle per operation; safe to use from any thread
+// (one HttpClient per thread). Every blocking call can be aborted at once from another
+// thread through abort(), which the libcurl progress callback checks.
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+struct HttpResult
+{
+    bool ok = false;           // transport finished (no connect/transfer error, not aborted)
+    bool aborted = false;      // stopped by abort() or by a callback
+    long status = 0;           // HTTP status code, 0 when none arrived
+    qint64 contentLength = -1; // from the Content-Length header; -1 when absent or unreadable
+    qint64 received = 0;       // body bytes handed to the sink
+    QByteArray body;           // reply body for calls without a sink
+    QString error;             // libcurl's text, for diagnostics only
+};
+
+class HttpClient
+{
+public:
+    explicit HttpClient(const QByteArray &userAgent);
+
+    void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
+    // Whole-operation low-speed guard; 0 (default) waits as long as the server keeps the line open.
+    void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+    // Called with bytes done and total (-1 unknown); return false to abort.
+    void setProgress(std::function<bool(qint64 done, qint64 total)> cb) { m_progress = std::move(cb); }
+
+    // Thread-safe: makes the running (and any later) call of this client return with aborted.
+    void abort() { m_abort.store(true); }
+    void resetAbort() { m_abort.store(false); }
+    bool abortRequested() const { return m_abort.load(); }
+
+    // GET host:port path with cache bypass ("Cache-Control: no-cache", "Pragma: no-cache")
+    // and the given extra header lines. `onHeaders` runs once the headers are in, before any
+    // body byte, with the Content-Length (-1 when absent); returning false stops the transfer.
+    // `sink` gets the body in the pieces they arrive in; returning false stops the transfer.
+    HttpResult get(const QString &host, int port, const QByteArray &path, const QList<QByteArray> &headers,
+                   const std::function<bool(qint64 contentLength)> &onHeaders,
+                   const std::function<bool(const char *data, qint64 size)> &sink);
+
+    // POST of a form body with "Content-Type:application/x-www-form-urlencoded"; reply in result.body.
+    HttpResult postForm(const QString &host, int port, const QByteArray &path, const QByteArray &body);
+
+    // POST of a raw body of a declared length pulled from `source` (no content type header).
+    // `source` fills up to `max` bytes and returns the count; 0 ends the body; -1 aborts.
+    HttpResult postRaw(const QString &host, int port, const QByteArray &path, qint64 declaredLength,
+                       const std::function<qint64(char *buffer, qint64 max)> &source);
+
+private:
+    QByteArray m_userAgent;
+    int m_connectTimeoutMs = 10000;
+    int m_idleTimeoutMs = 0;
+    std::function<bool(qint64, qint64)> m_progress;
+    std::atomic_bool m_abort{false};
+};
+
+// "http://host:port/path" with ":80" left out.
+QString httpUrl(const QString &host, int port, const QString &path);

@@ -1,0 +1,21 @@
+#pragma once
+// Path helpers. Paths in memory use '/', folders end with '/'.
+#include <QString>
+
+namespace paths {
+// "\" -> "/" for names that come from outside (zip members, INI values).
+QString normalize(const QString &outsideName);
+// Folder path with exactly one trailing '/'.
+QString withSlash(const QString &folder);
+// Joins folder and name with one '/' between them (a doubled separator is collapsed).
+QString join(const QString &folder, const QString &name);
+// True when a relative outside name, after normalising, stays inside its folder:
+// not empty, not absolute (no leading '/', no drive letter), no ".." segment.
+bool isSafeRelative(const QString &outsideName);
+// folder + name when the name is safe, else an empty string.
+QString safeJoin(const QString &folder, const QString &outsideName);
+// The last segment after '/' or '\'.
+QString fileName(const QString &path);
+// Creates the folder and all its parents; true when it exists afterwards.
+bool makePath(const QString &folder);
+} // namespace paths

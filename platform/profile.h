@@ -1,0 +1,58 @@
+#pragma once
+// Private-profile INI access: the one entry point for every ".ini" and ".spf" file.
+//
+// Semantics (what every caller relies on):
+//  - section and key names compare case-insensitively; the first occurrence wins;
+//  - values are trimmed of blanks; strings are cut to fit a buffer of `bufferBytes`
+//    bytes counted in GBK (at most bufferBytes - 1 bytes of text, never half a character);
+//  - integers are the leading decimal digits with an optional sign ("-12abc" -> -12),
+//    anything else gives 0; a missing file or key gives the default;
+//  - writes keep every other line of the file (comments and blank lines too), add a
+//    missing section at the end, create the file but never its folder;
+//  - files are GBK on disk, QString in memory.
+//
+// Parsed files are cached process-wide (revalidated by size and modification time).
+// Every persist is atomic (QSaveFile). Inside a ProfileBatch, writes made on the same
+// thread stay in memory and each touched file is persisted once when the batch ends.
+#include <QString>
+#include <QStringList>
+
+class Profile
+{
+public:
+    static constexpr int kDefaultBuffer = 256;
+
+    static QString readString(const QString &path, const QString &section, const QString &key,
+                              const QString &defaultValue = QString(), int bufferBytes = kDefaultBuffer);
+    static int readInt(const QString &path, const QString &section, const QString &key, int defaultValue = 0);
+
+    // Write results matter to nobody in the original system, but we report them.
+    static bool writeString(const QString &path, const QString &section, const QString &key, const QString &value);
+    static bool writeInt(const QString &path, const QString &section, const QString &key, int value);
+    // Removes one key, or a whole section with all its keys.
+    static bool removeKey(const QString &path, const QString &section, const QString &key);
+    static bool removeSection(const QString &path, const QString &section);
+
+    static QStringList sectionNames(const QString &path);
+    static QStringList keyNames(const QString &path, const QString &section);
+    static bool hasSection(const QString &path, const QString &section);
+
+    // Drops the cached parse of a file (after it was changed behind our back, or deleted).
+    static void forget(const QString &path);
+    // Drops every cached file.
+    static void forgetAll();
+};
+
+// RAII write scope: many key writes, one persist per file.
+// Batches nest; the outermost one persists. Thread-local.
+class ProfileBatch
+{
+public:
+    ProfileBatch();
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch &) = delete;
+    ProfileBatch &operator=(const ProfileBatch &) = delete;
+
+    // Persists what was written so far; true when every touched file was saved.
+    bool commit();
+};
