@@ -29,11 +29,16 @@ public:
     bool makeDirectory(const QString &remoteDir);
     // Size of a remote file by listing it: -1 when it does not exist (or on failure).
     qint64 remoteSize(const QString &remotePath);
+    // The same look-up, telling a missing file (true, *exists false) from a failed listing (false).
+    bool lookUp(const QString &remotePath, bool *exists, qint64 *size);
     // "STOR" (offset 0) or "APPE" (offset > 0) of the local file's bytes from `offset` on,
     // image type, in blocks of `blockSize`. `bytesSent` gets what went onto the data connection.
     bool upload(const QString &remotePath, const QString &localFile, qint64 offset, qint64 *bytesSent = nullptr,
                 int blockSize = 8192);
     bool remove(const QString &remotePath);
+    // Size of `remoteName` (GBK bytes) in the text of a LIST reply, Unix or DOS style; -1 when the
+    // reply names no such file (a folder is no file).
+    static qint64 sizeFromListing(const QByteArray &listing, const QByteArray &remoteName);
     QString lastError() const { return m_lastError; }
     // The command text of the last STOR/APPE, e.g. "APPE 2019-1-7\R\a.zip".
     QString lastCommand() const { return m_lastCommand; }

@@ -1,1 +1,383 @@
 #include "httpclient.h"
+
+#include "curlperform.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// State shared with the libcurl callbacks of one operation.
+struct Transfer
+{
+    const std::atomic_bool *abort = nullptr;
+    const std::function<bool(qint64, qint64)> *progress = nullptr;
+    bool upload = false;
+    qint64 lastDone = -1;
+
+    CURL *curl = nullptr;
+    // GET: headers are reported once, when the final header block is complete.
+    const std::function<bool(qint64)> *onHeaders = nullptr;
+    const std::function<bool(const char *, qint64)> *sink = nullptr;
+    bool headersReported = false;
+    bool sawLocation = false;
+    bool stoppedByCaller = false;
+    QByteArray *body = nullptr;
+    qint64 received = 0;
+
+    // Raw POST source.
+    const std::function<qint64(char *, qint64)> *source = nullptr;
+    qint64 declared = 0;
+    qint64 sent = 0;
+    bool shortBody = false;
+};
+
+qint64 contentLengthOf(CURL *curl)
+{
+    curl_off_t len = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) != CURLE_OK)
+        return -1;
+    return len < 0 ? -1 : qint64(len);
+}
+
+bool reportHeaders(Transfer *t)
+{
+    if (t->headersReported)
+        return true;
+    t->headersReported = true;
+    if (t->onHeaders && *t->onHeaders && !(*t->onHeaders)(contentLengthOf(t->curl))) {
+        t->stoppedByCaller = true;
+        return false;
+    }
+    return true;
+}
+
+size_t headerCallback(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray::fromRawData(data, qsizetype(n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        t->sawLocation = false; // a new header block (after 1xx or a redirect)
+    } else if (line.toLower().startsWith("location:")) {
+        t->sawLocation = true;
+    } else if (line.isEmpty()) {
+        long code = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
+        const bool interim = code < 200 || (code >= 300 && code < 400 && t->sawLocation);
+        if (!interim && !reportHeaders(t))
+            return 0;
+    }
+    return n;
+}
+
+size_t writeCallback(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
+    if (t->abort->load())
+        return 0;
+    if (!reportHeaders(t))
+        return 0;
+    if (t->sink && *t->sink) {
+        if (!(*t->sink)(data, qint64(n))) {
+            t->stoppedByCaller = true;
+            return 0;
+        }
+    } else if (t->body) {
+        t->body->append(data, qsizetype(n));
+    }
+    t->received += qint64(n);
+    return n;
+}
+
+size_t readCallback(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if (t->abort->load())
+        return CURL_READFUNC_ABORT;
+    const qint64 want = qMin(qint64(size * count), t->declared - t->sent);
+    if (want <= 0)
+        return 0;
+    const qint64 got = (*t->source)(buffer, want);
+    if (got < 0) {
+        t->stoppedByCaller = true;
+        return CURL_READFUNC_ABORT;
+    }
+    if (got == 0) {
+        // The server waits for the declared length; ending early would leave both sides hanging.
+        t->shortBody = true;
+        return CURL_READFUNC_ABORT;
+    }
+    t->sent += qMin(got, want);
+    return size_t(qMin(got, want));
+}
+
+int xferCallback(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if (t->abort->load())
+        return 1;
+    if (t->progress && *t->progress) {
+        const qint64 done = t->upload ? ulnow : dlnow;
+        qint64 total = t->upload ? ultotal : dltotal;
+        if (total <= 0)
+            total = -1;
+        if (done != t->lastDone) {
+            t->lastDone = done;
+            if (!(*t->progress)(done, total)) {
+                t->stoppedByCaller = true;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// Paths may carry raw GBK bytes or blanks (names from INI values); libcurl refuses a URL with
+// blanks, so such bytes go out percent-encoded. Escapes already in the path are kept.
+QByteArray requestUrl(const QString &host, int port, const QByteArray &path)
+{
+    QByteArray encoded;
+    encoded.reserve(path.size());
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char ch : path) {
+        const auto c = uchar(ch);
+        if (c <= 0x20 || c >= 0x7f || std::strchr("\"<>\\^`{|}", c)) {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        } else {
+            encoded += ch;
+        }
+    }
+    return httpUrl(host, port, QString::fromLatin1(encoded)).toUtf8();
+}
+
+} // namespace
+
+HttpClient::HttpClient(const QByteArray &userAgent) : m_userAgent(userAgent)
+{
+    curlGlobalInit();
+}
+
+namespace {
+
+struct Easy
+{
+    CURL *curl = curl_easy_init();
+    curl_slist *headers = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    ~Easy()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+        curl_slist_free_all(headers);
+    }
+    void addHeader(const QByteArray &line) { headers = curl_slist_append(headers, line.constData()); }
+};
+
+} // namespace
+
+static void setCommon(Easy &e, Transfer &t, const QByteArray &url, const QByteArray &agent, int connectMs, int idleMs)
+{
+    CURL *c = e.curl;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // several threads, no SIGALRM
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, e.error);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs > 0 ? connectMs : 0));
+    if (idleMs > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long((idleMs + 999) / 1000));
+    }
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCallback);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    t.curl = c;
+}
+
+static HttpResult finish(Easy &e, Transfer &t, CURLcode rc, const std::atomic_bool &abortFlag)
+{
+    HttpResult r;
+    long code = 0;
+    curl_easy_getinfo(e.curl, CURLINFO_RESPONSE_CODE, &code);
+    r.status = code;
+    r.contentLength = contentLengthOf(e.curl);
+    r.received = t.received;
+    r.aborted = abortFlag.load() || t.stoppedByCaller || rc == CURLE_ABORTED_BY_CALLBACK;
+    r.ok = rc == CURLE_OK && !r.aborted;
+    if (t.shortBody)
+        r.error = QStringLiteral("body shorter than its declared length");
+    else if (rc != CURLE_OK)
+        r.error = QString::fromUtf8(e.error[0] ? e.error : curl_easy_strerror(rc));
+    return r;
+}
+
+static HttpResult abortedResult()
+{
+    HttpResult r;
+    r.aborted = true;
+    r.error = QStringLiteral("aborted");
+    return r;
+}
+
+HttpResult HttpClient::get(const QString &host, int port, const QByteArray &path, const QList<QByteArray> &headers,
+                           const std::function<bool(qint64 contentLength)> &onHeaders,
+                           const std::function<bool(const char *data, qint64 size)> &sink)
+{
+    if (m_abort.load())
+        return abortedResult();
+    Easy e;
+    if (!e.curl)
+        return {};
+    Transfer t;
+    t.abort = &m_abort;
+    t.progress = &m_progress;
+    t.onHeaders = &onHeaders;
+    t.sink = &sink;
+    QByteArray body;
+    t.body = &body;
+    setCommon(e, t, requestUrl(host, port, path), m_userAgent, m_connectTimeoutMs, m_idleTimeoutMs);
+    curl_easy_setopt(e.curl, CURLOPT_HTTPGET, 1L);
+    // Every download must reflect the server's current file, never an intermediate cache.
+    e.addHeader("Cache-Control: no-cache");
+    e.addHeader("Pragma: no-cache");
+    for (const QByteArray &h : headers)
+        e.addHeader(h);
+    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
+    const CURLcode rc = curlPerform(e.curl, m_abort);
+    if (rc == CURLE_OK)
+        reportHeaders(&t); // empty body: headers were complete but no write came
+    HttpResult r = finish(e, t, rc, m_abort);
+    r.body = std::move(body);
+    return r;
+}
+
+HttpResult HttpClient::postForm(const QString &host, int port, const QByteArray &path, const QByteArray &body)
+{
+    if (m_abort.load())
+        return abortedResult();
+    Easy e;
+    if (!e.curl)
+        return {};
+    Transfer t;
+    t.abort = &m_abort;
+    t.progress = &m_progress;
+    QByteArray reply;
+    t.body = &reply;
+    setCommon(e, t, requestUrl(host, port, path), m_userAgent, m_connectTimeoutMs, m_idleTimeoutMs);
+    curl_easy_setopt(e.curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(e.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(e.curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+    e.addHeader("Content-Type:application/x-www-form-urlencoded");
+    e.addHeader("Expect:");
+    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
+    const CURLcode rc = curlPerform(e.curl, m_abort);
+    HttpResult r = finish(e, t, rc, m_abort);
+    r.body = std::move(reply);
+    return r;
+}
+
+HttpResult HttpClient::postRaw(const QString &host, int port, const QByteArray &path, qint64 declaredLength,
+                               const std::function<qint64(char *buffer, qint64 max)> &source)
+{
+    if (m_abort.load())
+        return abortedResult();
+    Easy e;
+    if (!e.curl)
+        return {};
+    Transfer t;
+    t.abort = &m_abort;
+    t.progress = &m_progress;
+    t.upload = true;
+    t.source = &source;
+    t.declared = qMax<qint64>(0, declaredLength);
+    QByteArray reply;
+    t.body = &reply;
+    setCommon(e, t, requestUrl(host, port, path), m_userAgent, m_connectTimeoutMs, m_idleTimeoutMs);
+    curl_easy_setopt(e.curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(e.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.declared));
+    curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, readCallback);
+    curl_easy_setopt(e.curl, CURLOPT_READDATA, &t);
+    // The upload endpoint takes the raw frame: no content type, and no 100-continue round trip.
+    e.addHeader("Content-Type:");
+    e.addHeader("Expect:");
+    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
+    const CURLcode rc = curlPerform(e.curl, m_abort);
+    HttpResult r = finish(e, t, rc, m_abort);
+    if (t.shortBody)
+        r.ok = false;
+    r.body = std::move(reply);
+    return r;
+}
+
+CURLcode curlPerform(CURL *easy, const std::atomic_bool &abort)
+{
+    // curl_easy_perform waits up to a second between progress calls when the line is silent; our own
+    // loop looks at the flag every 50 ms.
+    CURLM *multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        if (abort.load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+        if (!done && running == 0) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!done && curl_multi_poll(multi, nullptr, 0, 50, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+void curlGlobalInit()
+{
+    // curl_global_init is not thread-safe itself; run it once for the whole process.
+    static std::once_flag once;
+    // No cleanup at exit: worker threads may still hold handles while the process ends.
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString httpUrl(const QString &host, int port, const QString &path)
+{
+    QString url = QStringLiteral("http://") + host;
+    if (port > 0 && port != 80)
+        url += QLatin1Char(':') + QString::number(port);
+    if (!path.startsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url + path;
+}

@@ -3,6 +3,7 @@
 // (one HttpClient per thread). Every blocking call can be aborted at once from another
 // thread through abort(), which the libcurl progress callback checks.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -57,6 +58,9 @@ private:
     std::function<bool(qint64, qint64)> m_progress;
     std::atomic_bool m_abort{false};
 };
+
+// libcurl's process-wide set-up, done once whichever thread comes first; every client calls it.
+void curlGlobalInit();
 
 // "http://host:port/path" with ":80" left out.
 QString httpUrl(const QString &host, int port, const QString &path);

@@ -9,3 +9,5 @@ using MessageSink = std::function<void(unsigned message, std::intptr_t wParam, s
 constexpr unsigned UM_GO_HOME = 0x657;
 constexpr unsigned UM_MINIMIZE_MAIN = 0x658;
 constexpr unsigned UM_HIDE_PAGE = 0x7f1;
+constexpr unsigned UM_UPDATE_FOUND = 0x465;
+constexpr unsigned UM_OPEN_SETTINGS = 0x7f2;

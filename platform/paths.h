@@ -18,4 +18,7 @@ QString safeJoin(const QString &folder, const QString &outsideName);
 QString fileName(const QString &path);
 // Creates the folder and all its parents; true when it exists afterwards.
 bool makePath(const QString &folder);
+// Creates one folder whose parent must exist (the original creates folders one level at a time);
+// true when it exists afterwards, so an existing folder is fine.
+bool makeDir(const QString &folder);
 } // namespace paths

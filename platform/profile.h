@@ -41,6 +41,9 @@ public:
     static void forget(const QString &path);
     // Drops every cached file.
     static void forgetAll();
+    // How many times a file was written to disk since the program started (for tests and
+    // measurements: a batch persists each touched file once).
+    static quint64 persistCount();
 };
 
 // RAII write scope: many key writes, one persist per file.

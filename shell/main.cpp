@@ -1,6 +1,6 @@
-#include <QApplication>
+#include "atriumapp.h"
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    return runAtrium(argc, argv);
 }

@@ -1,5 +1,9 @@
 #pragma once
 // Test fixture: starts devshop (the local shop server) on free loopback ports and stops it.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <memory>
@@ -31,12 +35,42 @@ public:
     // setFault("cut_after", "5000"), setFault("slow_ms", "200"), setFault("wrong_md5", "1"),
     // setFault("login_status", "2"), setFault("ftp_drop_after", "20000"). Empty value clears one.
     bool setFault(const QString &name, const QString &value);
+    // The same, limited to request paths beginning with `pathPrefix` (empty: all) and cleared by
+    // itself after it fired `times` times (0: until cleared).
+    bool setFault(const QString &name, const QString &value, const QString &pathPrefix, int times = 0);
     bool clearFaults();
+    // Faults, request log, accounts and orders back to a fresh start; files stay.
+    bool reset();
+
+    // Blocking HTTP on the server's port, for tests that check the server side directly. `target`
+    // is sent as it is (raw GBK bytes allowed). status is 0 when no answer came.
+    struct Reply
+    {
+        int status = 0;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const; // first one, case-insensitive; empty if absent
+        bool hasHeader(const QByteArray &name) const;
+    };
+    Reply request(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray(),
+                  const QList<QPair<QByteArray, QByteArray>> &headers = {}) const;
+    Reply get(const QByteArray &target) const { return request("GET", target); }
+    Reply postForm(const QByteArray &target, const QByteArray &body) const;
+
+    // What the server received since the entry with sequence number `since` (devshop/README.md
+    // lists the fields: proto, method, path, user_agent, headers, body, ...).
+    QList<QJsonObject> requestLog(qint64 since = 0) const;
+    bool clearLog();
 
 private:
+    bool control(const QByteArray &target) const;
+
     std::unique_ptr<QProcess> m_proc;
     std::unique_ptr<class QTemporaryDir> m_tmp;
     QString m_root;
+    QString m_uploadRoot;
+    QString m_ftpUser;
+    QString m_ftpPassword;
     int m_httpPort = 0;
     int m_ftpPort = 0;
 };

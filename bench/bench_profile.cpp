@@ -1,0 +1,307 @@
+// Saving a product-sized edit file: Profile inside a ProfileBatch against one plain write of the
+// same bytes, and against the old way of rewriting the whole file for every key.
+#include "gbk.h"
+#include "profile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Key {
+    QString section, key, value;
+};
+
+// 100 pages; each page has its own keys, 10 layers of 25 keys and 3 text items.
+QList<Key> productKeys(int round)
+{
+    static const char *pageKeys[] = {"pagetype", "bgfile", "bgcolor", "bgkind", "layercount", "textcount",
+                                     "width",    "height", "thumb",   "mifile", "bfinish",    "guide"};
+    static const char *layerKeys[] = {"kind",    "oposrect", "posrect", "angle",   "alpha",   "srcfile",  "bkfile",
+                                      "maskfile", "framefile", "cutrect", "zoom",   "offset",  "mirror",   "flip",
+                                      "bright",  "contrast", "color",   "border",  "bordercolor", "shadow", "locked",
+                                      "visible", "photoidx", "uploadid", "remark"};
+    static const char *textKeys[] = {"text",  "font",  "size",  "color", "bold",  "italic",
+                                     "align", "rect",  "angle", "space", "lines", "vertical"};
+    QList<Key> keys;
+    keys.reserve(100 * (12 + 10 * 25 + 3 * 12));
+    const QString r = QString::number(round);
+    for (int p = 1; p <= 100; ++p) {
+        const QString page = QStringLiteral("page%1").arg(p);
+        for (const char *k : pageKeys)
+            keys.append({page, QLatin1String(k), QStringLiteral("%1_%2").arg(p).arg(r)});
+        for (int l = 0; l < 10; ++l) {
+            const QString layer = QStringLiteral("page%1_layer%2").arg(p).arg(l);
+            for (const char *k : layerKeys)
+                keys.append({layer, QLatin1String(k), QStringLiteral("(%1,%2,%3,)").arg(p * 10 + l).arg(l).arg(r)});
+        }
+        for (int t = 0; t < 3; ++t) {
+            const QString text = QStringLiteral("page%1_text%2").arg(p).arg(t);
+            for (const char *k : textKeys)
+                keys.append({text, QLatin1String(k), QStringLiteral("第%1页文字%2[n]%3").arg(p).arg(t).arg(r)});
+        }
+    }
+    return keys;
+}
+
+QTemporaryDir &tmp()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString productPath()
+{
+    return tmp().filePath(QStringLiteral("P01_1.spf"));
+}
+
+// Mean seconds per iteration of each benchmark's last run, for the summary.
+std::map<std::string, double> g_seconds;
+int g_keyCount = 0;
+
+void saveWithBatch(const QList<Key> &keys)
+{
+    const QString path = productPath();
+    ProfileBatch batch;
+    for (const Key &k : keys)
+        Profile::writeString(path, k.section, k.key, k.value);
+}
+
+template <typename F>
+void timed(benchmark::State &state, const char *name, F body)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        body(state);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    g_seconds[name] = total / double(state.iterations());
+}
+
+// The product is saved again after editing: the file exists and is cached from opening it.
+void BM_ProfileBatchSave(benchmark::State &state)
+{
+    QFile::remove(productPath());
+    Profile::forgetAll();
+    saveWithBatch(productKeys(0));
+    QList<QList<Key>> rounds{productKeys(1), productKeys(2)};
+    g_keyCount = int(rounds[0].size());
+    int round = 0;
+    const quint64 persistsBefore = Profile::persistCount();
+    double applySeconds = 0;
+    const QString path = productPath();
+    timed(state, "batch", [&](benchmark::State &) {
+        ProfileBatch batch;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const Key &k : rounds[round++ % 2])
+            Profile::writeString(path, k.section, k.key, k.value);
+        applySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        batch.commit();
+    });
+    state.counters["keys"] = g_keyCount;
+    state.counters["persists_per_save"] =
+        double(Profile::persistCount() - persistsBefore) / double(state.iterations());
+    state.counters["writes_ms"] = applySeconds * 1e3 / double(state.iterations());
+    state.counters["persist_ms"] = (g_seconds["batch"] - applySeconds / double(state.iterations())) * 1e3;
+}
+
+// The same, with the parse of the existing file in each save (nothing cached).
+void BM_ProfileBatchSaveCold(benchmark::State &state)
+{
+    QFile::remove(productPath());
+    Profile::forgetAll();
+    saveWithBatch(productKeys(0));
+    QList<QList<Key>> rounds{productKeys(1), productKeys(2)};
+    int round = 0;
+    timed(state, "batch_cold", [&](benchmark::State &) {
+        Profile::forgetAll();
+        saveWithBatch(rounds[round++ % 2]);
+    });
+}
+
+// Reference: the finished bytes written once.
+void BM_SingleWrite(benchmark::State &state)
+{
+    QFile::remove(productPath());
+    Profile::forgetAll();
+    saveWithBatch(productKeys(1));
+    QFile in(productPath());
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    in.close();
+    const QString target = tmp().filePath(QStringLiteral("single.spf"));
+    timed(state, "single_write", [&](benchmark::State &) {
+        QFile out(target);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(bytes);
+    });
+    state.counters["bytes"] = double(bytes.size());
+}
+
+// Reference: the same bytes written once through QSaveFile (temp file, flush, rename).
+void BM_SingleSaveFileWrite(benchmark::State &state)
+{
+    QFile in(productPath());
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    in.close();
+    const QString target = tmp().filePath(QStringLiteral("single_saved.spf"));
+    timed(state, "single_savefile", [&](benchmark::State &) {
+        QSaveFile out(target);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.commit();
+    });
+}
+
+// Reference: the text built from the keys (already grouped by section), encoded and written once:
+// the least any INI writer has to do.
+void BM_BuildAndWrite(benchmark::State &state)
+{
+    const QList<Key> keys = productKeys(1);
+    const QString target = tmp().filePath(QStringLiteral("built.spf"));
+    timed(state, "build_write", [&](benchmark::State &) {
+        QString text;
+        text.reserve(700000);
+        QString section;
+        for (const Key &k : keys) {
+            if (k.section != section) {
+                section = k.section;
+                text.append(u'[').append(section).append(QStringLiteral("]\r\n"));
+            }
+            text.append(k.key).append(u'=').append(k.value).append(QStringLiteral("\r\n"));
+        }
+        QFile out(target);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(gbk::encode(text));
+    });
+}
+
+// The original's way: every key write reads the whole file, changes one line and writes it all.
+bool naiveWrite(const QString &path, const QString &section, const QString &key, const QString &value)
+{
+    QFile in(path);
+    QStringList lines;
+    if (in.open(QIODevice::ReadOnly)) {
+        lines = gbk::decode(in.readAll()).split(QStringLiteral("\r\n"));
+        in.close();
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    }
+    qsizetype at = -1;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.startsWith(u'[')) {
+            if (inSection)
+                break;
+            inSection = t.mid(1, t.indexOf(u']') - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            at = inSection ? i + 1 : at;
+            continue;
+        }
+        if (inSection) {
+            const qsizetype eq = t.indexOf(u'=');
+            if (eq > 0 && t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                lines[i] = key + u'=' + value;
+                at = -2;
+                break;
+            }
+            if (eq > 0)
+                at = i + 1;
+        }
+    }
+    if (at == -1) {
+        lines.append(u'[' + section + u']');
+        lines.append(key + u'=' + value);
+    } else if (at >= 0) {
+        lines.insert(at, key + u'=' + value);
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    out.write(gbk::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return true;
+}
+
+constexpr int kNaiveSubset = 300;
+
+void BM_NaivePerKeyRewrite(benchmark::State &state)
+{
+    const QString path = tmp().filePath(QStringLiteral("naive.spf"));
+    QFile::remove(productPath());
+    Profile::forgetAll();
+    saveWithBatch(productKeys(0));
+    QFile::remove(path);
+    QFile::copy(productPath(), path);
+    // Keys spread over the whole file, so the scans are as long as in a real save.
+    const QList<Key> all = productKeys(1);
+    QList<Key> subset;
+    for (int i = 0; i < kNaiveSubset; ++i)
+        subset.append(all[qsizetype(i) * all.size() / kNaiveSubset]);
+    timed(state, "naive_subset", [&](benchmark::State &) {
+        for (const Key &k : subset)
+            naiveWrite(path, k.section, k.key, k.value);
+    });
+    state.counters["keys_written"] = kNaiveSubset;
+    state.counters["full_save_s_est"] = g_seconds["naive_subset"] * double(all.size()) / kNaiveSubset;
+}
+
+BENCHMARK(BM_ProfileBatchSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileBatchSaveCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleSaveFileWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaivePerKeyRewrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto has = [](const char *n) { return g_seconds.count(n) > 0; };
+    std::printf("\nSaving a product of %d keys (100 pages, 10 layers x 25 keys and 3 texts each):\n", g_keyCount);
+    if (has("batch"))
+        std::printf("  Profile in a ProfileBatch, warm cache: %8.1f ms\n", g_seconds["batch"] * 1e3);
+    if (has("batch_cold"))
+        std::printf("  Profile in a ProfileBatch, cold cache: %8.1f ms\n", g_seconds["batch_cold"] * 1e3);
+    if (has("single_write"))
+        std::printf("  one QFile write of the same bytes:      %8.1f ms\n", g_seconds["single_write"] * 1e3);
+    if (has("single_savefile"))
+        std::printf("  one QSaveFile write of the same bytes:  %8.1f ms\n", g_seconds["single_savefile"] * 1e3);
+    if (has("build_write"))
+        std::printf("  build the text from the keys + write:   %8.1f ms\n", g_seconds["build_write"] * 1e3);
+    double naiveFull = 0;
+    if (has("naive_subset") && g_keyCount > 0) {
+        naiveFull = g_seconds["naive_subset"] * g_keyCount / kNaiveSubset;
+        std::printf("  rewrite per key (%d keys measured):    %8.1f ms, whole save estimated %.1f s\n", kNaiveSubset,
+                    g_seconds["naive_subset"] * 1e3, naiveFull);
+    }
+    if (has("batch") && has("single_write")) {
+        std::printf("  ratio batch / single write:       %6.2f (warm), %6.2f (cold)\n",
+                    g_seconds["batch"] / g_seconds["single_write"],
+                    has("batch_cold") ? g_seconds["batch_cold"] / g_seconds["single_write"] : 0.0);
+    }
+    if (has("batch") && has("single_savefile"))
+        std::printf("  ratio batch / QSaveFile write:    %6.2f\n", g_seconds["batch"] / g_seconds["single_savefile"]);
+    if (has("batch") && has("build_write"))
+        std::printf("  ratio batch / build + write:      %6.2f\n", g_seconds["batch"] / g_seconds["build_write"]);
+    if (has("batch") && naiveFull > 0)
+        std::printf("  ratio per-key rewrite / batch:    %6.0f\n", naiveFull / g_seconds["batch"]);
+    return 0;
+}

@@ -1,0 +1,932 @@
+#!/usr/bin/python3
+"""devshop: the local shop server that the client is tested and demonstrated against.
+
+One process serves the shop's web pages, file downloads and form-post endpoints over HTTP and
+an FTP account for uploads. On start it prints one JSON line with the ports it bound, then
+serves until it gets SIGTERM or SIGINT (or, with --exit-on-stdin-eof, until its standard input
+closes). See README.md beside this file for every URL, reply format and fault switch.
+"""
+
+import argparse
+import datetime
+import hashlib
+import html
+import json
+import logging
+import os
+import secrets
+import shutil
+import signal
+import socket
+import string
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_content  # noqa: E402
+import scramble  # noqa: E402
+
+import warnings  # noqa: E402
+
+with warnings.catch_warnings():
+    warnings.simplefilter('ignore', DeprecationWarning)  # asynchat, which pyftpdlib is built on
+    import asynchat  # noqa: E402
+from pyftpdlib.authorizers import DummyAuthorizer  # noqa: E402
+from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
+from pyftpdlib.handlers import DTPHandler, FTPHandler  # noqa: E402
+from pyftpdlib.servers import FTPServer  # noqa: E402
+
+FTP_USER = 'kovel'
+DEFAULT_UPDATE_DATE = '2018-11-08'
+TEST_USERS = {'tester': {'password': '123456', 'balance': 1000.0}, 'poor': {'password': '123456', 'balance': 1.0}}
+PRICE_PER_ITEM = 12.5
+LOG_BODY_LIMIT = 65536
+DELIVERY_CODE = '2'
+
+
+# ---------------------------------------------------------------- text helpers
+
+def decode_text(data):
+    """Text sent by the client or a browser: UTF-8 when it is valid UTF-8, else GBK (GB18030)."""
+    try:
+        return data.decode('utf-8')
+    except UnicodeDecodeError:
+        return data.decode('gb18030', 'replace')
+
+
+def wire_quote(data):
+    """Bytes as printable text: bytes above 0x7e and controls %-escaped, existing escapes kept."""
+    return urllib.parse.quote(data, safe="/?&=%:|;,!+~#@*'()$[]\\-_.")
+
+
+def parse_form(data):
+    """Form body or query: key (lower case) -> raw bytes value. '+' is not a blank here, the client
+    escapes it as %2B."""
+    out = {}
+    for part in data.split(b'&'):
+        if not part:
+            continue
+        key, _sep, value = part.partition(b'=')
+        key = urllib.parse.unquote_to_bytes(key).decode('latin-1').lower()
+        if key not in out:
+            out[key] = urllib.parse.unquote_to_bytes(value)
+    return out
+
+
+def safe_segments(parts):
+    """Rejects names that would leave their folder."""
+    for p in parts:
+        if p in (b'.', b'..') or b'\0' in p:
+            return None
+    return parts
+
+
+# ---------------------------------------------------------------- shared state
+
+class Faults:
+    """Fault switches set by tests. Each has a value, an optional path prefix it applies to and an
+    optional count after which it clears itself (0 = until cleared)."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._items = {}
+
+    def set(self, name, value, path='', times=0):
+        with self._lock:
+            if value == '':
+                self._items.pop(name, None)
+            else:
+                self._items[name] = {'value': value, 'path': path, 'times': times}
+
+    def clear(self):
+        with self._lock:
+            self._items.clear()
+
+    def snapshot(self):
+        with self._lock:
+            return {k: dict(v) for k, v in self._items.items()}
+
+    def get(self, name, path=None, consume=True):
+        with self._lock:
+            item = self._items.get(name)
+            if item is None:
+                return None
+            if item['path'] and (path is None or not path.lower().startswith(item['path'].lower())):
+                return None
+            if consume and item['times'] > 0:
+                item['times'] -= 1
+                if item['times'] == 0:
+                    del self._items[name]
+            return item['value']
+
+
+class RequestLog:
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._entries = []
+        self._seq = 0
+
+    def add(self, entry):
+        with self._lock:
+            self._seq += 1
+            entry['seq'] = self._seq
+            entry['time'] = round(time.time(), 3)
+            self._entries.append(entry)
+            if len(self._entries) > 20000:
+                del self._entries[:1000]
+
+    def since(self, seq):
+        with self._lock:
+            return [e for e in self._entries if e['seq'] > seq]
+
+    def clear(self):
+        with self._lock:
+            self._entries.clear()
+
+
+class Shop:
+    def __init__(self, root, host, ftp_password):
+        self.root = os.path.abspath(root)
+        self.broot = os.fsencode(self.root)
+        self.www = os.path.join(self.broot, b'www')
+        self.upload = os.path.join(self.broot, b'upload')
+        self.download = os.path.join(self.broot, b'download')
+        for d in (self.upload, self.download):
+            os.makedirs(d, exist_ok=True)
+        self.host = host
+        self.ftp_user = FTP_USER
+        self.ftp_password = ftp_password
+        self.faults = Faults()
+        self.log = RequestLog()
+        self.lock = threading.Lock()
+        self.users = {k: dict(v) for k, v in TEST_USERS.items()}
+        self.orders = {}
+        self.serial = 0
+        self.http_port = 0
+        self.ftp_port = 0
+
+    def reset(self):
+        """Back to the state of a fresh start (files on disk stay)."""
+        self.faults.clear()
+        self.log.clear()
+        with self.lock:
+            self.users = {k: dict(v) for k, v in TEST_USERS.items()}
+            self.orders = {}
+
+    def new_run_number(self):
+        """Date of today followed by a six-digit counter kept under the root across restarts."""
+        with self.lock:
+            path = os.path.join(self.broot, b'runno.txt')
+            try:
+                with open(path) as f:
+                    n = int(f.read().strip() or 0)
+            except (OSError, ValueError):
+                n = 0
+            n = n % 999999 + 1
+            with open(path, 'w') as f:
+                f.write(str(n))
+            return datetime.date.today().strftime('%Y%m%d') + '%06d' % n
+
+    def remote_path(self, name):
+        """A remote name of the upload protocol ('\\' separated, GBK bytes) -> path under upload/."""
+        parts = [p for p in name.replace(b'\\', b'/').split(b'/') if p]
+        if not parts or safe_segments(parts) is None:
+            return None
+        return os.path.join(self.upload, *parts)
+
+    def www_file(self, target):
+        """URL path (raw bytes, maybe %-escaped) -> existing file under www/, or None."""
+        parts = [urllib.parse.unquote_to_bytes(p) for p in target.split(b'/') if p]
+        if not parts or safe_segments(parts) is None:
+            return None
+        path = os.path.join(self.www, *parts)
+        if os.path.isfile(path):
+            return path
+        try:  # a browser or client that sent UTF-8 for a name stored in GBK
+            alt = [p.decode('utf-8').encode('gbk') for p in parts]
+        except (UnicodeDecodeError, UnicodeEncodeError):
+            return None
+        path = os.path.join(self.www, *alt)
+        return path if os.path.isfile(path) else None
+
+    def info(self):
+        return {'http_port': self.http_port, 'ftp_port': self.ftp_port, 'ftp_user': self.ftp_user,
+                'ftp_password': self.ftp_password, 'root': self.root,
+                'upload_root': os.fsdecode(self.upload), 'host': self.host}
+
+
+# ---------------------------------------------------------------- pages
+
+def page(title, body, script=''):
+    text = ('<!DOCTYPE html>\r\n<html><head><meta http-equiv="Content-Type" content="text/html; charset=gbk">'
+            '<title>%s</title><style>body{font-family:sans-serif;font-size:14px}td,th{padding:4px 10px}'
+            '</style></head>\r\n<body>\r\n%s\r\n%s</body></html>\r\n' % (html.escape(title), body, script))
+    return text.encode('gbk', 'xmlcharrefreplace')
+
+
+def auto_click(element_id):
+    return ('<script>window.addEventListener("load", function () { setTimeout(function () {'
+            ' var a = document.getElementById("%s"); if (a) a.click(); }, 50); });</script>\r\n' % element_id)
+
+
+def ptlist_amount(ptlist):
+    total = 0.0
+    for item in ptlist.split('|'):
+        if not item:
+            continue
+        fields = item.split(':')
+        try:
+            count = int(fields[1]) if len(fields) > 1 else 1
+        except ValueError:
+            count = 1
+        total += PRICE_PER_ITEM * max(1, count)
+    return total
+
+
+def main_product_page(shop, query):
+    rows = []
+    for code, w, h, tpid, name, kind, tpath, tsub in make_content.PRODUCTS:
+        run = shop.new_run_number()
+        link = '#openframe|%s|%s|%s|%s|%s|%s|%s|%s|%s|' % (code, run, w, h, tpid, name, kind, tpath, tsub)
+        rows.append('<tr><td>%s</td><td>%s x %s</td><td>%s</td><td><a id="prod-%s" href="%s">开始制作</a></td></tr>'
+                    % (html.escape(name), w, h, kind, code, html.escape(link, quote=True)))
+    # The same album once more without a product code: the client then uses the template id.
+    code, w, h, tpid, name, kind, tpath, tsub = make_content.PRODUCTS[0]
+    link = '#openframe||%s|%s|%s|%s|%s|%s|%s|%s|' % (shop.new_run_number(), w, h, tpid, name, kind, tpath, tsub)
+    rows.append('<tr><td>%s(模板编号)</td><td>%s x %s</td><td>%s</td><td><a id="prod-nocode" href="%s">开始制作</a>'
+                '</td></tr>' % (html.escape(name), w, h, kind, html.escape(link, quote=True)))
+    commands = [('localorder', '未完成的订单'), ('uploadselffile', '上传设计好的文件包'), ('systemset', '系统设置'),
+                ('delhdata', '清理历史数据'), ('about', '关于')]
+    cmd_links = ' | '.join('<a id="cmd-%s" href="#%s">%s</a>' % (c, c, t) for c, t in commands)
+    body = ('<h2>产品中心</h2>\r\n<p>%s</p>\r\n<table border="1" cellspacing="0"><tr><th>产品</th><th>尺寸(寸)</th>'
+            '<th>类别</th><th></th></tr>\r\n%s\r\n</table>' % (cmd_links, '\r\n'.join(rows)))
+    return page('产品中心', body)
+
+
+def package_page(shop, query):
+    filename = decode_text(query.get('filename', b''))
+    links = []
+    for pid, plist, caption in make_content.PACKAGES:
+        links.append('<li><a id="pkg-%s" href="#selfupfile|%s|%s">%s</a></li>'
+                     % (pid, pid, html.escape(plist, quote=True), html.escape(caption)))
+    body = ('<h2>选择设计包对应的产品</h2>\r\n<p>文件: <span id="filename">%s</span></p>\r\n<ul>%s</ul>'
+            % (html.escape(filename), '\r\n'.join(links)))
+    pick = shop.faults.get('auto_select', '/zadadirud/selfpsfileup/')
+    script = ''
+    if pick:
+        script = auto_click('pkg-' + (pick if pick != '1' else make_content.PACKAGES[0][0]))
+    return page('选择产品', body, script)
+
+
+def login_page(shop, query):
+    fields = {k: decode_text(query.get(k, b'')) for k in ('ptlist', 'editmode', 'runno', 'memo', 'errorstatus')}
+    hidden = ''.join('<input type="hidden" name="%s" value="%s">' % (k, html.escape(v, quote=True))
+                     for k, v in fields.items())
+    body = ('<h2>下单登录</h2>\r\n<table><tr><td>订单号</td><td id="runno">%s</td></tr>'
+            '<tr><td>产品</td><td id="ptlist">%s</td></tr><tr><td>备注</td><td id="memo">%s</td></tr></table>\r\n'
+            '<form id="login" method="get" action="sendorder.asp">%s'
+            '帐号 <input name="user" value="tester"> 密码 <input name="password" type="password" value="123456">'
+            ' <input id="submit" type="submit" value="登录"></form>'
+            % (html.escape(fields['runno']), html.escape(fields['ptlist']), html.escape(fields['memo']), hidden))
+    script = ''
+    if shop.faults.get('auto_login', '/zadadirud/webif/'):
+        script = auto_click('submit')
+    return page('下单登录', body, script)
+
+
+def send_order_page(shop, query):
+    user = decode_text(query.get('user', b''))
+    password = decode_text(query.get('password', b''))
+    ptlist = decode_text(query.get('ptlist', b''))
+    memo = decode_text(query.get('memo', b''))
+    editmode = decode_text(query.get('editmode', b'0'))
+    runno = decode_text(query.get('runno', b''))
+    amount = ptlist_amount(ptlist)
+    with shop.lock:
+        account = shop.users.get(user)
+        if account is None or account['password'] != password:
+            status = '1'
+        elif not ptlist:
+            status = '2'
+        elif editmode != '8' and account['balance'] < amount:
+            status = '3'
+        else:
+            status = '0'
+            if editmode != '8':  # designed products are paid at once, packages when they arrive
+                account['balance'] -= amount
+    forced = shop.faults.get('login_status', '/zadadirud/webif/')
+    if forced is not None:
+        status = forced
+    if runno in ('', '00'):
+        runno = shop.new_run_number()
+    with shop.lock:
+        shop.serial += 1
+        serial = shop.serial
+        if status == '0':
+            shop.orders[runno] = {'user': user, 'amount': amount, 'ptlist': ptlist, 'memo': memo,
+                                  'editmode': editmode, 'paid': editmode != '8'}
+    when = datetime.datetime.now().strftime('%Y-%m-%d%%20%H:%M:%S')
+    link = '#toorder|%s|%d|%.2f|%s|%s|%s|%s|' % (runno, serial, amount, user, DELIVERY_CODE, when, status)
+    caption = '确认下单' if status == '0' else '返回'
+    note = '' if status == '0' else '<p id="error">下单失败,状态 %s</p>' % html.escape(status)
+    body = ('<h2>订单确认</h2>\r\n<table><tr><td>订单号</td><td>%s</td></tr><tr><td>金额</td><td>%.2f</td></tr>'
+            '<tr><td>帐户</td><td>%s</td></tr><tr><td>产品</td><td>%s</td></tr><tr><td>备注</td><td>%s</td></tr>'
+            '</table>\r\n%s<p><a id="toorder" href="%s">%s</a></p>'
+            % (runno, amount, html.escape(user), html.escape(ptlist), html.escape(memo), note,
+               html.escape(link, quote=True), caption))
+    script = ''
+    if shop.faults.get('auto_login', '/zadadirud/webif/'):
+        script = auto_click('toorder')
+    return page('订单确认', body, script)
+
+
+def account_page(shop, query, path):
+    user = decode_text(query.get('user', b''))
+    password = decode_text(query.get('password', b''))
+    with shop.lock:
+        account = shop.users.get(user)
+        if account is not None and account['password'] == password:
+            if path.endswith('recharge.asp'):
+                try:
+                    account['balance'] += max(0.0, float(decode_text(query.get('amount', b'0'))))
+                except ValueError:
+                    pass
+            balance = account['balance']
+            orders = [(r, o['amount']) for r, o in shop.orders.items() if o['user'] == user]
+        else:
+            account = None
+    if account is None:
+        body = ('<h2>帐号管理</h2>\r\n<form method="get" action="clogin.asp">帐号 <input name="user" value="tester">'
+                ' 密码 <input name="password" type="password" value="123456"> <input type="submit" value="登录"></form>')
+        return page('帐号管理', body)
+    rows = ''.join('<tr><td>%s</td><td>%.2f</td></tr>' % (r, a) for r, a in orders)
+    body = ('<h2>帐号管理</h2>\r\n<p>帐户 %s, 余额 <span id="balance">%.2f</span> 元</p>\r\n'
+            '<table border="1" cellspacing="0"><tr><th>订单号</th><th>金额</th></tr>%s</table>\r\n'
+            '<h3>充值</h3><form method="get" action="recharge.asp"><input type="hidden" name="user" value="%s">'
+            '<input type="hidden" name="password" value="%s">金额 <input name="amount" value="100">'
+            ' <input type="submit" value="充值"></form>'
+            % (html.escape(user), balance, rows, html.escape(user, quote=True), html.escape(password, quote=True)))
+    return page('帐号管理', body)
+
+
+def order_help_page(shop, query):
+    return page('订单管理', '<h3>订单管理</h3><p>选中产品后可继续编辑或删除;全部完成后点击"下单"。</p>')
+
+
+PAGES = {
+    '/zadadirud/clientproduct/mainproduct.asp': main_product_page,
+    '/zadadirud/selfpsfileup/selectzipproduct.asp': package_page,
+    '/zadadirud/webif/userlogin.asp': login_page,
+    '/zadadirud/webif/sendorder.asp': send_order_page,
+    '/zadadirud/help/mainhelp.asp': order_help_page,
+    '/zadadirud/cmanage/clogin.asp': lambda s, q: account_page(s, q, 'clogin.asp'),
+    '/zadadirud/cmanage/recharge.asp': lambda s, q: account_page(s, q, 'recharge.asp'),
+}
+
+
+# ---------------------------------------------------------------- form endpoints
+
+def r_update(shop, form):
+    if 'dir' not in form:
+        return 'status=1%'
+    date = shop.faults.get('update_date') or DEFAULT_UPDATE_DATE
+    return 'update=%s\n' % date
+
+
+def r_catalogue(shop, form):
+    if not form.get('storeid'):
+        return 'status=1%'
+    try:
+        with open(os.path.join(shop.broot, b'catalogue.ini'), 'rb') as f:
+            text = f.read().decode('gbk')
+    except OSError:
+        return 'status=1%'
+    lines = [ln for ln in text.splitlines() if ln.strip()]
+    return '<br>'.join(lines) + '<br>status=0'
+
+
+def r_account(shop, form):
+    if not form.get('usercode') and not form.get('runnumber'):
+        return 'status=1%'
+    return 'status=0%%host=%s%%user=%s%%password=%s%%port=%d%%' % (
+        shop.host, shop.ftp_user, scramble.scramble(shop.ftp_password), shop.ftp_port)
+
+
+def r_create_dir(shop, form):
+    entries = [e for e in form.get('dirlist', b'').split(b';') if e.strip(b'\\/ ')]
+    if not entries:
+        return 'status=1%'
+    for e in entries:
+        path = shop.remote_path(e)
+        if path is None:
+            return 'status=1%'
+        os.makedirs(path, exist_ok=True)
+    return 'status=0%'
+
+
+def r_file_size(shop, form):
+    path = shop.remote_path(form.get('filename', b''))
+    if path is None or not os.path.isfile(path):
+        return 'status=1%filelong=0%'
+    return 'status=0%%filelong=%d%%' % os.path.getsize(path)
+
+
+def file_md5(path):
+    h = hashlib.md5()
+    with open(path, 'rb') as f:
+        for block in iter(lambda: f.read(1 << 16), b''):
+            h.update(block)
+    return h
+
+
+def r_file_md5(shop, form):
+    path = shop.remote_path(form.get('dstfile', b''))
+    if path is None or not os.path.isfile(path):
+        return 'status=1%md5code=%'
+    h = file_md5(path)
+    if shop.faults.get('wrong_md5'):
+        h.update(b'devshop')  # still 32 lower-case digits, just not the file's
+    return 'status=0%%md5code=%s%%' % h.hexdigest()
+
+
+def r_confirm(shop, form):
+    forced = shop.faults.get('order_status')
+    if forced is not None:
+        return 'status=%s%%' % forced
+    run = decode_text(form.get('orderid', b''))
+    if not run:
+        return 'status=2%'
+    with shop.lock:
+        order = shop.orders.get(run)
+        if order is not None and not order['paid']:
+            account = shop.users.get(order['user'])
+            if account is not None:
+                if account['balance'] < order['amount']:
+                    return 'status=3%'
+                account['balance'] -= order['amount']
+            order['paid'] = True
+    return 'status=1%'
+
+
+def r_make_download(shop, form):
+    src = shop.remote_path(form.get('srcfile', b''))
+    dl = form.get('dlfile', b'')
+    parts = [p for p in dl.replace(b'\\', b'/').split(b'/') if p]
+    if src is None or not os.path.isfile(src) or not parts or safe_segments(parts) is None:
+        return 'status=0%'
+    folder = os.path.join(shop.download, *parts)
+    os.makedirs(folder, exist_ok=True)
+    shutil.copyfile(src, os.path.join(folder, os.path.basename(src)))
+    return 'status=1%'
+
+
+FORMS = {
+    '/zadadirud/updata/updata.asp': r_update,
+    '/zadadirud/other/getproductini.asp': r_catalogue,
+    '/zadadirud/clientupload/getserverinfo.asp': r_account,
+    '/zadadirud/clientupload/createdir.asp': r_create_dir,
+    '/zadadirud/clientupload/getfilesize.asp': r_file_size,
+    '/zadadirud/clientupload/getfilemd5.php': r_file_md5,
+    '/zadadirud/webif/selffiletoorder.asp': r_confirm,
+    '/zadadirud/webif/createselfdlfile.asp': r_make_download,
+}
+UPLOAD_PATH = '/zadadirud/clientupload/dbupload.asp'
+HEADER_SIZE = 256
+AGENT_TAG = b'Q-Tunnel'
+
+CONTENT_TYPES = {'.html': 'text/html; charset=gbk', '.htm': 'text/html; charset=gbk', '.txt': 'text/plain',
+                 '.ini': 'text/plain', '.jpg': 'image/jpeg', '.png': 'image/png', '.gif': 'image/gif',
+                 '.bmp': 'image/bmp', '.zip': 'application/zip'}
+
+
+# ---------------------------------------------------------------- HTTP
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    server_version = 'devshop/1.0'
+    shop = None  # set by the server factory
+
+    def log_message(self, fmt, *args):
+        pass
+
+    # --- plumbing
+
+    def target_bytes(self):
+        return self.path.encode('latin-1', 'replace')
+
+    def split_target(self):
+        raw = self.target_bytes()
+        path, _sep, query = raw.partition(b'?')
+        return path, query
+
+    def read_body(self, limit=None):
+        """Whole request body (Content-Length or chunked)."""
+        if self.headers.get('Transfer-Encoding', '').lower() == 'chunked':
+            out = bytearray()
+            while True:
+                size = int(self.rfile.readline().split(b';')[0].strip() or b'0', 16)
+                if size == 0:
+                    while self.rfile.readline() not in (b'\r\n', b'\n', b''):
+                        pass
+                    return bytes(out)
+                out += self.rfile.read(size)
+                self.rfile.readline()
+        length = int(self.headers.get('Content-Length') or 0)
+        return self.rfile.read(length) if length > 0 else b''
+
+    def record(self, body=b'', extra=None):
+        path, query = self.split_target()
+        entry = {'proto': 'http', 'method': self.command, 'path': wire_quote(self.target_bytes()),
+                 'path_text': decode_text(urllib.parse.unquote_to_bytes(path)),
+                 'query_text': decode_text(urllib.parse.unquote_to_bytes(query)),
+                 'user_agent': self.headers.get('User-Agent', ''),
+                 'headers': [[k, v] for k, v in self.headers.items()],
+                 'body_length': len(body) if extra is None or 'body_length' not in extra else extra['body_length'],
+                 'body': body[:LOG_BODY_LIMIT].decode('latin-1'),
+                 'body_text': decode_text(body[:LOG_BODY_LIMIT])}
+        if extra:
+            entry.update(extra)
+        self.shop.log.add(entry)
+
+    def reply(self, data, ctype='text/html; charset=gbk', status=200):
+        delay = None if self.lpath.startswith('/__devshop/') else self.shop.faults.get('reply_delay_ms', self.lpath)
+        if delay:
+            time.sleep(int(delay) / 1000.0)
+        self.send_response(status)
+        self.send_header('Content-Type', ctype)
+        self.send_header('Content-Length', str(len(data)))
+        self.send_header('Cache-Control', 'no-cache')
+        self.end_headers()
+        if self.command != 'HEAD':
+            self.wfile.write(data)
+
+    def text_reply(self, text):
+        self.reply(text.encode('gbk', 'replace'))
+
+    def forced_status(self):
+        code = self.shop.faults.get('http_status', self.lpath)
+        if code:
+            self.reply(b'', 'text/plain', int(code))
+            return True
+        return False
+
+    # --- verbs
+
+    def do_GET(self):
+        self.dispatch()
+
+    def do_HEAD(self):
+        self.dispatch()
+
+    def do_POST(self):
+        self.dispatch()
+
+    def dispatch(self):
+        path, query = self.split_target()
+        self.lpath = path.decode('latin-1').lower()
+        if self.lpath.startswith('/__devshop/'):
+            self.read_body()
+            return self.control(self.lpath, parse_form(query))
+        if self.lpath == UPLOAD_PATH and self.command == 'POST':
+            return self.upload()
+        body = self.read_body() if self.command == 'POST' else b''
+        self.record(body)
+        if self.forced_status():
+            return
+        if self.lpath in FORMS:
+            form = parse_form(query)
+            form.update(parse_form(body))
+            override = self.shop.faults.get('reply', self.lpath)
+            return self.text_reply(override if override is not None else FORMS[self.lpath](self.shop, form))
+        if self.lpath in PAGES:
+            return self.reply(PAGES[self.lpath](self.shop, parse_form(query)))
+        self.serve_file(path)
+
+    def serve_file(self, path):
+        f = self.shop.www_file(path)
+        if f is None:
+            return self.reply(b'<h1>404</h1>', status=404)
+        faults = self.shop.faults
+        no_length = faults.get('no_content_length', self.lpath)
+        cut = faults.get('cut_after', self.lpath)
+        slow = faults.get('slow_ms', self.lpath)
+        chunk = int(faults.get('slow_chunk', consume=False) or 1024) if slow else 65536
+        size = os.path.getsize(f)
+        self.send_response(200)
+        self.send_header('Content-Type', CONTENT_TYPES.get(os.path.splitext(f)[1].decode().lower(),
+                                                           'application/octet-stream'))
+        if no_length:
+            self.send_header('Connection', 'close')
+            self.close_connection = True
+        else:
+            self.send_header('Content-Length', str(size))
+        self.send_header('Cache-Control', 'no-cache')
+        self.end_headers()
+        if self.command == 'HEAD':
+            return
+        limit = size if cut is None else min(size, int(cut))
+        sent = 0
+        with open(f, 'rb') as fh:
+            while sent < limit:
+                if slow:
+                    time.sleep(int(slow) / 1000.0)
+                block = fh.read(min(chunk, limit - sent))
+                if not block:
+                    break
+                try:
+                    self.wfile.write(block)
+                    self.wfile.flush()
+                except OSError:
+                    self.close_connection = True
+                    return
+                sent += len(block)
+        if cut is not None:
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def upload(self):
+        """dbupload.asp: a 256-byte frame header, then the file's bytes; stored under upload/."""
+        shop = self.shop
+        declared = int(self.headers.get('Content-Length') or 0)
+        if self.headers.get('Transfer-Encoding', '').lower() == 'chunked':
+            data = self.read_body()
+            head, rest, declared = data[:HEADER_SIZE], data[HEADER_SIZE:], len(data)
+            reader = None
+        else:
+            head = self.rfile.read(min(HEADER_SIZE, declared)) if declared > 0 else b''
+            rest, reader = b'', self.rfile
+        digits = head[0:10].split(b'\0')[0]
+        name = head[18:254].split(b'\0')[0]
+        tag = head[10:18]
+        extra = {'body_length': declared, 'upload_name': wire_quote(name), 'upload_name_text': decode_text(name),
+                 'upload_tag': tag.decode('latin-1'), 'upload_count': digits.decode('latin-1')}
+        target = shop.remote_path(name) if len(head) == HEADER_SIZE else None
+        ok = target is not None and tag == AGENT_TAG and digits.isdigit()
+        remaining = max(0, declared - len(head)) if reader is not None else 0
+        tmp = None
+        received = len(rest)
+        try:
+            if ok:
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                tmp = target + b'.part%d' % threading.get_ident()
+                out = open(tmp, 'wb')
+            else:
+                out = None
+            if out is not None and rest:
+                out.write(rest)
+            while remaining > 0:
+                block = reader.read(min(65536, remaining))
+                if not block:
+                    break
+                remaining -= len(block)
+                received += len(block)
+                if out is not None:
+                    out.write(block)
+            if out is not None:
+                out.close()
+            ok = ok and remaining == 0 and received == int(digits)
+            if ok:
+                os.replace(tmp, target)
+                tmp = None
+        finally:
+            if tmp is not None and os.path.exists(tmp):
+                os.remove(tmp)
+        extra['upload_received'] = received
+        extra['upload_stored'] = ok
+        self.record(head, extra)
+        if remaining > 0:
+            self.close_connection = True
+        if self.forced_status():
+            return
+        override = shop.faults.get('reply', self.lpath)
+        self.text_reply(override if override is not None else ('status=0%' if ok else 'status=1%'))
+
+    # --- control endpoint for tests
+
+    def control(self, path, q):
+        shop = self.shop
+        text = lambda k, d='': q[k].decode('utf-8', 'replace') if k in q else d  # noqa: E731
+        if path == '/__devshop/fault':
+            if 'name' in q:
+                shop.faults.set(text('name'), text('value'), text('path'), int(text('times', '0') or 0))
+            else:
+                for k in q:
+                    if k not in ('path', 'times'):
+                        name = 'no_content_length' if k == 'no_content_length_path' else k
+                        value = '1' if k == 'no_content_length_path' else text(k)
+                        pfx = text(k) if k == 'no_content_length_path' else text('path')
+                        shop.faults.set(name, value, pfx, int(text('times', '0') or 0))
+            return self.reply(json.dumps(shop.faults.snapshot()).encode(), 'application/json')
+        if path == '/__devshop/faults':
+            return self.reply(json.dumps(shop.faults.snapshot()).encode(), 'application/json')
+        if path == '/__devshop/reset':
+            shop.reset()
+            return self.reply(b'{}', 'application/json')
+        if path == '/__devshop/clearfaults':
+            shop.faults.clear()
+            return self.reply(b'{}', 'application/json')
+        if path == '/__devshop/clearlog':
+            shop.log.clear()
+            return self.reply(b'{}', 'application/json')
+        if path == '/__devshop/log':
+            lines = [json.dumps(e, ensure_ascii=False) for e in shop.log.since(int(text('since', '0') or 0))]
+            return self.reply(('\n'.join(lines) + ('\n' if lines else '')).encode('utf-8'),
+                              'application/x-ndjson; charset=utf-8')
+        if path == '/__devshop/info':
+            return self.reply(json.dumps(shop.info()).encode(), 'application/json')
+        self.reply(b'{"error": "unknown control"}', 'application/json', 404)
+
+
+# ---------------------------------------------------------------- FTP
+
+class ShopFS(AbstractedFS):
+    """Remote names arrive with backslashes between folders; they are folders here too."""
+
+    def ftpnorm(self, ftppath):
+        return AbstractedFS.ftpnorm(self, ftppath.replace('\\', '/'))
+
+
+class ShopDTP(DTPHandler):
+    """Data channel that can drop the whole session after N received bytes (fault ftp_drop_after)."""
+
+    def handle_read(self):
+        limit = getattr(self.cmd_channel, 'drop_after', None)
+        if limit is None:
+            return DTPHandler.handle_read(self)
+        try:
+            chunk = self.recv(self.ac_in_buffer_size)
+        except Exception:
+            return DTPHandler.handle_error(self)
+        if not chunk:
+            self.transfer_finished = True
+            return
+        room = limit - self.tot_bytes_received
+        self.tot_bytes_received += len(chunk)
+        if len(chunk) < room:
+            self.file_obj.write(chunk)
+            return
+        self.file_obj.write(chunk[:max(0, room)])
+        self.file_obj.flush()
+        cmd = self.cmd_channel
+        cmd.drop_after = None
+        cmd.shop.log.add({'proto': 'ftp', 'event': 'dropped', 'bytes': limit})
+        for sock_owner in (self, cmd):
+            try:
+                sock_owner.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b'\x01\x00\x00\x00\x00\x00\x00\x00')
+            except (OSError, AttributeError):
+                pass
+        cmd.close()
+
+    handle_read_event = handle_read  # the base class binds its own handle_read under this name
+
+
+class ShopFTPHandler(FTPHandler):
+    shop = None
+    unicode_errors = 'surrogateescape'  # GBK names travel as bytes; keep them as they come
+    abstracted_fs = ShopFS
+    dtp_handler = ShopDTP
+    banner = 'devshop FTP ready.'
+    auth_failed_timeout = 0.5
+    drop_after = None
+
+    def decode(self, data):
+        return data.decode('utf8', 'surrogateescape')
+
+    def push(self, s):
+        # Replies may quote a GBK file name (kept as surrogates); send its bytes unchanged.
+        asynchat.async_chat.push(self, s.encode('utf8', 'surrogateescape'))
+
+    def pre_process_command(self, line, cmd, arg):
+        arg_bytes = arg.encode('utf8', 'surrogateescape')
+        self.shop.log.add({'proto': 'ftp', 'cmd': cmd, 'arg': '******' if cmd == 'PASS' else wire_quote(arg_bytes),
+                           'arg_text': '******' if cmd == 'PASS' else decode_text(arg_bytes)})
+        return FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def ftp_SIZE(self, path):
+        # Sizes are byte counts whatever the transfer type; clients that look a file up before
+        # switching to binary still get an answer.
+        kept, self._current_type = self._current_type, 'i'
+        try:
+            return FTPHandler.ftp_SIZE(self, path)
+        finally:
+            self._current_type = kept
+
+    def ftp_STOR(self, file, mode='w'):
+        limit = self.shop.faults.get('ftp_drop_after')
+        self.drop_after = int(limit) if limit else None
+        return FTPHandler.ftp_STOR(self, file, mode)
+
+    def _rel(self, file):
+        b = os.fsencode(file)
+        rel = os.path.relpath(b, self.shop.upload)
+        return wire_quote(rel), decode_text(rel)
+
+    def on_file_received(self, file):
+        rel, rel_text = self._rel(file)
+        self.shop.log.add({'proto': 'ftp', 'event': 'received', 'path': rel, 'path_text': rel_text,
+                           'size': os.path.getsize(file)})
+
+    def on_incomplete_file_received(self, file):
+        rel, rel_text = self._rel(file)
+        size = os.path.getsize(file) if os.path.exists(file) else -1
+        self.shop.log.add({'proto': 'ftp', 'event': 'incomplete', 'path': rel, 'path_text': rel_text, 'size': size})
+
+
+# ---------------------------------------------------------------- start-up
+
+def ensure_content(root, cache):
+    """Sample content into root; with a cache folder, generated once there and copied."""
+    marker = os.path.join(root, make_content.MARKER)
+    if os.path.exists(marker):
+        return
+    if not cache:
+        make_content.ensure(root)
+        return
+    with open(make_content.__file__, 'rb') as f:
+        key = hashlib.md5(f.read()).hexdigest()[:12]
+    cdir = os.path.join(cache, 'content-' + key)
+    if not os.path.exists(os.path.join(cdir, make_content.MARKER)):
+        tmp = '%s.tmp%d' % (cdir, os.getpid())
+        shutil.rmtree(tmp, ignore_errors=True)
+        make_content.build(tmp)
+        try:
+            os.rename(tmp, cdir)
+        except OSError:  # another process was quicker
+            shutil.rmtree(tmp, ignore_errors=True)
+    shutil.copytree(cdir, root, dirs_exist_ok=True)
+
+
+def make_password():
+    alphabet = string.ascii_letters + string.digits
+    return ''.join(secrets.choice(alphabet) for _ in range(24))
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description='devshop, the local shop server')
+    ap.add_argument('--root', required=True, help='content and uploads live here')
+    ap.add_argument('--host', default='127.0.0.1')
+    ap.add_argument('--http-port', type=int, default=0)
+    ap.add_argument('--ftp-port', type=int, default=0)
+    ap.add_argument('--ftp-password', default='', help='FTP password (default: a fresh one of 24 characters)')
+    ap.add_argument('--content-cache', default=os.environ.get('DEVSHOP_CONTENT_CACHE', ''),
+                    help='folder where generated sample content is kept between runs')
+    ap.add_argument('--exit-on-stdin-eof', action='store_true', help='stop when standard input closes')
+    ap.add_argument('--verbose', action='store_true', help='FTP session log on standard error')
+    args = ap.parse_args(argv)
+
+    ftplog = logging.getLogger('pyftpdlib')
+    if args.verbose:
+        logging.basicConfig(level=logging.INFO, stream=sys.stderr)
+    else:
+        ftplog.addHandler(logging.NullHandler())  # otherwise the FTP server installs its own, at INFO
+        ftplog.setLevel(logging.WARNING)
+    os.makedirs(args.root, exist_ok=True)
+    ensure_content(args.root, args.content_cache)
+    shop = Shop(args.root, args.host, args.ftp_password or make_password())
+
+    Handler.shop = shop
+    httpd = ThreadingHTTPServer((args.host, args.http_port), Handler)
+    httpd.daemon_threads = True
+    shop.http_port = httpd.server_address[1]
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(shop.ftp_user, shop.ftp_password, os.fsdecode(shop.upload), perm='elradfmwMT')
+    ShopFTPHandler.shop = shop
+    ShopFTPHandler.authorizer = authorizer
+    ftpd = FTPServer((args.host, args.ftp_port), ShopFTPHandler)
+    shop.ftp_port = ftpd.address[1]
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    threading.Thread(target=lambda: ftpd.serve_forever(handle_exit=False), daemon=True).start()
+    if args.exit_on_stdin_eof:
+        def watch_stdin():
+            try:
+                while sys.stdin.buffer.read(4096):
+                    pass
+            except OSError:
+                pass
+            stop.set()
+        threading.Thread(target=watch_stdin, daemon=True).start()
+
+    sys.stdout.write(json.dumps(shop.info()) + '\n')
+    sys.stdout.flush()
+    while not stop.wait(0.5):
+        pass
+    httpd.shutdown()
+    httpd.server_close()
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(0)  # the FTP loop has no thread-safe stop; nothing is left to write
+
+
+if __name__ == '__main__':
+    main()

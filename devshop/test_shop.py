@@ -1,0 +1,722 @@
+"""Tests of devshop against a real server process on loopback ports.
+
+Run: /usr/bin/python3 -m unittest discover -s devshop -p 'test_shop.py'
+"""
+
+import configparser
+import datetime
+import ftplib
+import hashlib
+import http.client
+import io
+import json
+import os
+import random
+import re
+import signal
+import socket
+import string
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import scramble  # noqa: E402
+
+SERVER = {}
+
+
+def start_server(root, extra=()):
+    cmd = [sys.executable, os.path.join(HERE, 'shop.py'), '--root', root, '--http-port', '0', '--ftp-port', '0']
+    cmd += list(extra)
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stdin=subprocess.PIPE)
+    line = proc.stdout.readline()
+    return proc, json.loads(line)
+
+
+def setUpModule():
+    SERVER['tmp'] = tempfile.TemporaryDirectory()
+    cache = os.environ.get('DEVSHOP_CONTENT_CACHE', '')
+    extra = ['--content-cache', cache] if cache else []
+    SERVER['proc'], SERVER['info'] = start_server(os.path.join(SERVER['tmp'].name, 'root'), extra)
+
+
+def tearDownModule():
+    SERVER['proc'].terminate()
+    SERVER['proc'].wait(10)
+    SERVER['proc'].stdout.close()
+    SERVER['proc'].stdin.close()
+    SERVER['tmp'].cleanup()
+
+
+def info():
+    return SERVER['info']
+
+
+def request(method, path, body=None, headers=None):
+    """path: str or raw bytes target (sent as it is, GBK bytes included).
+    Returns (status, headers dict lower-cased, body bytes)."""
+    target = path.encode('latin-1') if isinstance(path, str) else path
+    hdrs = {'Host': '127.0.0.1:%d' % info()['http_port'], 'Connection': 'close'}
+    hdrs.update(headers or {})
+    if body is not None:
+        hdrs.setdefault('Content-Length', str(len(body)))
+    head = b'%s %s HTTP/1.1\r\n' % (method.encode(), target)
+    head += b''.join(b'%s: %s\r\n' % (k.encode(), v.encode('latin-1')) for k, v in hdrs.items())
+    sock = socket.create_connection(('127.0.0.1', info()['http_port']), timeout=20)
+    try:
+        sock.sendall(head + b'\r\n' + (body or b''))
+        resp = http.client.HTTPResponse(sock, method=method)
+        resp.begin()
+        try:
+            data = resp.read()
+        except http.client.IncompleteRead as e:
+            data = e.partial
+        return resp.status, {k.lower(): v for k, v in resp.getheaders()}, data
+    finally:
+        sock.close()
+
+
+def get(path):
+    return request('GET', path)
+
+
+def post(path, body):
+    if isinstance(body, str):
+        body = body.encode('gbk')
+    return request('POST', path, body, {'Content-Type': 'application/x-www-form-urlencoded',
+                                        'User-Agent': 'kovel-frame-mainapp'})
+
+
+def reply_text(path, body):
+    status, _h, data = post(path, body)
+    assert status == 200, status
+    return data.decode('gbk')
+
+
+def value(reply, key):
+    """How the client reads a value: after 'key=', up to the next '%' (none: empty)."""
+    pos = reply.find(key + '=')
+    if pos < 0:
+        return ''
+    rest = reply[pos + len(key) + 1:]
+    cut = rest.find('%')
+    return rest[:cut] if cut >= 0 else ''
+
+
+def control(path):
+    status, _h, data = get(path)
+    assert status == 200, (path, status)
+    return data
+
+
+def fault(**kw):
+    control('/__devshop/fault?' + urllib.parse.urlencode(kw))
+
+
+def log_entries():
+    data = control('/__devshop/log').decode('utf-8')
+    return [json.loads(line) for line in data.splitlines() if line]
+
+
+def escape(text_bytes):
+    """The client's ten-character escaping of form values."""
+    for a, b in ((b'%', b'%25'), (b'!', b'%21'), (b'+', b'%2B'), (b' ', b'%20'), (b'/', b'%2f'), (b'?', b'%3F'),
+                 (b'#', b'%23'), (b'&', b'%26'), (b'=', b'%3D'), (b'~', b'%7E')):
+        text_bytes = text_bytes.replace(a, b)
+    return text_bytes
+
+
+def frame(name, data):
+    head = str(len(data)).encode().ljust(10, b'\0') + b'Q-Tunnel' + name[:236].ljust(236, b'\0') + b'\0\0'
+    assert len(head) == 256
+    return head + data
+
+
+def upload_path(*parts):
+    return os.path.join(os.fsencode(info()['upload_root']), *[p.encode('gbk') for p in parts])
+
+
+def read_ini(data):
+    cp = configparser.ConfigParser(interpolation=None, strict=False)
+    cp.read_string(data.decode('gbk'))
+    return cp
+
+
+def links(page_bytes, command):
+    text = page_bytes.decode('gbk')
+    return [m.replace('&amp;', '&') for m in re.findall(r'href="#(%s[^"]*)"' % command, text)]
+
+
+class ShopTest(unittest.TestCase):
+    def setUp(self):
+        control('/__devshop/reset')
+
+
+class StartLineTest(unittest.TestCase):
+    def test_start_line_names_ports_and_account(self):
+        i = info()
+        for key in ('http_port', 'ftp_port', 'ftp_user', 'ftp_password', 'root', 'upload_root', 'host'):
+            self.assertIn(key, i)
+        self.assertGreater(i['http_port'], 0)
+        self.assertGreater(i['ftp_port'], 0)
+        self.assertNotEqual(i['http_port'], i['ftp_port'])
+        self.assertGreaterEqual(len(i['ftp_password']), 20)  # so the account reply scrambles it
+
+    def test_sigterm_and_stdin_eof_end_the_server_cleanly(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            cache = os.environ.get('DEVSHOP_CONTENT_CACHE', '')
+            extra = ['--content-cache', cache] if cache else []
+            proc, _ = start_server(os.path.join(tmp, 'a'), extra)
+            proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(10), 0)
+            proc.stdout.close()
+            proc.stdin.close()
+            proc, _ = start_server(os.path.join(tmp, 'b'), extra + ['--exit-on-stdin-eof'])
+            proc.stdin.close()
+            self.assertEqual(proc.wait(10), 0)
+            proc.stdout.close()
+
+
+class ScrambleTest(unittest.TestCase):
+    def test_round_trip_and_scope(self):
+        rng = random.Random(7)
+        alphabet = string.ascii_letters + string.digits + '-_.'
+        for n in (20, 21, 24, 40):
+            for _ in range(50):
+                pw = ''.join(rng.choice(alphabet) for _ in range(n))
+                s = scramble.scramble(pw)
+                self.assertEqual(len(s), n)
+                self.assertEqual(s[20:], pw[20:])  # only the first 20 characters are touched
+                self.assertEqual(scramble.unscramble(s), pw)
+
+    def test_short_passwords_pass_unchanged(self):
+        for pw in ('', 'a', '1234567890123456789'):
+            self.assertEqual(scramble.scramble(pw), pw)
+            self.assertEqual(scramble.unscramble(pw), pw)
+
+    def test_known_vector(self):
+        # The C++ client mirrors this vector; keep them in step.
+        self.assertEqual(scramble.scramble('abcdefghij0123456789XYZ'), 'mh8f24j6o0gl1i7n5k93XYZ')
+        self.assertEqual(scramble.unscramble('mh8f24j6o0gl1i7n5k93XYZ'), 'abcdefghij0123456789XYZ')
+
+
+class PagesTest(ShopTest):
+    def test_main_page_is_gbk_with_every_command_and_product(self):
+        status, headers, data = get('/zadadirud/clientproduct/mainproduct.asp')
+        self.assertEqual(status, 200)
+        self.assertIn('charset=gbk', headers['content-type'].lower())
+        self.assertIn(b'charset=gbk', data)
+        for cmd in ('localorder', 'about', 'delhdata', 'systemset', 'uploadselffile'):
+            self.assertTrue(links(data, cmd), cmd)
+        opens = links(data, 'openframe')
+        today = datetime.date.today().strftime('%Y%m%d')
+        kinds, runs = set(), set()
+        for link in opens:
+            fields = link.split('|')
+            self.assertEqual(len(fields), 11, link)  # openframe, nine fields, empty after the last '|'
+            self.assertEqual(fields[10], '')
+            self.assertTrue(fields[2].startswith(today))
+            float(fields[3]), float(fields[4])
+            kinds.add(fields[7])
+            runs.add(fields[2])
+        self.assertEqual(len(runs), len(opens))  # every link starts its own order
+        self.assertTrue({'1000', '1003', '4', '0001'} <= kinds)
+        self.assertIn('', [link.split('|')[1] for link in opens])  # a product without code
+        self.assertIn('10寸单页相册', data.decode('gbk'))
+
+    def test_package_page_shows_the_file_and_ends_on_selfupfile(self):
+        name = 'D:\\设计\\包 1.zip'.encode('gbk')
+        status, _h, data = get(b'/zadadirud/selfpsfileup/selectzipproduct.asp?filename=' + escape(name))
+        self.assertEqual(status, 200)
+        self.assertIn('D:\\设计\\包 1.zip', data.decode('gbk'))
+        picks = links(data, 'selfupfile')
+        self.assertTrue(picks)
+        for link in picks:
+            parts = link.split('|', 2)
+            self.assertEqual(len(parts), 3)
+            for item in [x for x in parts[2].split('|') if x]:
+                self.assertGreaterEqual(item.count(':'), 2)
+            self.assertTrue(parts[2].endswith('|'))
+
+    def test_auto_select_clicks_a_package(self):
+        fault(auto_select='1')
+        _s, _h, data = get('/zadadirud/selfpsfileup/selectzipproduct.asp?filename=x.zip')
+        self.assertIn(b'getElementById("pkg-PK01")', data)
+
+    def login(self, user='tester', password='123456', ptlist='P01:1:4|', editmode='0', runno='20190107000123'):
+        q = urllib.parse.urlencode({'user': user, 'password': password, 'ptlist': ptlist, 'editmode': editmode,
+                                    'runno': runno, 'memo': '备注'}, encoding='gbk')
+        status, _h, data = get('/zadadirud/webif/sendorder.asp?' + q)
+        self.assertEqual(status, 200)
+        found = links(data, 'toorder')
+        self.assertEqual(len(found), 1)
+        return found[0].split('|')
+
+    def test_login_page_carries_the_order(self):
+        target = ('/zadadirud/webif/userlogin.asp?ptlist=P01:1:4|&editmode=0&runno=20190107000123&memo=a,b'
+                  '&errorstatus=0')
+        _s, _h, data = get(target)
+        text = data.decode('gbk')
+        self.assertIn('action="sendorder.asp"', text)
+        self.assertIn('20190107000123', text)
+        self.assertIn('P01:1:4|', text)
+
+    def test_send_order_result_link(self):
+        cases = [  # (user, password, editmode, runno, expected status)
+            ('tester', '123456', '0', '20190107000123', '0'),
+            ('tester', 'wrong', '0', '20190107000124', '1'),
+            ('poor', '123456', '0', '20190107000125', '3'),
+            ('poor', '123456', '8', '00', '0'),  # packages are charged when they arrive
+        ]
+        for user, pw, mode, runno, expected in cases:
+            with self.subTest(user=user, pw=pw, mode=mode):
+                f = self.login(user, pw, editmode=mode, runno=runno)
+                self.assertEqual(f[0], 'toorder')
+                self.assertEqual(f[7], expected)
+                self.assertEqual(f[8], '')  # the status field has its closing '|'
+                self.assertEqual(f[4], user)
+                self.assertIn(f[5], ('1', '2', '3', '4'))
+                self.assertRegex(f[6], r'^\d{4}-\d\d-\d\d%20\d\d:\d\d:\d\d$')
+                float(f[3])
+                if runno == '00':
+                    self.assertTrue(f[1].startswith(datetime.date.today().strftime('%Y%m%d')))
+                else:
+                    self.assertEqual(f[1], runno)
+
+    def test_login_status_fault_is_reported_in_the_link(self):
+        fault(login_status='4')
+        self.assertEqual(self.login()[7], '4')
+        control('/__devshop/reset')
+        self.assertEqual(self.login(runno='20190107000999')[7], '0')
+
+    def test_auto_login_submits_and_confirms(self):
+        fault(auto_login='1')
+        _s, _h, data = get('/zadadirud/webif/userlogin.asp?ptlist=P01:1:4|&editmode=0&runno=1&memo=&errorstatus=0')
+        self.assertIn(b'getElementById("submit")', data)
+        _s, _h, data = get('/zadadirud/webif/sendorder.asp?user=tester&password=123456&ptlist=P01:1:4|&runno=2')
+        self.assertIn(b'getElementById("toorder")', data)
+
+    def test_account_and_top_up(self):
+        _s, _h, data = get('/zadadirud/cmanage/clogin.asp')
+        self.assertIn('帐号管理', data.decode('gbk'))
+        _s, _h, data = get('/zadadirud/cmanage/clogin.asp?user=poor&password=123456')
+        before = float(re.search(r'id="balance">([\d.]+)<', data.decode('gbk')).group(1))
+        _s, _h, data = get('/zadadirud/cmanage/recharge.asp?user=poor&password=123456&amount=50')
+        after = float(re.search(r'id="balance">([\d.]+)<', data.decode('gbk')).group(1))
+        self.assertAlmostEqual(after - before, 50.0)
+
+    def test_help_pages(self):
+        for path in ('/zadadirud/help/index.htm', '/zadadirud/help/mainhelp.asp', '/zadadirud/other/exphelp.htm'):
+            with self.subTest(path=path):
+                status, headers, data = get(path)
+                self.assertEqual(status, 200)
+                self.assertIn(b'charset=gbk', data)
+
+
+LIBRARIES = [  # (library, category page, thumbnail ext, item ext, orientation letters)
+    ('artframe', 'artframe', 'gif', 'zip', None),
+    ('maskframe', 'maskframe', 'jpg', 'bmp', None),
+    ('sigil', 'sigil', 'jpg', 'zip', None),
+    ('backescape', 'backescape', 'jpg', 'jpg', 'whm'),
+]
+
+
+class LibrariesTest(ShopTest):
+    def fetch(self, path_bytes):
+        status, headers, data = get(path_bytes)
+        self.assertEqual(status, 200, path_bytes)
+        self.assertEqual(int(headers['content-length']), len(data))
+        return data
+
+    def check_category(self, lib, folder, thumb_ext, item_ext):
+        base = b'/zadadirud/' + lib.encode() + b'/'
+        q = urllib.parse.quote_from_bytes(folder.encode('gbk')).encode()
+        index = read_ini(self.fetch(base + q + b'/' + q + b'.txt'))
+        count = index.getint('main', 'fc')
+        self.assertGreater(count, 0)
+        for i in range(1, count + 1):
+            sec = index[str(i)]
+            name = sec['fn']
+            self.assertLessEqual(len(name), 19)
+            thumb = self.fetch(base + q + b'/thumb/' + name.encode() + b'.' + thumb_ext.encode())
+            self.assertEqual(len(thumb), int(sec['ss']))
+            item = self.fetch(base + q + b'/image/' + name.encode() + b'.' + item_ext.encode())
+            self.assertEqual(len(item), int(sec['bs']))
+            magic = {'gif': b'GIF8', 'jpg': b'\xff\xd8\xff', 'bmp': b'BM', 'zip': b'PK\x03\x04'}
+            self.assertTrue(thumb.startswith(magic[thumb_ext]))
+            self.assertTrue(item.startswith(magic[item_ext]))
+            if lib == 'sigil':
+                members = zipfile.ZipFile(io.BytesIO(item)).namelist()
+                self.assertIn(name + '.png', members)
+        return count
+
+    def test_every_category_of_every_library_is_complete(self):
+        for lib, page, thumb_ext, item_ext, letters in LIBRARIES:
+            status, _h, data = get('/zadadirud/%s/bkclass.html' % page)
+            self.assertEqual(status, 200)
+            cats = re.findall(r'href="#([^"]+)"', data.decode('gbk'))
+            self.assertTrue(cats, lib)
+            for cat in cats:
+                for folder in ([cat + '_' + c for c in letters] if letters else [cat]):
+                    with self.subTest(lib=lib, folder=folder):
+                        self.check_category(lib, folder, thumb_ext, item_ext)
+
+    def test_chinese_category_answers_gbk_and_utf8_addresses(self):
+        for enc in ('gbk', 'utf-8'):
+            q = urllib.parse.quote_from_bytes('节日'.encode(enc)).encode()
+            status, _h, _d = get(b'/zadadirud/sigil/' + q + b'/' + q + b'.txt')
+            self.assertEqual(status, 200, enc)
+        raw = '节日'.encode('gbk')  # unescaped bytes, as a client may send them
+        status, _h, _d = get(b'/zadadirud/sigil/' + raw + b'/' + raw + b'.txt')
+        self.assertEqual(status, 200)
+
+    def test_default_border_frame_and_gradients(self):
+        data = self.fetch(b'/zadadirud/artframe/yuanframe/image/yjf-0.zip')
+        members = zipfile.ZipFile(io.BytesIO(data)).namelist()
+        for suffix in ('_1.jpg', '_2.jpg', '_1.bmp', '_2.bmp', '_3.bmp'):
+            self.assertIn('yjf-0' + suffix, members)
+        self.fetch(b'/zadadirud/artframe/yuanframe/thumb/yjf-0.gif')
+        index = read_ini(self.fetch(b'/zadadirud/backcolor//.txt'))  # the gradient list's empty category
+        for i in range(1, index.getint('main', 'fc') + 1):
+            name = index[str(i)]['fn']
+            self.assertEqual(len(self.fetch(b'/zadadirud/backcolor//thumb/' + name.encode() + b'.gif')),
+                             int(index[str(i)]['ss']))
+
+    def test_art_frame_packages_hold_pictures_and_masks(self):
+        af01 = zipfile.ZipFile(io.BytesIO(self.fetch(b'/zadadirud/artframe/huabian/image/af01.zip'))).namelist()
+        self.assertEqual(sorted(af01), ['af01_m.bmp', 'af01_p.png'])
+        af02 = zipfile.ZipFile(io.BytesIO(self.fetch(b'/zadadirud/artframe/huabian/image/af02.zip'))).namelist()
+        self.assertIn('af02_p.jpg', af02)
+        self.assertIn('af02.bmp', af02)
+
+
+TEMPLATE_PACKAGES = [  # (URL, template id, pagecount, pagestyle)
+    ('/zadadirud/templet/album/T1001.zip', 'T1001', 4, 1),
+    ('/zadadirud/templet/album/spread/T2001.zip', 'T2001', 6, 2),
+    ('/zadadirud/templet/calendar/T3001.zip', 'T3001', 13, 1),
+]
+
+
+class TemplatesTest(ShopTest):
+    def package(self, url):
+        status, headers, data = get(url)
+        self.assertEqual(status, 200)
+        self.assertEqual(int(headers['content-length']), len(data))
+        z = zipfile.ZipFile(io.BytesIO(data))
+        return {n.replace('\\', '/'): z.read(n) for n in z.namelist() if not n.endswith('/')}
+
+    def test_packages_follow_the_template_format(self):
+        all_kinds = {}
+        for url, tpid, pagecount, pagestyle in TEMPLATE_PACKAGES:
+            with self.subTest(tpid=tpid):
+                files = self.package(url)
+                ini = read_ini(files['frameini.ini'])
+                self.assertEqual(ini.getint('main', 'pagecount'), pagecount)
+                self.assertEqual(ini.getint('main', 'pagestyle'), pagestyle)
+                kinds = set()
+                for n in range(1, pagecount + 1):
+                    img = ('0%d.jpg' if n < 10 else '%d.jpg') % n
+                    self.assertTrue(files[img].startswith(b'\xff\xd8\xff'), img)
+                    sec = ('0%df' if n < 10 else '%df') % n
+                    for j in range(1, ini.getint(sec, 'framecount') + 1):
+                        lay = ini['%s_%d' % (sec, j)]
+                        kind = int(lay['layclass'])
+                        kinds.add(kind)
+                        self.assertTrue('width' in lay or 'right' in lay)
+                        mask = lay.get('maskfile', '0').replace('\\', '/')
+                        if kind != 1:
+                            self.assertIn(mask, files)
+                        if lay.get('resmodif') == '1' and kind == 0:
+                            self.assertIn(mask[:-4] + '_p.jpg', files)
+                            self.assertIn(mask[:-4] + '_m.bmp', files)
+                        if kind == 6:
+                            self.assertIn(mask[:-6] + '_m.bmp', files)
+                        if kind == 7:
+                            self.assertTrue(os.path.basename(mask).startswith('black'))
+                    for k in range(1, ini.getint(sec, 'textcount') + 1):
+                        t = ini['%s_%dt' % (sec, k)]
+                        self.assertRegex(t['offsetpt'], r'^\(-?\d+,-?\d+,\)$')
+                        float(t['fontsize'])
+                if pagestyle == 2:
+                    self.assertTrue(files['left.bmp'].startswith(b'BM'))
+                    self.assertTrue(files['right.bmp'].startswith(b'BM'))
+                all_kinds[tpid] = kinds
+        self.assertEqual(all_kinds['T1001'], {0, 1, 2, 6, 7})
+        self.assertTrue({0, 1, 6}.issubset(all_kinds['T2001']))
+
+    def test_text_escapes_and_noedit_appear(self):
+        ini = read_ini(self.package('/zadadirud/templet/album/T1001.zip')['frameini.ini'])
+        texts = [ini[s]['textstr'] for s in ini.sections() if s.endswith('t') and '_' in s]
+        self.assertTrue(any('[r][n]' in t for t in texts))
+        self.assertTrue(any(t.startswith('[space]') for t in texts))
+        self.assertTrue(any(any('\u4e00' <= c <= '\u9fff' for c in t) for t in texts))
+        self.assertEqual(ini.getint('04f', 'noedit'), 1)
+        self.assertEqual(ini.getint('02f', 'eright'), 950)
+
+    def test_spread_package_uses_backslash_member_names(self):
+        status, _h, data = get('/zadadirud/templet/album/spread/T2001.zip')
+        names = zipfile.ZipFile(io.BytesIO(data)).namelist()
+        self.assertIn('mask\\heart.bmp', names)
+
+
+class FormEndpointsTest(ShopTest):
+    def test_update_date(self):
+        self.assertEqual(reply_text('/zadadirud/updata/updata.asp', 'dir=1'), 'update=2018-11-08\n')
+        fault(update_date='2019-01-20')
+        self.assertEqual(reply_text('/zadadirud/updata/updata.asp', 'dir=1'), 'update=2019-01-20\n')
+
+    def test_print_catalogue(self):
+        reply = reply_text('/zadadirud/other/getproductini.asp', 'storeid=1&password=x')
+        self.assertGreater(reply.find('status=0'), 0)
+        ini = read_ini(reply.replace('<br>', '\r\n').encode('gbk'))
+        n = ini.getint('prints', 'printsnumb')
+        codes = [ini[str(i)]['pcode'] for i in range(1, n + 1)]
+        self.assertIn('0000', codes)
+        self.assertEqual(ini['A6']['x'], '6')
+        self.assertEqual(ini['A6']['y'], '4')
+        self.assertNotIn('status=0', reply_text('/zadadirud/other/getproductini.asp', 'storeid=&password=x'))
+
+    def test_account_reply_names_the_ftp_account(self):
+        for body in ('usercode=u1', 'runnumber=20190107000001'):
+            with self.subTest(body=body):
+                reply = reply_text('/zadadirud/clientupload/GetServerInfo.asp', body)
+                self.assertIn('status=0', reply)
+                self.assertEqual(value(reply, 'host'), '127.0.0.1')
+                self.assertEqual(value(reply, 'user'), info()['ftp_user'])
+                self.assertEqual(int(value(reply, 'port')), info()['ftp_port'])
+                sent = value(reply, 'password')
+                self.assertNotEqual(sent, info()['ftp_password'])
+                self.assertEqual(scramble.unscramble(sent), info()['ftp_password'])
+        self.assertNotIn('status=0', reply_text('/zadadirud/clientupload/GetServerInfo.asp', 'usercode='))
+
+    def test_create_dir(self):
+        body = 'dirlist=2019-1-7\\;2019-1-7\\R77;2019-1-7\\R77\\photo;'
+        self.assertIn('status=0', reply_text('/zadadirud/clientupload/CreateDir.asp', body))
+        self.assertTrue(os.path.isdir(upload_path('2019-1-7', 'R77', 'photo')))
+        for bad in ('dirlist=..\\x;', 'dirlist=', 'dirlist=a\\..\\..\\b;'):
+            with self.subTest(bad=bad):
+                self.assertNotIn('status=0', reply_text('/zadadirud/clientupload/CreateDir.asp', bad))
+
+    def test_http_upload_then_size(self):
+        name = '2019-1-7\\20190107000001\\photo\\照片 1.jpg'.encode('gbk')
+        data = bytes(range(256)) * 20 + b'tail'
+        status, _h, reply = request('POST', '/zadadirud/clientupload/dbupload.asp', frame(name, data),
+                                    {'User-Agent': '/opt/x/Atrium.exe'})
+        self.assertEqual(status, 200)
+        self.assertIn(b'status=0', reply)
+        with open(upload_path('2019-1-7', '20190107000001', 'photo', '照片 1.jpg'), 'rb') as f:
+            self.assertEqual(f.read(), data)
+        size = reply_text('/zadadirud/clientupload/getfilesize.asp', b'filename=' + name)
+        self.assertIn('status=', size)
+        self.assertEqual(int(value(size, 'filelong')), len(data))
+        entry = [e for e in log_entries() if e['path'].endswith('dbupload.asp')][-1]
+        self.assertEqual(entry['body_length'], len(data) + 256)
+        self.assertEqual(entry['upload_name_text'], name.decode('gbk'))
+        self.assertEqual(entry['user_agent'], '/opt/x/Atrium.exe')
+        self.assertTrue(entry['upload_stored'])
+
+    def test_http_upload_refuses_bad_frames(self):
+        good = frame(b'2019-1-7\\R\\photo\\bad.jpg', b'12345')
+        cases = {
+            'wrong tag': good[:10] + b'Q-Tunnex' + good[18:],
+            'count differs': b'6'.ljust(10, b'\0') + good[10:],
+            'short header': good[:100],
+            'outside the root': frame(b'..\\..\\evil.jpg', b'12345'),
+        }
+        for label, body in cases.items():
+            with self.subTest(label):
+                _s, _h, reply = request('POST', '/zadadirud/clientupload/dbupload.asp', body)
+                self.assertIn(b'status=1', reply)
+        self.assertFalse(os.path.exists(upload_path('2019-1-7', 'R', 'photo', 'bad.jpg')))
+        self.assertFalse(os.path.exists(os.path.join(os.fsencode(info()['root']), b'evil.jpg')))
+        reply = reply_text('/zadadirud/clientupload/getfilesize.asp', 'filename=2019-1-7\\R\\photo\\none.jpg')
+        self.assertIn('status=', reply)
+        self.assertEqual(value(reply, 'filelong'), '0')
+
+    def test_md5(self):
+        name = '2019-1-7\\R5\\包.zip'.encode('gbk')
+        data = os.urandom(5000)
+        os.makedirs(upload_path('2019-1-7', 'R5'), exist_ok=True)
+        with open(upload_path('2019-1-7', 'R5', '包.zip'), 'wb') as f:
+            f.write(data)
+        reply = reply_text('/zadadirud/clientupload/getfilemd5.php', b'dstfile=' + escape(name))
+        self.assertIn('status=0', reply)
+        self.assertEqual(value(reply, 'md5code'), hashlib.md5(data).hexdigest())
+        fault(wrong_md5='1')
+        wrong = value(reply_text('/zadadirud/clientupload/getfilemd5.php', b'dstfile=' + escape(name)), 'md5code')
+        self.assertRegex(wrong, '^[0-9a-f]{32}$')
+        self.assertNotEqual(wrong, hashlib.md5(data).hexdigest())
+        self.assertNotIn('status=0', reply_text('/zadadirud/clientupload/getfilemd5.php', 'dstfile=nope'))
+
+    def test_order_confirmation_and_download_file(self):
+        self.assertIn('status=1', reply_text('/zadadirud/webif/selffiletoorder.asp', 'orderid=20190107000042'))
+        for forced in ('0', '2', '3'):
+            fault(order_status=forced)
+            self.assertEqual(reply_text('/zadadirud/webif/selffiletoorder.asp', 'orderid=2019'), 'status=%s%%' % forced)
+        control('/__devshop/reset')
+        # A package order of an account that cannot pay it.
+        q = urllib.parse.urlencode({'user': 'poor', 'password': '123456', 'ptlist': 'P01:2:20|', 'editmode': '8',
+                                    'runno': '00', 'memo': 'x'})
+        _s, _h, page = get('/zadadirud/webif/sendorder.asp?' + q)
+        run = links(page, 'toorder')[0].split('|')[1]
+        self.assertIn('status=3', reply_text('/zadadirud/webif/selffiletoorder.asp', 'orderid=' + run))
+        # createselfdlfile copies the package into the order's download folder.
+        os.makedirs(upload_path('2019-1-7', run), exist_ok=True)
+        with open(upload_path('2019-1-7', run, 'p.zip'), 'wb') as f:
+            f.write(b'zipdata')
+        body = b'srcfile=' + escape(('2019-1-7\\%s\\p.zip' % run).encode()) + ('&dlfile=2019-1-7\\%s\\' % run).encode()
+        self.assertIn('status=1', reply_text('/zadadirud/webif/createselfdlfile.asp', body))
+        with open(os.path.join(os.fsencode(info()['root']), b'download', b'2019-1-7', run.encode(), b'p.zip'),
+                  'rb') as f:
+            self.assertEqual(f.read(), b'zipdata')
+        self.assertNotIn('status=1', reply_text('/zadadirud/webif/createselfdlfile.asp', 'srcfile=none&dlfile=x'))
+
+
+class FaultsTest(ShopTest):
+    FILE = '/zadadirud/templet/album/T1001.zip'
+
+    def full(self):
+        return get(self.FILE)[2]
+
+    def test_no_content_length(self):
+        whole = self.full()
+        fault(no_content_length='1')
+        status, headers, data = get(self.FILE)
+        self.assertNotIn('content-length', headers)
+        self.assertEqual(data, whole)  # the body is complete, the length is just not announced
+
+    def test_no_content_length_for_one_path(self):
+        control('/__devshop/fault?no_content_length_path=/zadadirud/artframe/')
+        self.assertIn('content-length', get(self.FILE)[1])
+        self.assertNotIn('content-length', get('/zadadirud/artframe/yuanframe/yuanframe.txt')[1])
+
+    def test_cut_after(self):
+        fault(cut_after='5000')
+        status, headers, data = get(self.FILE)
+        self.assertEqual(len(data), 5000)
+        self.assertGreater(int(headers['content-length']), 5000)
+
+    def test_times_limits_a_fault(self):
+        fault(name='cut_after', value='100', times='1')
+        self.assertEqual(len(get(self.FILE)[2]), 100)
+        self.assertEqual(get(self.FILE)[2], self.full())
+
+    def test_slow_reply_delays_every_chunk(self):
+        fault(slow_ms='40', slow_chunk='1024')
+        started = time.monotonic()
+        _s, _h, data = get('/zadadirud/artframe/yuanframe/image/yjf-0.zip')
+        self.assertGreater(len(data), 2048)
+        chunks = (len(data) + 1023) // 1024
+        self.assertGreaterEqual(time.monotonic() - started, chunks * 0.04 * 0.9)
+
+    def test_forced_http_status_and_reply(self):
+        fault(name='http_status', value='500', path='/zadadirud/updata/')
+        self.assertEqual(post('/zadadirud/updata/updata.asp', 'dir=1')[0], 500)
+        self.assertEqual(get(self.FILE)[0], 200)
+        fault(name='reply', value='status=0%md5code=abc%', path='/zadadirud/clientupload/getfilemd5.php')
+        self.assertEqual(reply_text('/zadadirud/clientupload/getfilemd5.php', 'dstfile=x'), 'status=0%md5code=abc%')
+
+    def test_unknown_file_and_escape_attempts(self):
+        for target in ('/zadadirud/none.zip', '/zadadirud/../catalogue.ini', '/zadadirud/%2e%2e/catalogue.ini'):
+            with self.subTest(target=target):
+                self.assertEqual(get(target)[0], 404)
+
+
+class RequestLogTest(ShopTest):
+    def test_log_records_agent_headers_and_body(self):
+        body = 'filename=2019-1-7\\R\\照片.jpg'.encode('gbk')
+        request('POST', '/zadadirud/clientupload/getfilesize.asp', body,
+                {'Content-Type': 'application/x-www-form-urlencoded', 'User-Agent': 'Q-TunnelC'})
+        entries = [e for e in log_entries() if e['proto'] == 'http']
+        self.assertEqual(len(entries), 1)  # control requests are not logged
+        e = entries[0]
+        self.assertEqual(e['method'], 'POST')
+        self.assertEqual(e['user_agent'], 'Q-TunnelC')
+        self.assertIn(['Content-Type', 'application/x-www-form-urlencoded'], e['headers'])
+        self.assertEqual(e['body'].encode('latin-1'), body)
+        self.assertEqual(e['body_text'], body.decode('gbk'))
+        self.assertEqual(e['path'], '/zadadirud/clientupload/getfilesize.asp')
+        later = control('/__devshop/log?since=%d' % e['seq'])
+        self.assertEqual(later, b'')
+
+
+class FtpTest(ShopTest):
+    def connect(self):
+        # latin-1 on our side sends every byte of a GBK name as it is
+        ftp = ftplib.FTP(encoding='latin-1', timeout=20)
+        ftp.connect('127.0.0.1', info()['ftp_port'])
+        ftp.login(info()['ftp_user'], info()['ftp_password'])
+        ftp.set_pasv(True)
+        return ftp
+
+    @staticmethod
+    def wire(text):
+        return text.encode('gbk').decode('latin-1')
+
+    def test_wrong_password_is_refused(self):
+        ftp = ftplib.FTP(timeout=20)
+        ftp.connect('127.0.0.1', info()['ftp_port'])
+        with self.assertRaises(ftplib.error_perm):
+            ftp.login(info()['ftp_user'], 'nope')
+        ftp.close()
+
+    def test_gbk_names_backslash_folders_stor_appe_list_delete(self):
+        ftp = self.connect()
+        ftp.mkd('2019-2-8')
+        ftp.mkd(self.wire('2019-2-8\\20190107000009\\'))
+        with self.assertRaises(ftplib.error_perm) as err:
+            ftp.mkd('2019-2-8')
+        self.assertTrue(str(err.exception).startswith('550'))
+        remote = self.wire('2019-2-8\\20190107000009\\设计包.zip')
+        ftp.storbinary('STOR ' + remote, io.BytesIO(b'a' * 10000), 8192)
+        ftp.storbinary('APPE ' + remote, io.BytesIO(b'b' * 2345), 8192)
+        path = upload_path('2019-2-8', '20190107000009', '设计包.zip')
+        with open(path, 'rb') as f:
+            self.assertEqual(f.read(), b'a' * 10000 + b'b' * 2345)
+        self.assertEqual(ftp.size(remote), 12345)
+        listing = []
+        ftp.retrlines('LIST ' + remote, listing.append)
+        self.assertEqual(len(listing), 1)
+        self.assertIn(' 12345 ', listing[0])
+        self.assertTrue(listing[0].endswith(self.wire('设计包.zip')))
+        names = ftp.nlst(self.wire('2019-2-8\\20190107000009'))
+        self.assertIn(self.wire('设计包.zip'), [n.replace('\\', '/').rsplit('/', 1)[-1] for n in names])
+        ftp.delete(remote)
+        self.assertFalse(os.path.exists(path))
+        ftp.quit()
+        cmds = [e for e in log_entries() if e['proto'] == 'ftp' and e.get('cmd') in ('STOR', 'APPE')]
+        self.assertEqual([c['cmd'] for c in cmds], ['STOR', 'APPE'])
+        self.assertEqual(cmds[0]['arg_text'], '2019-2-8\\20190107000009\\设计包.zip')
+        self.assertFalse([e for e in log_entries() if e.get('cmd') == 'PASS' and e['arg'] != '******'])
+
+    def test_drop_after_n_bytes_then_resume(self):
+        data = os.urandom(100000)
+        fault(name='ftp_drop_after', value='30000', times='1')
+        ftp = self.connect()
+        remote = 'drop.bin'
+        with self.assertRaises((ftplib.Error, OSError, EOFError)):
+            ftp.storbinary('STOR ' + remote, io.BytesIO(data), 8192)
+            ftp.voidcmd('NOOP')
+        ftp.close()
+        path = upload_path('drop.bin')
+        deadline = time.monotonic() + 5
+        while os.path.getsize(path) != 30000 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(os.path.getsize(path), 30000)
+        ftp = self.connect()  # the switch fired once; the resume goes through
+        offset = ftp.size(remote)
+        ftp.storbinary('APPE ' + remote, io.BytesIO(data[offset:]), 8192)
+        ftp.quit()
+        with open(path, 'rb') as f:
+            self.assertEqual(f.read(), data)
+        self.assertTrue([e for e in log_entries() if e.get('event') == 'dropped'])
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,58 @@
+#include "cedittopbar.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame) : QWidget(parent), m_toFrame(std::move(toFrame))
+{
+    setObjectName(QString::number(kId));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(170, 179, 179));
+    setPalette(pal);
+
+    m_label = new QLabel(this);
+    m_label->setGeometry(20, 6, 320, 30);
+    setProductName(QStringLiteral("10寸20页白金相册!"));
+
+    struct Spec {
+        const char16_t *text;
+        int from, to; // x; negative values count from the right edge
+    };
+    static const Spec specs[kButtonCount] = {
+        {u"下单", 345, 395},      {u"备注", 405, 455},      {u"设置数量", 465, 545},
+        {u"追加产品", 555, 635},  {u"充值", 645, 695},      {u"帐号管理", 705, 785},
+        {u"操作帮助", 795, 875},  {u"最小化", -125, -95},   {u"返回主页", -90, -10},
+    };
+    for (int i = 0; i < kButtonCount; ++i) {
+        const Spec &s = specs[i];
+        const int from = s.from < 0 ? width + s.from : s.from;
+        const int to = s.to < 0 ? width + s.to : s.to;
+        const int id = kFirstButtonId + i;
+        auto *b = new QPushButton(QString::fromUtf16(s.text), this);
+        b->setObjectName(QString::number(id));
+        b->setGeometry(from, 6, to - from, 30);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, id] {
+            if (m_toFrame)
+                m_toFrame(unsigned(id), 0, 0);
+        });
+        m_buttons[i] = b;
+    }
+}
+
+void CEditTopBar::setProductName(const QString &name)
+{
+    m_label->setText(QStringLiteral("正在编辑:") + name);
+}
+
+QString CEditTopBar::labelText() const
+{
+    return m_label->text();
+}
+
+QPushButton *CEditTopBar::button(int id) const
+{
+    const int i = id - kFirstButtonId;
+    return (i >= 0 && i < kButtonCount) ? m_buttons[i] : nullptr;
+}

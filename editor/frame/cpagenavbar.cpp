@@ -1,0 +1,10 @@
+#include "cpagenavbar.h"
+
+CPageNavBar::CPageNavBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QString::number(kId));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}

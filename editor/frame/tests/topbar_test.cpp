@@ -1,0 +1,185 @@
+// The frame's children, the top bar's buttons and the messages they lead to.
+#include "cedittoolbar.h"
+#include "cedittopbar.h"
+#include "cframemainwnd.h"
+#include "cframemainwndprivate.h"
+#include "clibtabbar.h"
+#include "cpagenavbar.h"
+#include "cprintdeskmain.h"
+#include "cuploaddlg.h"
+#include "pageviewwnd.h"
+#include "profile.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EditTopBar, NineButtonsSendTheirOwnNumber)
+{
+    std::vector<unsigned> got;
+    QWidget parent;
+    CEditTopBar bar(&parent, 1280, [&got](unsigned m, std::intptr_t, std::intptr_t) { got.push_back(m); });
+    bar.setGeometry(0, 0, 1280, 40);
+    parent.show();
+
+    struct Button {
+        int id;
+        const char16_t *text;
+        QRect rect;
+    };
+    const Button buttons[] = {
+        {1616, u"下单", QRect(345, 6, 50, 30)},        {1617, u"备注", QRect(405, 6, 50, 30)},
+        {1618, u"设置数量", QRect(465, 6, 80, 30)},    {1619, u"追加产品", QRect(555, 6, 80, 30)},
+        {1620, u"充值", QRect(645, 6, 50, 30)},        {1621, u"帐号管理", QRect(705, 6, 80, 30)},
+        {1622, u"操作帮助", QRect(795, 6, 80, 30)},    {1623, u"最小化", QRect(1280 - 125, 6, 30, 30)},
+        {1624, u"返回主页", QRect(1280 - 90, 6, 80, 30)},
+    };
+    for (const Button &b : buttons) {
+        QPushButton *button = bar.button(b.id);
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_EQ(button->text(), QString::fromUtf16(b.text));
+        EXPECT_EQ(button->geometry(), b.rect) << b.id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(got, (std::vector<unsigned>{0x650, 0x651, 0x652, 0x653, 0x654, 0x655, 0x656, 0x658, 0x657}));
+    EXPECT_EQ(bar.button(1615), nullptr);
+    EXPECT_EQ(bar.button(1625), nullptr);
+
+    EXPECT_EQ(bar.labelText(), QStringLiteral("正在编辑:10寸20页白金相册!"));
+    EXPECT_EQ(bar.label()->geometry(), QRect(20, 6, 320, 30));
+    bar.setProductName(QStringLiteral("相册"));
+    EXPECT_EQ(bar.labelText(), QStringLiteral("正在编辑:相册"));
+}
+
+class FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Profile::forgetAll();
+        m_parent.resize(1280, 738);
+        m_frame.SetProgramDir(m_dir.path());
+        m_frame.SetDisplayRect(QRect(0, 0, 1280, 738));
+        m_frame.SetDataPath(m_dir.path() + QStringLiteral("/data/"));
+        m_frame.init(&m_parent, [this](unsigned m, std::intptr_t, std::intptr_t) { m_sent.push_back(m); });
+        m_frame.d_func()->openUrl = [this](const QString &url) {
+            m_opened.append(url);
+            return true;
+        };
+    }
+
+    template <class T> T *child(int id) { return m_frame.findChild<T *>(QString::number(id)); }
+
+    QTemporaryDir m_dir;
+    QWidget m_parent;
+    CFrameMainWnd m_frame;
+    std::vector<unsigned> m_sent;
+    QStringList m_opened;
+};
+
+TEST_F(FrameTest, InitCreatesTheChildrenOnTheirRectangles)
+{
+    // Created as a child with an empty rectangle: out of view until a product opens.
+    EXPECT_EQ(m_frame.parentWidget(), &m_parent);
+    EXPECT_TRUE(m_frame.geometry().isEmpty());
+    const int W = 1280, H = 738;
+    auto rect = [](int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); };
+
+    ASSERT_NE(child<CEditToolBar>(1002), nullptr);
+    EXPECT_EQ(child<CEditToolBar>(1002)->geometry(), rect(5, 50, 65, 500));
+    ASSERT_NE(child<CPageViewWnd>(1008), nullptr);
+    EXPECT_EQ(child<CPageViewWnd>(1008)->geometry(), rect(120, 50, W - 60, H - 190));
+    ASSERT_NE(child<CEditTopBar>(1004), nullptr);
+    EXPECT_EQ(child<CEditTopBar>(1004)->geometry(), rect(0, 0, W, 40));
+    ASSERT_NE(child<CPageNavBar>(1006), nullptr);
+    EXPECT_EQ(child<CPageNavBar>(1006)->geometry(), rect((W - 650) / 2 + 40, H - 180, (W - 650) / 2 + 670, H - 156));
+    ASSERT_NE(child<CLibTabBar>(1005), nullptr);
+    EXPECT_EQ(child<CLibTabBar>(1005)->geometry(), rect(0, H - 155, W, H));
+    ASSERT_NE(child<CPrintDeskMain>(1009), nullptr);
+    EXPECT_EQ(child<CPrintDeskMain>(1009)->geometry(), rect(0, 50, W, H));
+    // The upload dialog has no owner; the photo-print window writes into its list.
+    CUpLoadDlg *upload = m_frame.d_func()->uploadDlg.get();
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->parentWidget(), nullptr);
+    EXPECT_EQ(upload->geometry(), rect(-2, 502, 72, 602));
+}
+
+TEST_F(FrameTest, SetGwebReachesThePhotoPrintWindowAndTheLibraries)
+{
+    m_frame.SetGweb(QStringLiteral("shop.example"));
+    EXPECT_EQ(child<CPrintDeskMain>(1009)->host(), QStringLiteral("shop.example"));
+    EXPECT_EQ(child<CLibTabBar>(1005)->host(), QStringLiteral("shop.example"));
+}
+
+TEST_F(FrameTest, TopUpAccountAndHelpOpenTheShopsPagesInTheBrowser)
+{
+    struct Case {
+        int port;
+        unsigned message;
+        QString url;
+    };
+    const Case cases[] = {
+        {80, 0x654, QStringLiteral("http://shop.example/zadadirud/cmanage/clogin.asp")},
+        {80, 0x655, QStringLiteral("http://shop.example/zadadirud/cmanage/clogin.asp")},
+        {80, 0x656, QStringLiteral("http://shop.example/zadadirud/help/index.htm")},
+        {8080, 0x654, QStringLiteral("http://shop.example:8080/zadadirud/cmanage/clogin.asp")},
+        {8080, 0x656, QStringLiteral("http://shop.example:8080/zadadirud/help/index.htm")},
+    };
+    m_frame.SetGweb(QStringLiteral("shop.example"));
+    for (const Case &c : cases) {
+        m_opened.clear();
+        m_frame.SetHttpPort(c.port);
+        m_frame.handleMessage(c.message);
+        EXPECT_EQ(m_opened, QStringList{c.url}) << c.message;
+    }
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(FrameTest, TopBarButtonsDriveTheFrame)
+{
+    m_frame.SetGweb(QStringLiteral("shop.example"));
+    CEditTopBar *bar = child<CEditTopBar>(1004);
+    m_parent.show();
+    QTest::mouseClick(bar->button(1623), Qt::LeftButton); // 最小化
+    EXPECT_EQ(m_sent, std::vector<unsigned>{UM_MINIMIZE_MAIN});
+    QTest::mouseClick(bar->button(1622), Qt::LeftButton); // 操作帮助
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://shop.example/zadadirud/help/index.htm")});
+}
+
+TEST_F(FrameTest, HomeCancelledStaysInTheEditor)
+{
+    m_frame.d_func()->askExit = [] { return 0; };
+    m_frame.handleMessage(0x657);
+    EXPECT_TRUE(m_sent.empty());
+}
+
+} // namespace
+
+#include "gbk.h"
+#include <QFile>
+#include <QFontDatabase>
+
+namespace {
+
+TEST_F(FrameTest, SysFontListHoldsTheInstalledFamiliesTheFileNames)
+{
+    const QStringList families = QFontDatabase::families();
+    if (families.isEmpty())
+        GTEST_SKIP() << "no font installed";
+    EXPECT_FALSE(m_frame.GetSysFontList()); // no file yet
+    EXPECT_TRUE(m_frame.sysFontList().isEmpty());
+
+    QFile f(m_dir.filePath("fontsys.zel"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gbk::encode(u'[' + families.front() + QStringLiteral("][没有这种字体]")));
+    f.close();
+    EXPECT_TRUE(m_frame.GetSysFontList());
+    EXPECT_EQ(m_frame.sysFontList(), QStringList{families.front()});
+}
+
+} // namespace

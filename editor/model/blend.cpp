@@ -1,0 +1,126 @@
+#include "blend.h"
+
+#include <algorithm>
+
+namespace blend {
+
+QImage filled(int width, int height, QRgb color)
+{
+    QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    img.fill(color);
+    return img;
+}
+
+QImage toRgb32(const QImage &img)
+{
+    if (img.format() == QImage::Format_RGB32)
+        return img;
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+inline quint32 mixChannel(quint32 a, quint32 b, quint32 m)
+{
+    return (a * m + b * (255 - m)) >> 8;
+}
+
+inline QRgb mixPixel(QRgb a, QRgb b, quint32 m)
+{
+    const quint32 r = mixChannel((a >> 16) & 0xff, (b >> 16) & 0xff, m);
+    const quint32 g = mixChannel((a >> 8) & 0xff, (b >> 8) & 0xff, m);
+    const quint32 bl = mixChannel(a & 0xff, b & 0xff, m);
+    return 0xff000000u | (r << 16) | (g << 8) | bl;
+}
+
+int commonWidth(const QImage &a, const QImage &b, const QImage &c, const QImage &d)
+{
+    return std::min({a.width(), b.width(), c.width(), d.width()});
+}
+int commonHeight(const QImage &a, const QImage &b, const QImage &c, const QImage &d)
+{
+    return std::min({a.height(), b.height(), c.height(), d.height()});
+}
+} // namespace
+
+void mix(QImage &dst, const QImage &a, const QImage &b, const QImage &mask)
+{
+    if (dst.isNull() || a.isNull() || b.isNull() || mask.isNull())
+        return;
+    const QImage ca = toRgb32(a), cb = toRgb32(b), cm = toRgb32(mask);
+    const int w = commonWidth(dst, ca, cb, cm), h = commonHeight(dst, ca, cb, cm);
+    // scanLine() on a non-const image detaches, so read sources before writing dst when they share data
+    for (int y = 0; y < h; ++y) {
+        const QRgb *pa = reinterpret_cast<const QRgb *>(ca.constScanLine(y));
+        const QRgb *pb = reinterpret_cast<const QRgb *>(cb.constScanLine(y));
+        const QRgb *pm = reinterpret_cast<const QRgb *>(cm.constScanLine(y));
+        QRgb *pd = reinterpret_cast<QRgb *>(dst.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 m = pm[x] & 0xff;
+            if (m == 255)
+                pd[x] = pa[x] | 0xff000000u;
+            else if (m == 0)
+                pd[x] = pb[x] | 0xff000000u;
+            else
+                pd[x] = mixPixel(pa[x], pb[x], m);
+        }
+    }
+}
+
+void ringMix(QImage &dst, const QImage &frame, const QImage &photo, const QImage &ring)
+{
+    if (dst.isNull() || frame.isNull() || photo.isNull() || ring.isNull())
+        return;
+    const QImage cf = toRgb32(frame), cp = toRgb32(photo), cr = toRgb32(ring);
+    const int w = commonWidth(dst, cf, cp, cr), h = commonHeight(dst, cf, cp, cr);
+    for (int y = 0; y < h; ++y) {
+        const QRgb *pf = reinterpret_cast<const QRgb *>(cf.constScanLine(y));
+        const QRgb *pp = reinterpret_cast<const QRgb *>(cp.constScanLine(y));
+        const QRgb *pr = reinterpret_cast<const QRgb *>(cr.constScanLine(y));
+        QRgb *pd = reinterpret_cast<QRgb *>(dst.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 m = pr[x] & 0xff;
+            pd[x] = m == 0 ? (pp[x] | 0xff000000u) : mixPixel(pf[x], pp[x], m);
+        }
+    }
+}
+
+void darken(QImage &img, const QRect &area)
+{
+    if (img.isNull())
+        return;
+    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
+        img = img.convertToFormat(QImage::Format_RGB32);
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb *p = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = p[x];
+            p[x] = (c & 0xff000000u) | ((((c >> 16) & 0xff) * 200 >> 8) << 16) | ((((c >> 8) & 0xff) * 200 >> 8) << 8) |
+                   ((c & 0xff) * 200 >> 8);
+        }
+    }
+}
+
+void multiply(QImage &img, const QRect &area, const QImage &shading)
+{
+    if (img.isNull() || shading.isNull())
+        return;
+    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
+        img = img.convertToFormat(QImage::Format_RGB32);
+    const QImage cs = toRgb32(shading);
+    const QRect r = area.intersected(img.rect()).intersected(QRect(area.topLeft(), cs.size()));
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb *p = reinterpret_cast<QRgb *>(img.scanLine(y));
+        const QRgb *s = reinterpret_cast<const QRgb *>(cs.constScanLine(y - area.top()));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const quint32 m = s[x - area.left()] & 0xff;
+            if (m == 255)
+                continue;
+            const QRgb c = p[x];
+            p[x] = (c & 0xff000000u) | ((((c >> 16) & 0xff) * m >> 8) << 16) | ((((c >> 8) & 0xff) * m >> 8) << 8) |
+                   ((c & 0xff) * m >> 8);
+        }
+    }
+}
+
+} // namespace blend

@@ -1,0 +1,160 @@
+#include "layerrules.h"
+
+#include "layerkinds.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace layerrules {
+
+QSize coverFit(const QSize &photo, const QSize &target)
+{
+    if (photo.width() <= 0 || photo.height() <= 0 || target.width() <= 0 || target.height() <= 0)
+        return QSize();
+    const float rw = float(double(photo.width()) / double(target.width()));
+    const float rh = float(double(photo.height()) / double(target.height()));
+    if (rw <= rh)
+        return QSize(target.width(), int(double(photo.height()) / double(rw)));
+    return QSize(int(double(photo.width()) / double(rh)), target.height());
+}
+
+QSize zoomedSize(const QSize &fitted, float zoom)
+{
+    return QSize(int(double(fitted.width()) * double(zoom) + 0.5), int(double(fitted.height()) * double(zoom) + 0.5));
+}
+
+float zoomIn(float zoom)
+{
+    if (zoom < 2.0f)
+        zoom += 0.2f;
+    return zoom;
+}
+
+float zoomOut(float zoom)
+{
+    if (double(zoom) > 0.8)
+        zoom -= 0.2f;
+    return zoom;
+}
+
+int turnLeft(int state)
+{
+    switch (state) {
+    case 0: return 1;
+    case 1: return 3;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+int turnRight(int state)
+{
+    switch (state) {
+    case 0: return 2;
+    case 2: return 3;
+    case 3: return 1;
+    default: return 0;
+    }
+}
+
+int stateAngle(int state)
+{
+    switch (state) {
+    case 1: return -90;
+    case 2: return 90;
+    case 3: return 180;
+    default: return 0;
+    }
+}
+
+int stateFromAngle(int angle)
+{
+    switch (angle) {
+    case 90: return 2;
+    case -90: return 1;
+    case 180: return 3;
+    default: return 0;
+    }
+}
+
+bool turnsWholeLayer(int kind)
+{
+    return kind == LAYER_PHOTO || kind == LAYER_STAMP || kind == LAYER_BLACKSTAMP;
+}
+
+QString overlayPictureName(int kind, const QString &picture)
+{
+    if (picture.isEmpty())
+        return QString();
+    if (kind == LAYER_STAMP || kind == LAYER_BLACKSTAMP)
+        return picture;
+    if (kind == LAYER_ARTFRAME)
+        return picture.left(std::max<qsizetype>(0, picture.size() - 6)) + QStringLiteral("_p.png");
+    return picture.left(std::max<qsizetype>(0, picture.size() - 4)) + QStringLiteral("_p.jpg");
+}
+
+QString maskPictureName(int kind, const QString &picture)
+{
+    if (picture.isEmpty() || kind == LAYER_STAMP || kind == LAYER_BLACKSTAMP)
+        return QString();
+    if (kind == LAYER_ARTFRAME) {
+        if (picture.right(3) != QLatin1String("png"))
+            return picture;
+        return picture.left(std::max<qsizetype>(0, picture.size() - 6)) + QStringLiteral("_m.bmp");
+    }
+    return picture.left(std::max<qsizetype>(0, picture.size() - 4)) + QStringLiteral("_m.bmp");
+}
+
+QRect pictureAspect(const QRect &box, const QSize &picture)
+{
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return box;
+    const int h = int(double(box.width()) * picture.height() / picture.width() + 0.5);
+    return QRect(box.left(), box.top(), box.width(), h);
+}
+
+QRect newPhotoLayerBox(const QPoint &topLeft, double scaleX, double scaleY, const QSize &photo)
+{
+    int w = int(300 * scaleX + 0.5);
+    int h = int(300 * scaleY + 0.5);
+    if (photo.width() > 0 && photo.height() > 0 && w > 0 && h > 0) {
+        const double r = double(photo.width()) / photo.height();
+        if (double(w) / h < r)
+            h = int(w / r);
+        else
+            w = int(h * r);
+    }
+    return QRect(topLeft, QSize(w, h));
+}
+
+QRect boundingRect(const QRect &box, int angle)
+{
+    if (angle % 360 == 0)
+        return box;
+    const QPointF c(box.left() + box.width() / 2.0, box.top() + box.height() / 2.0);
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(angle);
+    t.translate(-c.x(), -c.y());
+    const QRectF r = t.mapRect(QRectF(box.left(), box.top(), box.width(), box.height()));
+    // corners lying on whole pixels stay there despite rounding noise of the rotation
+    const int l = int(std::floor(r.left() + 1e-6)), tp = int(std::floor(r.top() + 1e-6));
+    const int rt = int(std::ceil(r.right() - 1e-6)), b = int(std::ceil(r.bottom() - 1e-6));
+    return QRect(l, tp, rt - l, b - tp);
+}
+
+QTransform centredTransform(const QSize &bounding, int angle, const QPoint &shift)
+{
+    QTransform t;
+    t.translate(bounding.width() / 2 + shift.x(), bounding.height() / 2 + shift.y());
+    t.rotate(angle);
+    return t;
+}
+
+QRect sourceRect(const QSize &size)
+{
+    return QRect(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+}
+
+} // namespace layerrules

@@ -1,0 +1,394 @@
+#include "layerview.h"
+
+#include "blend.h"
+#include "layerrules.h"
+#include "textlayout.h"
+
+#include <QPainter>
+#include <cmath>
+
+using namespace layerrules;
+
+namespace {
+constexpr QRgb kBlack = 0xff000000u;
+constexpr QRgb kWhite = 0xffffffffu;
+
+// Draws `src` (already at `size`, or scaled by the painter) with the centred-rotation convention.
+void drawCentred(QImage &target, const QImage &src, const QSize &size, int angle, const QPoint &shift = QPoint())
+{
+    if (src.isNull() || size.isEmpty() || target.isNull())
+        return;
+    QPainter p(&target);
+    if (angle % 360 == 0 && src.size() == size) {
+        // an exact blit: same pixels as the transformed draw, without resampling
+        const QRect r = sourceRect(size);
+        p.drawImage(QPoint(target.width() / 2 + shift.x() + r.left(), target.height() / 2 + shift.y() + r.top()), src);
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(centredTransform(target.size(), angle, shift));
+    p.drawImage(sourceRect(size), src);
+}
+} // namespace
+
+CLayerView::CLayerView(CLayerRecord *record, const DisplayScale &scale) : m_record(record), m_scale(scale)
+{
+    if (!record)
+        return;
+    m_kind = record->layerclass;
+    m_maskfile = record->maskfile;
+    m_purlid = record->purlid;
+    m_purlpathname = record->purlpathname;
+    m_bkfile = record->bkfile;
+    m_zoom = (std::isfinite(record->zoomrate) && record->zoomrate > 0.0f) ? record->zoomrate : 1.0f;
+    m_state = stateFromAngle(record->photoangle);
+    m_photoAngle = stateAngle(m_state);
+    m_shift = QPoint(coords::toView(record->offsetx, scale.x), coords::toView(record->offsety, scale.y));
+    setGeometry(coords::toView(record->oposrect, scale).toQRect(), record->anglenum);
+}
+
+void CLayerView::setGeometry(const QRect &box, int angle)
+{
+    m_box = box;
+    m_angle = angle;
+    m_bounding = layerrules::boundingRect(box, angle);
+}
+
+bool CLayerView::dressed() const
+{
+    return m_record && m_record->reservation == 1 && m_record->resmodif == 1;
+}
+
+void CLayerView::loadPictures()
+{
+    m_picturesLoaded = true;
+    m_cache = Cache();
+    m_picture.set(QImage());
+    m_overlay.set(QImage());
+    m_mask.set(QImage());
+    m_frame.clear();
+    if (m_kind == LAYER_PHOTO) {
+        m_frame.load(m_purlpathname, m_purlid, m_scale.x, m_scale.y);
+    } else {
+        m_picture.load(m_maskfile);
+    }
+    if (m_kind == LAYER_STAMP || m_kind == LAYER_BLACKSTAMP) {
+        m_overlay.set(m_picture.image()); // a stamp is its own overlay
+        return;
+    }
+    if (!dressed())
+        return;
+    m_overlay.load(overlayPictureName(m_kind, m_maskfile));
+    const QString maskName = maskPictureName(m_kind, m_maskfile);
+    if (maskName == m_maskfile && m_kind != LAYER_PHOTO)
+        m_mask.set(m_picture.image());
+    else
+        m_mask.load(maskName);
+}
+
+void CLayerView::setPicture(const QString &maskfile)
+{
+    m_maskfile = maskfile;
+    loadPictures();
+}
+
+void CLayerView::setBorderFrame(const QString &purlid, const QString &purlpathname)
+{
+    m_purlid = purlid;
+    m_purlpathname = purlpathname;
+    if (m_picturesLoaded)
+        loadPictures();
+}
+
+void CLayerView::takePictureAspect()
+{
+    if (!m_picturesLoaded)
+        loadPictures();
+    setBox(pictureAspect(m_box, m_picture.size()));
+}
+
+void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
+{
+    m_bkfile = bkfile;
+    m_shift = QPoint();
+    m_zoom = 1.0f;
+    m_state = 0;
+    m_photoAngle = 0;
+    m_photoImage = QImage();
+    m_fit = Fit::Due;
+    if (asNewLayer && m_kind == LAYER_PHOTO) {
+        setBox(newPhotoLayerBox(m_box.topLeft(), m_scale.x, m_scale.y, m_photo.sourceSize(bkfile)));
+        m_fit = Fit::Stretch;
+    }
+}
+
+void CLayerView::clearPhoto()
+{
+    m_bkfile.clear();
+    m_photoImage = QImage();
+    m_fitted = m_drawn = QSize();
+    m_fit = Fit::Due;
+}
+
+void CLayerView::refit()
+{
+    if (!hasPhoto()) {
+        m_fitted = m_drawn = QSize();
+        return;
+    }
+    const int W = m_box.width(), H = m_box.height();
+    if (m_kind == LAYER_PHOTO) {
+        // a framed photo keeps its size once fitted (moves and resizes leave it)
+        const int t = m_frame.thicknessX(), t2 = m_frame.thicknessY();
+        if (m_fit == Fit::Stretch) {
+            m_fitted = m_drawn = QSize(W - 2 * t + 4, H - 2 * t + 4);
+        } else if (m_fit == Fit::Due) {
+            m_fitted = coverFit(m_photo.sourceSize(m_bkfile), QSize(W - 2 * t + 4, H - 2 * t2 + 4));
+            m_drawn = zoomedSize(m_fitted, m_zoom);
+        }
+        m_fit = Fit::Keep;
+        return;
+    }
+    m_fitted = coverFit(m_photo.sourceSize(m_bkfile), QSize(W, H));
+    m_drawn = zoomedSize(m_fitted, m_zoom);
+}
+
+void CLayerView::preparePhoto()
+{
+    if (m_kind == LAYER_PHOTO && !m_picturesLoaded)
+        loadPictures(); // the fit needs the frame thickness
+    refit();
+    if (!hasPhoto() || m_drawn.width() <= 0 || m_drawn.height() <= 0) {
+        m_photoImage = QImage();
+        return;
+    }
+    m_photoImage = m_photo.photo(m_bkfile, m_drawn);
+}
+
+void CLayerView::prepare()
+{
+    if (!m_picturesLoaded)
+        loadPictures();
+    preparePhoto();
+}
+
+void CLayerView::zoomIn()
+{
+    m_zoom = layerrules::zoomIn(m_zoom);
+    m_drawn = zoomedSize(m_fitted, m_zoom);
+}
+
+void CLayerView::zoomOut()
+{
+    m_zoom = layerrules::zoomOut(m_zoom);
+    m_drawn = zoomedSize(m_fitted, m_zoom);
+}
+
+void CLayerView::turnLeft()
+{
+    m_state = layerrules::turnLeft(m_state);
+    if (turnsWholeLayer(m_kind)) {
+        setAngle(stateAngle(m_state));
+        m_photoAngle = 0;
+    } else {
+        m_photoAngle = stateAngle(m_state);
+    }
+}
+
+void CLayerView::turnRight()
+{
+    m_state = layerrules::turnRight(m_state);
+    if (turnsWholeLayer(m_kind)) {
+        setAngle(stateAngle(m_state));
+        m_photoAngle = 0;
+    } else {
+        m_photoAngle = stateAngle(m_state);
+    }
+}
+
+QImage CLayerView::photoImage(int angle, QRgb fill) const
+{
+    QImage img = blend::filled(m_bounding.width(), m_bounding.height(), fill);
+    drawCentred(img, m_photoImage, m_drawn, angle, m_shift);
+    return img;
+}
+
+QImage CLayerView::rotatedPicture(const QImage &picture, QRgb fill, bool opaque) const
+{
+    const QSize bb = m_bounding.size();
+    QImage img;
+    if (opaque) {
+        img = blend::filled(bb.width(), bb.height(), fill);
+    } else {
+        img = QImage(bb, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+    }
+    drawCentred(img, picture, m_box.size(), m_angle);
+    return img;
+}
+
+void CLayerView::validateCache()
+{
+    if (m_cache.valid(m_box.size(), m_bounding.size(), m_angle))
+        return;
+    m_cache = Cache();
+    m_cache.box = m_box.size();
+    m_cache.bounding = m_bounding.size();
+    m_cache.angle = m_angle;
+    const QSize wh = m_box.size();
+    switch (m_kind) {
+    case LAYER_STAMP:
+    case LAYER_BLACKSTAMP:
+        m_cache.overlay = rotatedPicture(m_overlay.scaled(wh), 0, false);
+        break;
+    case LAYER_ARTFRAME:
+        m_cache.overlay = rotatedPicture(m_overlay.scaled(wh), 0, false);
+        m_cache.mask = rotatedPicture(m_mask.scaled(wh), kBlack, true);
+        break;
+    case LAYER_PHOTO: {
+        QImage frame = m_frame.frameImage(wh), ring = m_frame.ringMask(wh), outline = m_frame.outlineImage(wh);
+        m_cache.frame = rotatedPicture(frame, kWhite, true);
+        m_cache.ring = rotatedPicture(ring, kWhite, true);
+        m_cache.shape = rotatedPicture(outline, kBlack, true);
+        break;
+    }
+    default:
+        m_cache.shape = rotatedPicture(m_picture.scaled(wh), kBlack, true);
+        break;
+    }
+    if (m_kind != LAYER_STAMP && m_kind != LAYER_BLACKSTAMP && m_kind != LAYER_ARTFRAME && dressed() &&
+        !m_mask.isNull()) {
+        m_cache.overlay = rotatedPicture(m_overlay.scaled(wh), kBlack, true);
+        m_cache.mask = rotatedPicture(m_mask.scaled(wh), kBlack, true);
+    }
+}
+
+const QImage &CLayerView::shapeMask()
+{
+    validateCache();
+    return m_cache.shape;
+}
+
+QImage CLayerView::buildContent(const QImage &background)
+{
+    validateCache();
+    QImage content;
+    switch (m_kind) {
+    case LAYER_STAMP:
+    case LAYER_BLACKSTAMP: {
+        content = blend::toRgb32(background).copy();
+        QPainter p(&content);
+        p.drawImage(0, 0, m_cache.overlay);
+        return content;
+    }
+    case LAYER_ARTFRAME: {
+        content = blend::toRgb32(background).copy();
+        {
+            QPainter p(&content);
+            p.drawImage(0, 0, m_cache.overlay);
+        }
+        if (hasPhoto() && !m_photoImage.isNull()) {
+            const QImage photo = photoImage(m_angle + m_photoAngle, kWhite);
+            blend::mix(content, photo, content, m_cache.mask); // white mask shows the photo
+        }
+        return content;
+    }
+    case LAYER_PHOTO:
+        if (!hasPhoto()) {
+            content = m_cache.frame.copy();
+        } else {
+            const QImage photo = photoImage(m_angle, kWhite); // the photo angle is not applied to framed photos
+            content = blend::filled(m_bounding.width(), m_bounding.height(), kWhite);
+            blend::ringMix(content, m_cache.frame, photo, m_cache.ring);
+        }
+        break;
+    default:
+        content = photoImage(m_angle + m_photoAngle, kWhite);
+        break;
+    }
+    if (!m_cache.mask.isNull())
+        blend::mix(content, content, m_cache.overlay, m_cache.mask); // dressing
+    return content;
+}
+
+const QString &CLayerView::hintText()
+{
+    static const QString text = QStringLiteral("双击或者拖入照片");
+    return text;
+}
+
+void CLayerView::drawHint(QImage &img) const
+{
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(textlayout::makeFont(QStringLiteral("宋体"), 12, 100, false, false, &img));
+    p.setPen(QColor(0, 0, 0));
+    const int bw = img.width(), bh = img.height();
+    p.drawText(QRect(0, bh / 2 - 6, bw, bh), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, hintText());
+}
+
+void CLayerView::forgetBackground()
+{
+    m_hasBackground = false;
+    m_background = QImage();
+    m_backgroundRect = QRect();
+}
+
+void CLayerView::render(QImage &canvas)
+{
+    forgetBackground();
+    redraw(canvas);
+}
+
+void CLayerView::redraw(QImage &canvas)
+{
+    if (canvas.isNull())
+        return;
+    QPainter p(&canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (m_hasBackground)
+        p.drawImage(m_backgroundRect.topLeft(), m_background);
+    m_backgroundRect = m_bounding;
+    m_background = canvas.copy(m_bounding);
+    m_hasBackground = true;
+    if (m_bounding.width() <= 0 || m_bounding.height() <= 0 || m_box.width() <= 0 || m_box.height() <= 0) {
+        m_result = QImage();
+        return;
+    }
+    if (!m_picturesLoaded)
+        loadPictures();
+    preparePhoto();
+
+    const QImage bg = blend::toRgb32(m_background);
+    QImage content = buildContent(bg);
+    if (m_kind == LAYER_STAMP || m_kind == LAYER_BLACKSTAMP || m_kind == LAYER_ARTFRAME) {
+        m_result = content;
+    } else {
+        m_result = bg.copy();
+        blend::mix(m_result, content, bg, shapeMask());
+    }
+    if (m_kind != LAYER_STAMP && m_kind != LAYER_BLACKSTAMP && !hasPhoto())
+        drawHint(m_result);
+    p.drawImage(m_bounding.topLeft(), m_result);
+}
+
+LayerViewValues CLayerView::values() const
+{
+    LayerViewValues v;
+    v.angle = m_angle;
+    v.photoangle = m_photoAngle;
+    v.zoomrate = m_zoom;
+    v.bkfile = m_bkfile;
+    v.purlid = m_purlid;
+    v.purlpathname = m_purlpathname;
+    v.maskfile = m_maskfile;
+    v.shift = m_shift;
+    v.box = PixRect::fromQRect(m_box);
+    return v;
+}
+
+void CLayerView::copyBack() const
+{
+    if (m_record)
+        m_record->copyBack(values(), m_scale);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The drawing side of a layer of the shown page: turns the layer's record, its pictures and its
+// photo into a rotated, masked image and blends it onto the page canvas.
+//
+// Geometry is in screen pixels: the unrotated box and its angle (normally the placement box's),
+// the bounding rectangle around the turned box, the photo shift. Every working image is sized to
+// the bounding rectangle, and the canvas under it is kept (the background copy) so a changed
+// layer is redrawn alone.
+#include "borderframe.h"
+#include "coords.h"
+#include "layerrecord.h"
+#include "photocache.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class CLayerView
+{
+public:
+    // The record stays owned by its page. Reads kind, pictures, photo, angles, zoom, shift and the
+    // current rectangle (oposrect) converted by the display scales.
+    CLayerView(CLayerRecord *record, const DisplayScale &scale);
+
+    CLayerRecord *record() const { return m_record; }
+    int kind() const { return m_kind; }
+    DisplayScale scale() const { return m_scale; }
+    // A template layer that may not change; hidden while the page has a replaced background.
+    bool isFixed() const { return m_record && m_record->reservation == 1 && m_record->resmodif != 1; }
+
+    // --- geometry (screen pixels) ---
+    void setGeometry(const QRect &box, int angle);
+    void setBox(const QRect &box) { setGeometry(box, m_angle); }
+    void setAngle(int angle) { setGeometry(m_box, angle); }
+    QRect box() const { return m_box; }
+    int angle() const { return m_angle; }
+    QRect boundingRect() const { return m_bounding; }
+
+    // --- pictures ---
+    // The picture, its companions (only for dressed layers) and, for kind 1, the border frame tiles.
+    void loadPictures();
+    bool picturesLoaded() const { return m_picturesLoaded; }
+    void setPicture(const QString &maskfile);
+    void setBorderFrame(const QString &purlid, const QString &purlpathname);
+    QString picturePath() const { return m_maskfile; }
+    QSize pictureSize() const { return m_picture.size(); }
+    const BorderFrame &borderFrame() const { return m_frame; }
+    // A layer just made from a library picture takes its height from the picture.
+    void takePictureAspect();
+
+    // --- photo ---
+    bool hasPhoto() const { return !m_bkfile.isEmpty(); }
+    QString photoPath() const { return m_bkfile; }
+    // The user gives the layer a photo: shift (0, 0), zoom 1.0, rotation state 0. A kind-1 layer
+    // that receives it as a new layer is stretched to its interior instead of fitted.
+    void setPhoto(const QString &bkfile, bool asNewLayer = false);
+    void clearPhoto();
+    // Fits (when due) and decodes the photo at its drawn size; touches only this view, so the views
+    // of a page can prepare in parallel.
+    void preparePhoto();
+    // loadPictures() when not yet done, then preparePhoto().
+    void prepare();
+    QSize fittedSize() const { return m_fitted; }
+    QSize drawnSize() const { return m_drawn; }
+    float zoom() const { return m_zoom; }
+    void zoomIn();
+    void zoomOut();
+    int rotationState() const { return m_state; }
+    int photoAngle() const { return m_photoAngle; }
+    // Kinds 1, 2 and 7 turn the whole layer (absolute angle of the new state); the others turn the photo.
+    void turnLeft();
+    void turnRight();
+    QPoint shift() const { return m_shift; }
+    void setShift(const QPoint &shift) { m_shift = shift; }
+    void pan(int dx, int dy) { m_shift += QPoint(dx, dy); }
+
+    // --- drawing ---
+    // Draws the layer on a freshly built canvas: the canvas under the layer is saved first.
+    void render(QImage &canvas);
+    // Draws the layer again after a change: the saved canvas is put back at the previous
+    // bounding rectangle first, so nothing else needs redrawing.
+    void redraw(QImage &canvas);
+    // Drops the saved canvas (the canvas was rebuilt without this layer).
+    void forgetBackground();
+    // The image last drawn at boundingRect().
+    const QImage &resultImage() const { return m_result; }
+
+    // The values the copy-back step takes into the record.
+    LayerViewValues values() const;
+    void copyBack() const;
+
+    static const QString &hintText();
+
+private:
+    void refit();
+    QImage buildContent(const QImage &background);
+    QImage photoImage(int angle, QRgb fill) const;
+    QImage rotatedPicture(const QImage &picture, QRgb fill, bool opaque) const;
+    const QImage &shapeMask();
+    void drawHint(QImage &img) const;
+    bool dressed() const;
+
+    CLayerRecord *m_record = nullptr;
+    DisplayScale m_scale;
+    int m_kind = 0;
+    QRect m_box;
+    int m_angle = 0;
+    QRect m_bounding;
+
+    QString m_maskfile;
+    QString m_purlid, m_purlpathname;
+    bool m_picturesLoaded = false;
+    ScaledPicture m_picture, m_overlay, m_mask;
+    BorderFrame m_frame;
+
+    QString m_bkfile;
+    PhotoCache m_photo;
+    QImage m_photoImage;   // decoded at m_drawn
+    enum class Fit { Due, Stretch, Keep };
+    Fit m_fit = Fit::Due;
+    QSize m_fitted, m_drawn;
+    float m_zoom = 1.0f;
+    int m_state = 0;
+    int m_photoAngle = 0;
+    QPoint m_shift;
+
+    // images that depend only on size and angle, kept while a move leaves them valid
+    struct Cache
+    {
+        QSize box, bounding;
+        int angle = 0;
+        QImage shape, overlay, mask, frame, ring;
+        bool valid(const QSize &b, const QSize &bb, int a) const { return box == b && bounding == bb && angle == a; }
+    };
+    Cache m_cache;
+    void validateCache();
+
+    QImage m_background; // canvas under m_backgroundRect before this layer was drawn
+    QRect m_backgroundRect;
+    bool m_hasBackground = false;
+    QImage m_result;
+};

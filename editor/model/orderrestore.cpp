@@ -1,0 +1,22 @@
+#include "orderrestore.h"
+
+#include "producteditfile.h"
+#include "uploadlistfile.h"
+
+RestoredOrder OrderRestore::restoreOrder(const QString &datePath, const QString &runNumber)
+{
+    RestoredOrder r;
+    OrderInfo info = OrderInfoFile::read(OrderInfoFile::path(datePath, runNumber));
+    r.basket = std::move(info.products);
+    r.photonum = info.photonum;
+    r.openIndex = info.openIndex;
+    if (r.openIndex >= 0) {
+        const CProductRecord &open = *r.basket[size_t(r.openIndex)];
+        ProductEditFile::restorePages(ProductEditFile::path(datePath, runNumber, open.pcode, open.makeid),
+                                      open.pagenum, r.pages);
+        // The editor's page count follows the pages that were really restored (the file's count is bounded).
+        r.pageCount = r.pages.pageCount();
+    }
+    UploadListFile::read(UploadListFile::path(datePath, runNumber), r.photos);
+    return r;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Continuing an unfinished order: the summary, the open product's pages and the photo list.
+#include "orderinfofile.h"
+#include "pagelist.h"
+#include "photorecord.h"
+
+#include <QString>
+
+struct RestoredOrder
+{
+    ProductList basket;
+    int photonum = 0;
+    int openIndex = -1;      // index in basket of the open product, -1 when none is wanted
+    int pageCount = 0;       // the open product's pagenum
+    PageList pages;          // the open product's pages
+    PhotoList photos;        // the entries of "upload.spf"
+};
+
+class OrderRestore
+{
+public:
+    // datePath ends with '/'; reads "orderinfo.spf", then the open product's edit file, then
+    // "upload.spf" of the order folder datePath + runNumber.
+    static RestoredOrder restoreOrder(const QString &datePath, const QString &runNumber);
+};

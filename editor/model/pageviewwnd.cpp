@@ -1,0 +1,123 @@
+#include "pageviewwnd.h"
+
+#include "producteditfile.h"
+#include "templateloader.h"
+
+
+#include <cmath>
+
+CPageViewWnd::Layout CPageViewWnd::computeLayout(const QSize &client, float productWidth, float productHeight,
+                                                 bool facingPages)
+{
+    Layout l;
+    const int W = facingPages ? client.width() / 2 : client.width();
+    const int H = client.height();
+    // A product without proportions (a broken link gives 0 x 0) keeps the page area empty
+    // instead of dividing by zero.
+    if (W <= 0 || H <= 0 || !(productWidth > 0.0f) || !(productHeight > 0.0f) || !std::isfinite(productWidth) ||
+        !std::isfinite(productHeight))
+        return l;
+
+    PixRect left;
+    if (double(productWidth) / double(productHeight) <= double(W) / double(H)) {
+        // The space is relatively wider than the page: full height.
+        const int w = int(double(H) * double(productWidth) / double(productHeight));
+        if (facingPages) {
+            left.left = W - w;
+            left.right = W;
+        } else {
+            left.left = (W - w) / 2;
+            left.right = left.left + w;
+        }
+        left.top = 0;
+        left.bottom = H;
+    } else {
+        const int h = int(double(W) * double(productHeight) / double(productWidth));
+        left.left = 0;
+        left.right = W;
+        left.top = (H - h) / 2;
+        left.bottom = H - left.top;
+    }
+    l.left = left;
+    l.right = {left.right, left.top, 2 * left.right - left.left, left.bottom};
+    l.marginBand = int(double(left.width()) / double(productWidth) * 0.2);
+    return l;
+}
+
+CPageViewWnd::CPageViewWnd(QWidget *parent, int id) : QWidget(parent)
+{
+    setObjectName(QString::number(id));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setCursor(Qt::ArrowCursor);
+
+    m_left = new QWidget(this);
+    m_left->setObjectName(QString::number(kLeftWndId));
+    m_right = new QWidget(this);
+    m_right->setObjectName(QString::number(kRightWndId));
+    m_outFrame = new QWidget(this);
+    m_outFrame->setObjectName(QStringLiteral("outframewnd"));
+    m_outFrame->hide();
+    layOut();
+}
+
+CPageViewWnd::~CPageViewWnd() = default;
+
+void CPageViewWnd::setProductSize(float width, float height)
+{
+    m_productWidth = width;
+    m_productHeight = height;
+}
+
+void CPageViewWnd::layOut()
+{
+    m_layout = computeLayout(size(), m_productWidth, m_productHeight, facingPages());
+    m_leftShading = QImage();
+    m_rightShading = QImage();
+    if (facingPages() && !m_templateFolder.isEmpty()) {
+        // Each shading image keeps its own width and is stretched to the page height.
+        const int h = m_layout.left.height();
+        auto load = [h](const QString &path) {
+            QImage img(path);
+            if (img.isNull() || h <= 0)
+                return img;
+            return img.scaled(img.width(), h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        m_leftShading = load(m_templateFolder + QStringLiteral("/left.bmp"));
+        m_rightShading = load(m_templateFolder + QStringLiteral("/right.bmp"));
+    }
+    m_left->setGeometry(m_layout.left.toQRect());
+    m_right->setGeometry(m_layout.right.toQRect());
+    m_outFrame->setGeometry(m_layout.left.toQRect());
+}
+
+void CPageViewWnd::loadTemplatePages(const QString &templateFolder, const QString &iniPath, int pageCount)
+{
+    TemplateLoader::loadPages(templateFolder, iniPath, pageCount, m_pages);
+}
+
+void CPageViewWnd::setPages(PageList pages)
+{
+    m_pages = std::move(pages);
+}
+
+void CPageViewWnd::releaseAll()
+{
+    m_pages.releaseAll();
+}
+
+bool CPageViewWnd::saveAll(const QString &editFilePath) const
+{
+    return ProductEditFile::saveAll(editFilePath, m_pages);
+}
+
+QWidget *CPageViewWnd::workEditWnd(int id) const
+{
+    if (id == kLeftWndId)
+        return m_left;
+    if (id == kRightWndId)
+        return m_right;
+    return nullptr;
+}

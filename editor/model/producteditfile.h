@@ -1,0 +1,31 @@
+#pragma once
+// The product edit file "<pcode>_<makeid>.spf": one page section per page with its layer
+// and text sections.
+#include "pagelist.h"
+
+#include <QString>
+
+class ProductEditFile
+{
+public:
+    // orderFolder + pcode + "_" + makeNumber + ".spf".
+    static QString path(const QString &orderFolder, const QString &pcode, const QString &makeid);
+    // datePath + run + "/" + pcode + "_" + makeid + ".spf".
+    static QString path(const QString &datePath, const QString &runNumber, const QString &pcode,
+                        const QString &makeid);
+
+    // Section names: "01f", layer "01f_1f", text "01f_1t".
+    static QString layerSection(int page, int layer);
+    static QString textSection(int page, int text);
+
+    // Writes page `number` (1-based) with its layers and texts; one persist. Sections of layers
+    // and texts deleted since an earlier save stay in the file; the counts decide what is read.
+    static bool savePage(const QString &filePath, int number, const CPageRecord &page);
+    // Every page from 1 to the page count; one persist.
+    static bool saveAll(const QString &filePath, const PageList &pages);
+
+    // Reads pages 1..pageCount (bounded by editformat::kMaxPages) and appends them. A framed
+    // photo layer (kind 1) without photo is not restored.
+    static void restorePages(const QString &filePath, int pageCount, PageList &pages);
+    static std::unique_ptr<CPageRecord> restorePage(const QString &filePath, int number);
+};

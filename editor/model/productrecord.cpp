@@ -1,0 +1,6 @@
+#include "productrecord.h"
+
+QString CProductRecord::editFileName() const
+{
+    return pcode + u'_' + makeid + QStringLiteral(".spf");
+}

@@ -1,0 +1,172 @@
+#include "templatepackage.h"
+
+#include "gbk.h"
+#include "paths.h"
+#include "profile.h"
+#include "prompter.h"
+#include "zipreader.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+QMutex g_makerLock;
+QString g_makerWeb; // empty: the default
+
+bool fitsPathBuffer(const QString &path)
+{
+    return gbk::byteLength(path) < TemplatePackage::kPathBuffer;
+}
+
+// Clears the attributes of whatever file sits at the target (a read-only "frameini.ini" must go)
+// and deletes it; a failure here is left to the extraction that follows.
+void removeExisting(const QString &target)
+{
+    const QFileInfo info(target);
+    if (info.isSymLink()) {
+        QFile::remove(target); // never write through a link
+        return;
+    }
+    if (!info.isFile())
+        return;
+    QFile::setPermissions(target, info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::remove(target);
+}
+
+QString contactTail()
+{
+    return TemplatePackage::makerWebAddress() + QStringLiteral("联系服务商解决!");
+}
+
+} // namespace
+
+TemplatePackage::TemplatePackage(const QString &dataDir, const QString &host, const QString &templateId,
+                                 const QString &templatePath, const QString &subPath)
+    : m_dataDir(paths::withSlash(dataDir)), m_host(host), m_templateId(templateId), m_templatePath(templatePath),
+      m_subPath(subPath)
+{
+}
+
+bool TemplatePackage::isValid() const
+{
+    return paths::isSafeRelative(m_templateId) && !m_templateId.contains(u'/') && !m_templateId.contains(u'\\') &&
+           m_templateId.trimmed() != QLatin1String(".");
+}
+
+QString TemplatePackage::packageName() const
+{
+    return m_templateId + QStringLiteral(".zip");
+}
+
+QString TemplatePackage::packageUrl() const
+{
+    if (m_subPath.isEmpty())
+        return QStringLiteral("http://%1/zadadirud/templet/%2/%3").arg(m_host, m_templatePath, packageName());
+    return QStringLiteral("http://%1/zadadirud/templet/%2/%3/%4").arg(m_host, m_templatePath, m_subPath, packageName());
+}
+
+QString TemplatePackage::templateRoot() const
+{
+    return m_dataDir + QStringLiteral("templet/");
+}
+
+QString TemplatePackage::localPackageFile() const
+{
+    return templateRoot() + packageName();
+}
+
+QString TemplatePackage::templateFolder() const
+{
+    return templateRoot() + m_templateId + u'/';
+}
+
+bool TemplatePackage::unpack(QWidget *parent) const
+{
+    if (!isValid())
+        return false;
+    return unpack(localPackageFile(), templateFolder(), parent);
+}
+
+bool TemplatePackage::unpack(const QString &packageFile, const QString &folder, QWidget *parent)
+{
+    const QString caption = failureCaption();
+    const QString dir = paths::withSlash(folder);
+    paths::makeDir(dir);
+
+    ZipReader zip;
+    if (!fitsPathBuffer(packageFile) || !zip.open(packageFile)) {
+        prompter().inform(parent, caption, openFailedText(packageFile));
+        return false;
+    }
+    const int count = zip.count();
+    if (count <= 0) {
+        zip.close();
+        prompter().inform(parent, caption, indexFailedText(packageFile));
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString name = paths::normalize(zip.name(i));
+        const QString target = dir + name;
+        // A name that leaves the folder, or a path the buffer would cut short (and so name
+        // another file), is not written.
+        bool ok = paths::isSafeRelative(name) && fitsPathBuffer(target);
+        if (ok && zip.isDirectory(i)) {
+            ok = paths::makePath(target);
+        } else if (ok) {
+            removeExisting(target);
+            ok = zip.extract(i, target, dir);
+        }
+        if (!ok) {
+            zip.close();
+            prompter().inform(parent, caption, extractFailedText(target, packageFile));
+            return false;
+        }
+    }
+    zip.close();
+    return true;
+}
+
+QString TemplatePackage::failureCaption()
+{
+    return QStringLiteral("数据解包失败-特别提示!");
+}
+
+QString TemplatePackage::openFailedText(const QString &packageFile)
+{
+    return QStringLiteral("%1\r\n打开数据包失败!请通过").arg(packageFile) + contactTail();
+}
+
+QString TemplatePackage::indexFailedText(const QString &packageFile)
+{
+    return QStringLiteral("%1\r\n获取包内索引失败!请通过").arg(packageFile) + contactTail();
+}
+
+QString TemplatePackage::extractFailedText(const QString &target, const QString &packageFile)
+{
+    return QStringLiteral("%1\r\n%2\r\n数据解包失败!请通过").arg(target, packageFile) + contactTail();
+}
+
+QString TemplatePackage::defaultMakerWebAddress()
+{
+    return QStringLiteral("www.lumivane.com");
+}
+
+QString TemplatePackage::makerWebAddress()
+{
+    QMutexLocker lock(&g_makerLock);
+    return g_makerWeb.isEmpty() ? defaultMakerWebAddress() : g_makerWeb;
+}
+
+void TemplatePackage::setMakerWebAddress(const QString &address)
+{
+    QMutexLocker lock(&g_makerLock);
+    g_makerWeb = address.trimmed();
+}
+
+QString TemplatePackage::readMakerWebSetting(const QString &paramIniPath)
+{
+    return Profile::readString(paramIniPath, QStringLiteral("main"), QStringLiteral("makerweb"),
+                               defaultMakerWebAddress());
+}

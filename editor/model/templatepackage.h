@@ -1,0 +1,55 @@
+#pragma once
+// A template's zip package on the shop server: its address, its local copy in the template root,
+// and unpacking it into the template folder.
+#include <QString>
+
+class QWidget;
+
+class TemplatePackage
+{
+public:
+    static constexpr int kPathBuffer = 260; // paths are limited to 259 bytes (GBK)
+
+    // `dataDir` ends with '/'; `templatePath` and `subPath` are the product's address segments
+    // (`subPath` may be empty); `templateId` is the product's `tpid`.
+    TemplatePackage(const QString &dataDir, const QString &host, const QString &templateId,
+                    const QString &templatePath, const QString &subPath = QString());
+
+    // The template id names a file and a folder under the template root, so it must be one plain
+    // name: not empty, no '/', '\' or "..". An unsafe id is not downloaded or unpacked.
+    bool isValid() const;
+
+    QString packageName() const;      // tpid + ".zip"
+    QString packageUrl() const;       // "http://host/zadadirud/templet/path[/sub]/tpid.zip"
+    QString localPackageFile() const; // data directory + "templet/" + package name
+    QString templateFolder() const;   // data directory + "templet/" + tpid + "/"
+    QString templateRoot() const;     // data directory + "templet/"
+
+    // Unpacks the local package into the template folder (messages A, B, C as below).
+    bool unpack(QWidget *parent = nullptr) const;
+
+    // Unpacks `packageFile` into `folder` (created when missing; its parent must exist),
+    // replacing files already there, read-only ones too. Members whose names would leave the
+    // folder are refused. Every failure is told through prompter() with the message of its
+    // case; true on success.
+    static bool unpack(const QString &packageFile, const QString &folder, QWidget *parent = nullptr);
+
+    // Message texts, caption "数据解包失败-特别提示!".
+    static QString failureCaption();
+    static QString openFailedText(const QString &packageFile);                         // A
+    static QString indexFailedText(const QString &packageFile);                        // B
+    static QString extractFailedText(const QString &target, const QString &packageFile); // C
+
+    // The maker's web address named in the messages: "makerweb" of section "main" of param.ini.
+    static QString makerWebAddress();
+    static void setMakerWebAddress(const QString &address);
+    static QString readMakerWebSetting(const QString &paramIniPath);
+    static QString defaultMakerWebAddress();
+
+private:
+    QString m_dataDir;
+    QString m_host;
+    QString m_templateId;
+    QString m_templatePath;
+    QString m_subPath;
+};

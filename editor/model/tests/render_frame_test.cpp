@@ -1,0 +1,145 @@
+// Border frame tiles of framed photo layers: folder, edge tiling, corner rule, ring mask.
+#include "borderframe.h"
+#include "render_fixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace renderfix;
+
+namespace {
+const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0), kWhite = qRgb(255, 255, 255);
+
+// An edge tile 4 wide and 10 high whose outer column (x = 0) is blue, the rest red.
+QImage markedEdge()
+{
+    QImage t = solid(4, 10, kRed);
+    for (int y = 0; y < 10; ++y)
+        t.setPixel(0, y, kBlue);
+    return t;
+}
+} // namespace
+
+TEST(RenderFrame, TileFolderJoinsAndReducesDoubledSeparators)
+{
+    EXPECT_EQ(BorderFrame::tileFolder(QStringLiteral("lib/artframe/"), QStringLiteral("f1")),
+              QStringLiteral("lib/artframe/f1/"));
+    EXPECT_EQ(BorderFrame::tileFolder(QStringLiteral("lib\\artframe\\\\"), QStringLiteral("f1")),
+              QStringLiteral("lib/artframe/f1/"));
+}
+
+TEST(RenderFrame, EdgeTilesRunAlongAllFourEdgesTurnedClockwise)
+{
+    QImage img = solid(40, 30, kWhite);
+    BorderFrame::tileEdges(img, markedEdge(), QSize(4, 10));
+    // the tile's marked column stays on the outside of every edge
+    EXPECT_EQ(img.pixel(0, 15), kBlue);  // left edge
+    EXPECT_EQ(img.pixel(1, 15), kRed);
+    EXPECT_EQ(img.pixel(20, 0), kBlue);  // top edge: turned 90 degrees
+    EXPECT_EQ(img.pixel(20, 1), kRed);
+    EXPECT_EQ(img.pixel(39, 15), kBlue); // right edge at x = W - ew, turned 180
+    EXPECT_EQ(img.pixel(36, 15), kRed);
+    EXPECT_EQ(img.pixel(20, 29), kBlue); // bottom edge at y = H - ew, turned 270
+    EXPECT_EQ(img.pixel(20, 26), kRed);
+    EXPECT_EQ(img.pixel(4, 15), kWhite);
+    EXPECT_EQ(img.pixel(20, 4), kWhite);
+    EXPECT_EQ(img.pixel(35, 15), kWhite);
+    EXPECT_EQ(img.pixel(20, 25), kWhite);
+    // tiles repeat to the far end (H / eh + 1 tiles)
+    EXPECT_EQ(img.pixel(2, 29), kRed);
+    EXPECT_EQ(img.pixel(39, 28), kBlue);
+}
+
+TEST(RenderFrame, ZeroLengthTilesAreNotTiled)
+{
+    QImage img = solid(40, 30, kWhite);
+    BorderFrame::tileEdges(img, markedEdge(), QSize(4, 0));
+    BorderFrame::tileEdges(img, markedEdge(), QSize(0, 10));
+    BorderFrame::tileEdges(img, QImage(), QSize(4, 10));
+    EXPECT_EQ(count(img, img.rect(), kWhite), 40 * 30);
+
+    BorderFrame f;
+    f.setTiles(QImage(), markedEdge(), QImage(), QImage(), QImage(), 0.01, 0.01); // scaled to 0 x 0
+    EXPECT_EQ(count(f.frameImage({40, 30}), QRect(0, 0, 40, 30), kWhite), 40 * 30);
+}
+
+TEST(RenderFrame, CornerRuleDrawsTwoExtraRows)
+{
+    QImage img = solid(40, 30, kWhite);
+    BorderFrame::drawCorners(img, solid(6, 5, kGreen), QSize(6, 5)); // each draw is 6 x 7
+    EXPECT_EQ(img.pixel(5, 6), kGreen);   // top-left (0, 0), 7 rows
+    EXPECT_EQ(img.pixel(5, 7), kWhite);
+    EXPECT_EQ(img.pixel(6, 3), kWhite);
+    EXPECT_EQ(img.pixel(34, 0), kGreen);  // top-right at (W - cw, 0)
+    EXPECT_EQ(img.pixel(33, 3), kWhite);
+    EXPECT_EQ(img.pixel(34, 23), kGreen); // bottom-right at (W - cw, H - ch - 2)
+    EXPECT_EQ(img.pixel(34, 22), kWhite);
+    EXPECT_EQ(img.pixel(39, 29), kGreen);
+    EXPECT_EQ(img.pixel(0, 23), kGreen);  // bottom-left at (0, H - ch - 2)
+    EXPECT_EQ(count(img, img.rect(), kGreen), 4 * 6 * 7);
+
+    // the tile is turned clockwise before each later corner: a tile marked at its top-left
+    // pixel shows the mark at each corner's outer corner
+    QImage tile = solid(6, 7, kGreen);
+    tile.setPixel(0, 0, kBlue);
+    QImage marked = solid(40, 30, kWhite);
+    BorderFrame::drawCorners(marked, tile, QSize(6, 5));
+    EXPECT_EQ(marked.pixel(0, 0), kBlue);
+    EXPECT_EQ(marked.pixel(39, 0), kBlue);
+    EXPECT_EQ(marked.pixel(39, 29), kBlue);
+    EXPECT_EQ(marked.pixel(0, 29), kBlue);
+}
+
+TEST(RenderFrame, RingMaskThicknessFollowsEachScale)
+{
+    BorderFrame f;
+    f.setTiles(QImage(), markedEdge(), QImage(), QImage(), QImage(), 2.0, 1.0);
+    EXPECT_EQ(f.thicknessX(), 8); // edge width 4 x scale x
+    EXPECT_EQ(f.thicknessY(), 4); // edge width 4 x scale y
+    const QImage ring = f.ringMask({40, 30});
+    EXPECT_EQ(ring.pixel(7, 15), kWhite);
+    EXPECT_EQ(ring.pixel(8, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(ring.pixel(31, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(ring.pixel(32, 15), kWhite);
+    EXPECT_EQ(ring.pixel(20, 3), kWhite);
+    EXPECT_EQ(ring.pixel(20, 4), qRgb(0, 0, 0));
+    EXPECT_EQ(ring.pixel(20, 25), qRgb(0, 0, 0));
+    EXPECT_EQ(ring.pixel(20, 26), kWhite);
+
+    // inner corner tiles at the four corners
+    f.setTiles(QImage(), markedEdge(), QImage(), QImage(), solid(10, 10, kRed), 1.0, 1.0);
+    const QImage withCorners = f.ringMask({40, 30});
+    EXPECT_EQ(withCorners.pixel(9, 9), kRed);
+    EXPECT_EQ(withCorners.pixel(30, 20), kRed);
+    EXPECT_EQ(withCorners.pixel(10, 10), qRgb(0, 0, 0));
+}
+
+TEST(RenderFrame, WithoutTilesTheOutlineIsAPlainRectangle)
+{
+    BorderFrame f;
+    EXPECT_FALSE(f.load(QStringLiteral("nowhere/"), QStringLiteral("none"), 1, 1));
+    EXPECT_EQ(count(f.outlineImage({20, 10}), QRect(0, 0, 20, 10), kWhite), 200);
+    EXPECT_EQ(count(f.frameImage({20, 10}), QRect(0, 0, 20, 10), kWhite), 200);
+    EXPECT_EQ(count(f.ringMask({20, 10}), QRect(0, 0, 20, 10), qRgb(0, 0, 0)), 200); // all photo
+}
+
+TEST(RenderFrame, LoadsTilesFromTheFrameFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/artframe/yuanframe/image/yjf-0/");
+    save(folder, QStringLiteral("yjf-0_1.jpg"), solid(12, 12, kGreen));
+    save(folder, QStringLiteral("yjf-0_2.jpg"), solid(6, 20, kRed));
+    save(folder, QStringLiteral("yjf-0_1.bmp"), solid(12, 12, 0));
+    save(folder, QStringLiteral("yjf-0_2.bmp"), solid(6, 20, 0));
+    BorderFrame f;
+    ASSERT_TRUE(f.load(dir.path() + QStringLiteral("/artframe/yuanframe/image/"), QStringLiteral("yjf-0"), 0.5, 0.5));
+    EXPECT_EQ(f.thicknessX(), 3);
+    EXPECT_EQ(f.thicknessY(), 3);
+    const QImage frame = f.frameImage({60, 40});
+    EXPECT_LE(channelDistance(frame.pixel(1, 20), kRed), 40);
+    EXPECT_LE(channelDistance(frame.pixel(2, 2), kGreen), 40);
+    EXPECT_EQ(frame.pixel(30, 20), kWhite);
+    const QImage outline = f.outlineImage({60, 40});
+    EXPECT_LE(channelDistance(outline.pixel(1, 20), 0), 10);
+    EXPECT_EQ(outline.pixel(30, 20), kWhite);
+}

@@ -1,0 +1,235 @@
+// Reading a template's "frameini.ini" into page records.
+#include "editformat.h"
+#include "gbk.h"
+#include "profile.h"
+#include "templateloader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TemplateLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = TemplateLoader::templateFolder(m_dir.path() + u'/', QStringLiteral("T100"));
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        m_ini = TemplateLoader::frameIniPath(m_folder);
+    }
+
+    void writeIni(const QString &text)
+    {
+        QFile f(m_ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(gbk::encode(text));
+        f.close();
+        Profile::forget(m_ini);
+    }
+
+    PageList load(int pageCount)
+    {
+        PageList pages;
+        TemplateLoader::loadPages(m_folder, m_ini, pageCount, pages);
+        return pages;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_ini;
+};
+
+TEST_F(TemplateLoaderTest, FolderAndMainSection)
+{
+    EXPECT_EQ(m_folder, m_dir.path() + QStringLiteral("/templet/T100"));
+    EXPECT_EQ(m_ini, m_folder + QStringLiteral("/frameini.ini"));
+    // The template id comes from a product link: it may not leave "templet/".
+    EXPECT_TRUE(TemplateLoader::templateFolder(QStringLiteral("/d/"), QStringLiteral("../x")).isEmpty());
+    EXPECT_TRUE(TemplateLoader::templateFolder(QStringLiteral("/d/"), QStringLiteral("/etc")).isEmpty());
+    EXPECT_TRUE(TemplateLoader::templateFolder(QStringLiteral("/d/"), QString()).isEmpty());
+
+    // Missing file: the defaults.
+    TemplateMain m = TemplateLoader::readMain(m_ini);
+    EXPECT_EQ(m.pagecount, 0);
+    EXPECT_EQ(m.pagestyle, 1);
+    EXPECT_EQ(m.ptstyle, 0);
+
+    writeIni(QStringLiteral("[main]\npagecount=24\npagestyle=2\nptstyle=1\npageturn=3\nnumlimit=4\nprintcolor=5\n"));
+    m = TemplateLoader::readMain(m_ini);
+    EXPECT_EQ(m.pagecount, 24);
+    EXPECT_EQ(m.pagestyle, 2);
+    EXPECT_EQ(m.ptstyle, 1);
+    EXPECT_EQ(m.pageturn, 3);
+    EXPECT_EQ(m.numlimit, 4);
+    EXPECT_EQ(m.printcolor, 5);
+}
+
+TEST_F(TemplateLoaderTest, PageNineAndTenNaming)
+{
+    writeIni(QStringLiteral("[09f]\nframecount=1\nnoedit=1\neleft=1\netop=2\neright=3\nebottom=4\n"
+                            "[09f_1]\nx=5\n[10f]\nframecount=2\n[10f_2]\nlayclass=2\n"));
+    PageList pages = load(10);
+    ASSERT_EQ(pages.pageCount(), 10);
+    const CPageRecord *p9 = pages.page(9);
+    const CPageRecord *p10 = pages.page(10);
+    EXPECT_EQ(p9->tpfile, m_folder + QStringLiteral("/09.jpg"));
+    EXPECT_EQ(p10->tpfile, m_folder + QStringLiteral("/10.jpg"));
+    EXPECT_EQ(pages.page(1)->tpfile, m_folder + QStringLiteral("/01.jpg"));
+    EXPECT_EQ(p9->noedit, 1);
+    EXPECT_EQ(p9->editrect, (PixRect{1, 2, 3, 4}));
+    ASSERT_EQ(p9->layerCount(), 1);
+    EXPECT_EQ(p9->layer(0)->oposrect.left, 5);
+    ASSERT_EQ(p10->layerCount(), 2);
+    EXPECT_EQ(p10->layer(0)->layerclass, 0); // section 10f_1 is missing: defaults
+    EXPECT_EQ(p10->layer(1)->layerclass, LAYER_STAMP);
+    EXPECT_EQ(p10->layer(1)->layid, 1);
+    // Pages without a section: no layers, no texts, initial values.
+    EXPECT_EQ(pages.page(3)->layerCount(), 0);
+    EXPECT_EQ(pages.page(3)->diyfileclass, -1);
+}
+
+TEST_F(TemplateLoaderTest, LayerRectanglesAndKeys)
+{
+    struct Case
+    {
+        QString keys;
+        PixRect rect;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("x=10\ny=20\nwidth=300\nheight=200\n"), {10, 20, 310, 220}},
+        {QStringLiteral("x=10\ny=20\nwidth=300\nheight=200\nright=50\nbottom=60\n"), {10, 20, 310, 220}},
+        {QStringLiteral("x=10\ny=20\nright=50\nbottom=60\nheight=999\n"), {10, 20, 50, 60}},
+        {QStringLiteral("x=10\ny=20\nwidth=0\nheight=5\nright=50\nbottom=60\n"), {10, 20, 50, 60}},
+        {QStringLiteral("x=10\ny=20\nwidth=-4\nright=50\n"), {10, 20, 50, 0}},
+        {QStringLiteral("x=10\ny=20\n"), {10, 20, 0, 0}},
+        {QStringLiteral("x=40\ny=30\nright=5\nbottom=6\n"), {40, 30, 5, 6}}, // used as read
+        {QStringLiteral("x=12abc\ny=-7\nwidth=3px\n"), {12, -7, 15, -7}},
+    };
+    QString ini = QStringLiteral("[01f]\nframecount=%1\n").arg(cases.size());
+    for (int j = 0; j < cases.size(); ++j)
+        ini += QStringLiteral("[01f_%1]\n").arg(j + 1) + cases[j].keys;
+    ini += QStringLiteral("anglenum=15\nlayclass=6\nresmodif=1\nmaskfile=sub\\frame 1.png\n");
+    writeIni(ini);
+
+    PageList pages = load(1);
+    const CPageRecord *p = pages.page(1);
+    ASSERT_EQ(p->layerCount(), cases.size());
+    for (int j = 0; j < cases.size(); ++j) {
+        const CLayerRecord *l = p->layer(j);
+        EXPECT_EQ(l->oposrect, cases[j].rect) << cases[j].keys.toStdString();
+        EXPECT_EQ(l->posrect, cases[j].rect);
+        EXPECT_EQ(l->reservation, 1);
+        EXPECT_EQ(l->layid, j);
+    }
+    const CLayerRecord *first = p->layer(0);
+    EXPECT_EQ(first->layerclass, 0);
+    EXPECT_EQ(first->resmodif, 0);
+    EXPECT_EQ(first->anglenum, 0);
+    EXPECT_EQ(first->maskfile, m_folder + QStringLiteral("/0"));
+    EXPECT_EQ(first->uploadindex, -1);
+    const CLayerRecord *last = p->layer(cases.size() - 1);
+    EXPECT_EQ(last->anglenum, 15);
+    EXPECT_EQ(last->layerclass, LAYER_ARTFRAME);
+    EXPECT_EQ(last->resmodif, 1);
+    EXPECT_EQ(last->maskfile, m_folder + QStringLiteral("/sub/frame 1.png"));
+}
+
+TEST_F(TemplateLoaderTest, MaskNamesStayInsideTheTemplateFolder)
+{
+    const QStringList bad = {QStringLiteral("..\\..\\secret.png"), QStringLiteral("/etc/passwd"),
+                             QStringLiteral("C:\\x.png"), QStringLiteral("a/../../b.png"), QStringLiteral("")};
+    QString ini = QStringLiteral("[01f]\nframecount=%1\n").arg(bad.size());
+    for (int j = 0; j < bad.size(); ++j)
+        ini += QStringLiteral("[01f_%1]\nmaskfile=%2\n").arg(j + 1).arg(bad[j]);
+    writeIni(ini);
+    PageList pages = load(1);
+    ASSERT_EQ(pages.page(1)->layerCount(), bad.size());
+    for (int j = 0; j < bad.size(); ++j)
+        EXPECT_EQ(pages.page(1)->layer(j)->maskfile, m_folder + QStringLiteral("/0")) << bad[j].toStdString();
+}
+
+TEST_F(TemplateLoaderTest, TextItems)
+{
+    writeIni(QStringLiteral("[01f]\ntextcount=4\n"
+                            "[01f_1t]\ntextstr=Hello[r][n]World\ntextalign=2\nfontunderline=1\nfontitalic=1\n"
+                            "textcolor=255\nfontsize=18.5\nlinespace=2.25\nfontname=宋体\nfontweight=700\n"
+                            "offsetpt=(120,45,)\nangle=-30\nspecific=1\nlinewidth=1.5\nframecolor=65280\n"
+                            "[01f_2t]\ntextstr=[space] A\n"
+                            "[01f_3t]\ntextstr=  trimmed  \n"));
+    PageList pages = load(1);
+    const CPageRecord *p = pages.page(1);
+    ASSERT_EQ(p->textCount(), 4);
+    const CTextRecord *t = p->text(0);
+    EXPECT_EQ(t->textstr, QStringLiteral("Hello\r\nWorld"));
+    EXPECT_EQ(t->textalign, 2);
+    EXPECT_EQ(t->fontunderline, 1);
+    EXPECT_EQ(t->fontitalic, 1);
+    EXPECT_EQ(t->textcolor, 255);
+    EXPECT_FLOAT_EQ(t->fontsize, 18.5f);
+    EXPECT_FLOAT_EQ(t->linespace, 2.25f);
+    EXPECT_EQ(t->fontname, QStringLiteral("宋体"));
+    EXPECT_EQ(t->fontweight, 700);
+    EXPECT_EQ(t->offsetpt, QPoint(120, 45));
+    EXPECT_EQ(t->angle, -30);
+    EXPECT_EQ(t->specific, 1);
+    EXPECT_FLOAT_EQ(t->linewidth, 1.5f);
+    EXPECT_EQ(t->framecolor, 65280);
+
+    EXPECT_EQ(p->text(1)->textstr, QStringLiteral(" A"));
+    EXPECT_EQ(p->text(2)->textstr, QStringLiteral("trimmed"));
+    // Section 01f_4t is missing: the template defaults.
+    const CTextRecord *d = p->text(3);
+    EXPECT_TRUE(d->textstr.isEmpty());
+    EXPECT_FLOAT_EQ(d->fontsize, 12.0f);
+    EXPECT_FLOAT_EQ(d->linespace, 0.0f);
+    EXPECT_EQ(d->framecolor, 16777215);
+    EXPECT_EQ(d->offsetpt, QPoint(0, 0));
+    EXPECT_EQ(d->fontweight, 0);
+    EXPECT_TRUE(d->fontname.isEmpty());
+}
+
+TEST_F(TemplateLoaderTest, StringsAreCutAt259Bytes)
+{
+    // 200 two-byte characters: 400 GBK bytes; 129 characters (258 bytes) survive, never half of one.
+    const QString longText(200, QChar(0x4E2D));
+    writeIni(QStringLiteral("[01f]\ntextcount=1\n[01f_1t]\ntextstr=") + longText + u'\n');
+    PageList pages = load(1);
+    const QString got = pages.page(1)->text(0)->textstr;
+    EXPECT_EQ(gbk::byteLength(got), 258);
+    EXPECT_EQ(got, QString(129, QChar(0x4E2D)));
+}
+
+TEST_F(TemplateLoaderTest, CountsOfZeroOrLessLoadNothing)
+{
+    writeIni(QStringLiteral("[main]\npagecount=0\n[01f]\nframecount=-3\ntextcount=-1\n[01f_1]\nx=1\n[01f_1t]\ntextstr=a\n"));
+    EXPECT_EQ(load(0).pageCount(), 0);
+    EXPECT_EQ(load(-5).pageCount(), 0);
+    PageList one = load(1);
+    ASSERT_EQ(one.pageCount(), 1);
+    EXPECT_EQ(one.page(1)->layerCount(), 0);
+    EXPECT_EQ(one.page(1)->textCount(), 0);
+}
+
+TEST_F(TemplateLoaderTest, AbsurdCountsAreBounded)
+{
+    // Small counts may name missing sections (they read as defaults); far beyond what the file holds,
+    // the loader stops at the first missing section instead of building millions of records.
+    QString ini = QStringLiteral("[01f]\nframecount=2000000000\ntextcount=999999999\n");
+    for (int j = 1; j <= 100; ++j)
+        ini += QStringLiteral("[01f_%1]\nx=%1\n").arg(j);
+    ini += QStringLiteral("[01f_3t]\ntextstr=x\n");
+    writeIni(ini);
+
+    PageList pages = load(2000000000);
+    EXPECT_EQ(pages.pageCount(), editformat::kMaxPages);
+    EXPECT_EQ(pages.page(1)->layerCount(), 100);
+    EXPECT_EQ(pages.page(1)->layer(99)->oposrect.left, 100);
+    EXPECT_EQ(pages.page(1)->textCount(), editformat::kFreeItems);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "textview.h"
+
+#include "colorref.h"
+#include "textlayout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+CTextView::CTextView(CTextRecord *record, const DisplayScale &scale) : m_record(record), m_scale(scale)
+{
+    fromRecord();
+}
+
+void CTextView::initNewRecord(CTextRecord &r)
+{
+    r = CTextRecord();
+    r.fontsize = 18.0f;
+    r.linespace = 0.0f;
+    r.angle = 0;
+    r.specific = 0;
+    r.linewidth = 0.0f;
+    r.framecolor = 0xffffff;
+    r.fontname = QStringLiteral("宋体");
+    r.textcolor = 255;
+    r.textalign = 1;
+    r.fontweight = 100;
+    r.fontunderline = 0;
+    r.fontitalic = 0;
+}
+
+void CTextView::fromRecord()
+{
+    if (!m_record)
+        return;
+    const CTextRecord &r = *m_record;
+    m_text = r.textstr;
+    m_face = r.fontname.isEmpty() ? QStringLiteral("宋体") : r.fontname;
+    m_em = double(r.fontsize) * m_scale.x;
+    m_spacing = double(r.linespace) * m_scale.x;
+    m_outlineWidth = double(r.linewidth) * m_scale.x;
+    m_outlined = r.specific == 1;
+    m_italic = r.fontitalic == 1;
+    m_underline = r.fontunderline == 1;
+    m_weight = r.fontweight;
+    m_align = r.textalign;
+    m_textColor = colorref::toColor(r.textcolor);
+    m_frameColor = colorref::toColor(r.framecolor);
+    m_corner = QPoint(coords::toView(r.offsetpt.x(), m_scale.x), coords::toView(r.offsetpt.y(), m_scale.y));
+    m_angle = r.angle;
+    layout();
+}
+
+void CTextView::copyBack() const
+{
+    if (!m_record || m_scale.x <= 0 || m_scale.y <= 0)
+        return;
+    CTextRecord &r = *m_record;
+    r.textstr = m_text;
+    r.fontsize = float(m_em / m_scale.x);
+    r.linespace = float(m_spacing / m_scale.x);
+    r.linewidth = float(m_outlineWidth / m_scale.x);
+    r.offsetpt = QPoint(coords::toRecord(m_corner.x(), m_scale.x), coords::toRecord(m_corner.y(), m_scale.y));
+    r.angle = m_angle;
+}
+
+void CTextView::setCorner(const QPoint &corner)
+{
+    m_box.translate(corner - m_corner);
+    m_corner = corner;
+}
+
+QFont CTextView::font(const QPaintDevice *device) const
+{
+    return textlayout::makeFont(m_face, m_em, m_weight, m_italic, m_underline, device);
+}
+
+void CTextView::layout(const QPaintDevice *device)
+{
+    m_lines = textlayout::splitLines(m_text);
+    const QFont f = font(device);
+    QList<QSize> sizes;
+    sizes.reserve(m_lines.size());
+    for (const QString &line : std::as_const(m_lines))
+        sizes.append(textlayout::measureLine(line, f, m_em, device));
+    m_widest = m_tallest = 0;
+    for (const QSize &s : std::as_const(sizes)) {
+        m_widest = std::max(m_widest, s.width());
+        m_tallest = std::max(m_tallest, s.height());
+    }
+    m_box = textlayout::textBox(m_corner, sizes, m_spacing, m_outlined ? m_outlineWidth : 0.0);
+}
+
+void CTextView::draw(QImage &canvas) const
+{
+    if (canvas.isNull() || m_lines.isEmpty())
+        return;
+    QPainter p(&canvas);
+    const QFont f = font(&canvas);
+    const QFontMetricsF fm(f, &canvas);
+    const double bw = m_box.width(), bh = m_box.height();
+    p.translate(m_box.left() + m_box.width() / 2, m_box.top() + m_box.height() / 2);
+    p.rotate(m_angle);
+    p.setFont(f);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (m_outlined) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    const double lineStep = m_tallest + m_spacing;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString &line = m_lines.at(i);
+        const QRectF rect(-bw / 2, lineStep * i - bh / 2, bw, lineStep);
+        const double advance = fm.horizontalAdvance(line);
+        double x = rect.left();
+        if (m_align == 2)
+            x += (rect.width() - advance) / 2;
+        else if (m_align == 3)
+            x += rect.width() - advance;
+        const QPointF baseline(x, rect.top() + fm.ascent());
+        if (!m_outlined) {
+            p.setPen(m_textColor);
+            p.drawText(baseline, line);
+            continue;
+        }
+        QPainterPath path;
+        path.addText(baseline, f, line);
+        QPen pen(m_frameColor, m_outlineWidth);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.strokePath(path, pen);
+        p.fillPath(path, m_textColor);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// "upload.spf": the editor's photo upload list.
+#include "photorecord.h"
+
+#include <QString>
+
+class UploadListFile
+{
+public:
+    // orderFolder + "upload.spf".
+    static QString path(const QString &orderFolder);
+    // datePath + run + "/upload.spf".
+    static QString path(const QString &datePath, const QString &runNumber);
+
+    // Writes entry `n` (list position + 1). A full write (only for an entry just appended) first
+    // writes "count" = n and every key from "srcFile" to "bvalue", clearing the record's wanted
+    // flag when its source is empty; every write then stores "status" (1 is written as 0) and
+    // "srcFile". One persist.
+    static bool saveEntry(const QString &filePath, CPhotoRecord &record, int n, bool statusOnly);
+
+    // Reads every entry ("count" bounded by editformat::kMaxPhotos) and appends it to `list`.
+    // bchange is cleared; bvalue is 0 for an empty source; layerindex 0, channel -1.
+    static void read(const QString &filePath, PhotoList &list);
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The embedded browser. It announces "a navigation is about to start" once per navigation, with
+// the address about to be loaded, whatever started it:
+//  - a click on a link into the same document (the browser itself stays silent about those, and
+//    about a second click on the same fragment link) is reported by a script in the page;
+//  - a document load is reported by the page before it starts;
+//  - a fragment set by the page's script is reported by the page's hashchange event.
+// Navigations are never cancelled.
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+class BrowserPage;
+class NavigationBridge;
+class QWebChannel;
+
+class BrowserView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    explicit BrowserView(QWidget *parent = nullptr);
+    ~BrowserView() override;
+
+    // A plain navigate: no headers, no post data, no target frame.
+    void Navigate(const QString &url);
+    void Navigate(const QUrl &url);
+
+    // The address as text with its fragment fully decoded, so that command links keep their '|'
+    // and their Chinese text ("http://host/p.asp#openframe|P01|相册|").
+    static QString addressText(const QUrl &url);
+
+    // Call before the QApplication is created: the browser's sandbox refuses to run as root.
+    static void prepareProcess();
+
+signals:
+    // `address` is addressText(url).
+    void navigationAboutToStart(const QUrl &url, const QString &address);
+    // A document finished loading (successfully or not).
+    void navigationCompleted(const QUrl &url, bool ok);
+
+private:
+    void announce(const QUrl &url);
+    static QString pageScriptSource();
+
+    BrowserPage *m_page = nullptr;
+    QWebChannel *m_channel = nullptr;
+    NavigationBridge *m_bridge = nullptr;
+};

@@ -1,0 +1,6 @@
+#include "navigationbridge.h"
+
+void NavigationBridge::navigate(const QString &href)
+{
+    emit navigationRequested(href);
+}

@@ -1,0 +1,588 @@
+// HttpClient and FtpClient against devshop on loopback, and the exact request bytes against a
+// one-shot socket peer.
+#include "devshop.h"
+#include "ftpclient.h"
+#include "gbk.h"
+#include "httpclient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+QByteArray randomBytes(qsizetype n, quint32 seed)
+{
+    QByteArray b(n, '\0');
+    QRandomGenerator gen(seed);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+// A file named by raw bytes (a GBK name is no valid local 8-bit text for QFile).
+bool writeRawPath(const QByteArray &path, const QByteArray &data)
+{
+    FILE *f = std::fopen(path.constData(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data.constData(), 1, size_t(data.size()), f) == size_t(data.size());
+    return std::fclose(f) == 0 && ok;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray readRawPath(const QByteArray &path)
+{
+    QByteArray out;
+    if (FILE *f = std::fopen(path.constData(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, qsizetype(n));
+        std::fclose(f);
+    }
+    return out;
+}
+
+int closedLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 1;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// Takes one HTTP request on loopback while the client call runs on a thread, keeps the request's
+// bytes and answers with `reply`.
+class OneShotPeer
+{
+public:
+    OneShotPeer() { m_server.listen(QHostAddress::LocalHost); }
+    int port() const { return m_server.serverPort(); }
+
+    template <class Call> QByteArray serve(Call &&call, const QByteArray &reply)
+    {
+        std::thread client(std::forward<Call>(call));
+        QByteArray request;
+        if (m_server.waitForNewConnection(10000)) {
+            QTcpSocket *s = m_server.nextPendingConnection();
+            qint64 wanted = -1;
+            while (s->state() == QAbstractSocket::ConnectedState || s->bytesAvailable()) {
+                if (!s->bytesAvailable() && !s->waitForReadyRead(5000))
+                    break;
+                request += s->readAll();
+                const qsizetype end = request.indexOf("\r\n\r\n");
+                if (end >= 0 && wanted < 0) {
+                    wanted = 0;
+                    for (const QByteArray &line : request.left(end).split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            wanted = line.mid(15).trimmed().toLongLong();
+                    wanted += end + 4;
+                }
+                if (wanted >= 0 && request.size() >= wanted)
+                    break;
+            }
+            s->write(reply);
+            s->waitForBytesWritten(5000);
+            s->disconnectFromHost();
+            if (s->state() != QAbstractSocket::UnconnectedState)
+                s->waitForDisconnected(2000);
+            delete s;
+        }
+        client.join();
+        return request;
+    }
+
+    static QByteArray header(const QByteArray &request, const QByteArray &name)
+    {
+        const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
+        for (const QByteArray &line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
+    static bool hasHeader(const QByteArray &request, const QByteArray &name)
+    {
+        const QByteArray head = request.left(request.indexOf("\r\n\r\n")).toLower();
+        return head.contains("\n" + name.toLower() + ":");
+    }
+    static QByteArray body(const QByteArray &request) { return request.mid(request.indexOf("\r\n\r\n") + 4); }
+
+private:
+    QTcpServer m_server;
+};
+
+const QByteArray kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\nstatus=0";
+
+TEST(HttpWire, GetAsksPastEveryCache)
+{
+    OneShotPeer peer;
+    HttpResult r;
+    const QByteArray req = peer.serve(
+        [&] {
+            HttpClient c("http-get-kovelzel");
+            r = c.get("127.0.0.1", peer.port(), "/zadadirud/a%20b.jpg", {"X-Extra: 1"}, {}, {});
+        },
+        kOkReply);
+    EXPECT_TRUE(req.startsWith("GET /zadadirud/a%20b.jpg HTTP/1.1\r\n")) << req.constData();
+    EXPECT_EQ(OneShotPeer::header(req, "User-Agent"), QByteArray("http-get-kovelzel"));
+    EXPECT_EQ(OneShotPeer::header(req, "Cache-Control"), QByteArray("no-cache"));
+    EXPECT_EQ(OneShotPeer::header(req, "Pragma"), QByteArray("no-cache"));
+    EXPECT_EQ(OneShotPeer::header(req, "X-Extra"), QByteArray("1"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.contentLength, 8);
+    EXPECT_EQ(r.body, QByteArray("status=0"));
+}
+
+TEST(HttpWire, GetEncodesBlanksAndGbkBytesOfThePath)
+{
+    OneShotPeer peer;
+    const QByteArray path = "/zadadirud/lib/a b/" + gbk::encode(QStringLiteral("照片")) + ".jpg?x=%2f";
+    const QByteArray req = peer.serve(
+        [&] {
+            HttpClient c("http-get-kovelzel");
+            c.get("127.0.0.1", peer.port(), path, {}, {}, {});
+        },
+        kOkReply);
+    EXPECT_TRUE(req.startsWith("GET /zadadirud/lib/a%20b/%D5%D5%C6%AC.jpg?x=%2f HTTP/1.1\r\n")) << req.constData();
+}
+
+TEST(HttpWire, FormPostSendsTheBodyAsIs)
+{
+    // Longer than curl's 1 kB threshold for "Expect: 100-continue", which the shop never answers.
+    const QByteArray body = "dstfile=2019-1-7\\R\\" + QByteArray(2000, 'a') + "&x=%2f";
+    OneShotPeer peer;
+    HttpResult r;
+    const QByteArray req = peer.serve(
+        [&] {
+            HttpClient c("Q-TunnelC");
+            r = c.postForm("127.0.0.1", peer.port(), "/zadadirud/clientupload/getfilemd5.php", body);
+        },
+        kOkReply);
+    EXPECT_TRUE(req.startsWith("POST /zadadirud/clientupload/getfilemd5.php HTTP/1.1\r\n"));
+    EXPECT_TRUE(req.contains("\r\nContent-Type:application/x-www-form-urlencoded\r\n")) << req.left(400).constData();
+    EXPECT_EQ(OneShotPeer::header(req, "User-Agent"), QByteArray("Q-TunnelC"));
+    EXPECT_EQ(OneShotPeer::header(req, "Content-Length"), QByteArray::number(body.size()));
+    EXPECT_FALSE(OneShotPeer::hasHeader(req, "Expect"));
+    EXPECT_EQ(OneShotPeer::body(req), body);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.body, QByteArray("status=0"));
+}
+
+TEST(HttpWire, RawPostHasDeclaredLengthAndNoContentType)
+{
+    const QByteArray payload = randomBytes(256 + 5000, 7);
+    OneShotPeer peer;
+    HttpResult r;
+    QList<qint64> progress;
+    const QByteArray req = peer.serve(
+        [&] {
+            HttpClient c("Atrium.exe");
+            c.setProgress([&](qint64 done, qint64) {
+                progress << done;
+                return true;
+            });
+            qint64 at = 0;
+            r = c.postRaw("127.0.0.1", peer.port(), "/zadadirud/clientupload/dbupload.asp", payload.size(),
+                          [&](char *buf, qint64 max) {
+                              const qint64 n = qMin<qint64>(qMin<qint64>(max, 256), payload.size() - at);
+                              memcpy(buf, payload.constData() + at, size_t(n));
+                              at += n;
+                              return n;
+                          });
+        },
+        kOkReply);
+    EXPECT_FALSE(OneShotPeer::hasHeader(req, "Content-Type")) << req.left(400).constData();
+    EXPECT_FALSE(OneShotPeer::hasHeader(req, "Expect"));
+    EXPECT_EQ(OneShotPeer::header(req, "Content-Length"), QByteArray::number(payload.size()));
+    EXPECT_EQ(OneShotPeer::body(req), payload);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.body, QByteArray("status=0"));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), payload.size());
+}
+
+TEST(HttpWire, RawPostShorterThanDeclaredFailsWithoutHanging)
+{
+    OneShotPeer peer;
+    HttpResult r;
+    peer.serve(
+        [&] {
+            HttpClient c("Atrium.exe");
+            bool once = false;
+            r = c.postRaw("127.0.0.1", peer.port(), "/up", 1000, [&](char *buf, qint64 max) -> qint64 {
+                if (once)
+                    return 0; // the file ended early
+                once = true;
+                memset(buf, 'x', size_t(qMin<qint64>(max, 100)));
+                return qMin<qint64>(max, 100);
+            });
+        },
+        kOkReply);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+}
+
+TEST(HttpWire, UnreachableServerFailsAtOnce)
+{
+    HttpClient c("http-get-kovelzel");
+    const HttpResult r = c.get("127.0.0.1", closedLoopbackPort(), "/x", {}, {}, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.contentLength, -1);
+}
+
+TEST(FtpListing, SizeOfTheNamedFile)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray listing, name;
+        qint64 size;
+    };
+    const QByteArray gbkName = gbk::encode(QStringLiteral("照片.zip"));
+    const QList<Case> cases = {
+        {"unix", "-rw-r--r--   1 kovel    kovel       12345 Jan 07 10:21 a.zip\r\n", "2019-1-7\\R\\a.zip", 12345},
+        {"unix, no group", "-rw-r--r-- 1 ftp 4294967296 Dec 31  2018 a.zip\r\n", "a.zip", 4294967296LL},
+        {"unix, blank in name", "-rw-r--r-- 1 u g 7 Jan  7 10:21 my file.zip\n", "/my file.zip", 7},
+        {"unix, gbk name", "-rw-r--r-- 1 u g 99 Jan  7 10:21 " + gbkName + "\r\n", "D\\R\\" + gbkName, 99},
+        {"unix, listed by path", "-rw-r--r-- 1 u g 5 Jan  7 10:21 D\\R\\a.zip\r\n", "D\\R\\a.zip", 5},
+        {"unix, folder", "drwxr-xr-x 2 u g 4096 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
+        {"unix, other file", "-rw-r--r-- 1 u g 5 Jan  7 10:21 b.zip\r\n", "a.zip", -1},
+        {"dos", "01-07-19  10:21AM             98765 a.zip\r\n", "D\\R\\a.zip", 98765},
+        {"dos, folder", "01-07-19  10:21AM       <DIR>          a.zip\r\n", "a.zip", -1},
+        {"dos, among others", "01-07-19  10:21AM  1 b.zip\r\n01-07-19  10:22PM  2 a.zip\r\n", "a.zip", 2},
+        {"total line and empty", "total 0\r\n\r\n", "a.zip", -1},
+        {"garbage", "550 No such file\r\n", "a.zip", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FtpClient::sizeFromListing(c.listing, c.name), c.size) << c.what;
+}
+
+TEST(HttpWire, UrlLeavesOutPort80)
+{
+    EXPECT_EQ(httpUrl("shop", 80, "/a"), QStringLiteral("http://shop/a"));
+    EXPECT_EQ(httpUrl("shop", 8080, "/a"), QStringLiteral("http://shop:8080/a"));
+    EXPECT_EQ(httpUrl("shop", 8080, "a"), QStringLiteral("http://shop:8080/a"));
+}
+
+class NetShopTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // A failed start fails every test in SetUp; failing here would only mark them skipped.
+        shop = new DevShop;
+        shop->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete shop;
+        shop = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(shop->running()) << "devshop did not start"; }
+    void TearDown() override { shop->clearFaults(); }
+
+    // A file served by devshop: its path on the server and its bytes.
+    static QByteArray serve(const QString &name, const QByteArray &data)
+    {
+        const QString rel = QStringLiteral("/zadadirud/nettest/") + name;
+        writeFile(shop->root() + QStringLiteral("/www") + rel, data);
+        return rel.toLatin1();
+    }
+    static FtpAccount account() { return {shop->host(), shop->ftpPort(), shop->ftpUser(), shop->ftpPassword()}; }
+    static DevShop *shop;
+};
+DevShop *NetShopTest::shop = nullptr;
+
+TEST_F(NetShopTest, GetReportsContentLengthBeforeTheBody)
+{
+    const QByteArray data = randomBytes(100000, 1);
+    const QByteArray path = serve("blob.bin", data);
+    HttpClient c("http-get-kovelzel");
+    QList<qint64> announced;
+    QByteArray got;
+    const HttpResult r = c.get(
+        shop->host(), shop->httpPort(), path, {},
+        [&](qint64 len) {
+            EXPECT_TRUE(got.isEmpty()); // no body byte before the headers
+            announced << len;
+            return true;
+        },
+        [&](const char *p, qint64 n) {
+            EXPECT_EQ(announced.size(), 1);
+            got.append(p, n);
+            return true;
+        });
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(announced, QList<qint64>{data.size()});
+    EXPECT_EQ(r.contentLength, data.size());
+    EXPECT_EQ(r.received, data.size());
+    EXPECT_EQ(got, data);
+    EXPECT_TRUE(r.body.isEmpty()); // a sink takes the body
+}
+
+TEST_F(NetShopTest, GetOfAGbkNameWithABlank)
+{
+    const QByteArray data = randomBytes(2000, 11);
+    ASSERT_TRUE(QDir().mkpath(shop->root() + "/www/zadadirud/nettest"));
+    const QByteArray name = gbk::encode(QStringLiteral("边框 1.png"));
+    ASSERT_TRUE(writeRawPath(QFile::encodeName(shop->root()) + "/www/zadadirud/nettest/" + name, data));
+    HttpClient c("http-get-kovelzel");
+    const HttpResult r = c.get(shop->host(), shop->httpPort(), "/zadadirud/nettest/" + name, {}, {}, {});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, data);
+}
+
+TEST_F(NetShopTest, GetWithoutContentLength)
+{
+    const QByteArray data = randomBytes(30000, 2);
+    const QByteArray path = serve("nolength.bin", data);
+    ASSERT_TRUE(shop->setFault("no_content_length", "1"));
+    HttpClient c("http-get-kovelzel");
+    qint64 announced = 0;
+    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {},
+                               [&](qint64 len) {
+                                   announced = len;
+                                   return true;
+                               },
+                               {});
+    EXPECT_EQ(announced, -1);
+    EXPECT_EQ(r.contentLength, -1);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.body, data);
+}
+
+TEST_F(NetShopTest, GetStopsWhenTheHeadersAreRefused)
+{
+    const QByteArray path = serve("refused.bin", randomBytes(50000, 3));
+    HttpClient c("http-get-kovelzel");
+    bool sinkCalled = false;
+    const HttpResult r = c.get(
+        shop->host(), shop->httpPort(), path, {}, [](qint64) { return false; },
+        [&](const char *, qint64) {
+            sinkCalled = true;
+            return true;
+        });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_FALSE(sinkCalled);
+    EXPECT_EQ(r.received, 0);
+    EXPECT_EQ(r.contentLength, 50000);
+}
+
+TEST_F(NetShopTest, MissingFileIsAStatusNotATransportError)
+{
+    HttpClient c("http-get-kovelzel");
+    const HttpResult r = c.get(shop->host(), shop->httpPort(), "/zadadirud/nettest/none.bin", {}, {}, {});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 404);
+}
+
+TEST_F(NetShopTest, AbortFromAnotherThreadStopsMidTransfer)
+{
+    const QByteArray data = randomBytes(400000, 4);
+    const QByteArray path = serve("slow.bin", data);
+    ASSERT_TRUE(shop->setFault("slow_ms", "200"));
+    HttpClient c("http-get-kovelzel");
+    std::atomic<qint64> received{0};
+    std::thread stopper([&] {
+        while (received.load() == 0)
+            std::this_thread::yield();
+        c.abort();
+    });
+    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {}, {}, [&](const char *, qint64 n) {
+        received += n;
+        return true;
+    });
+    stopper.join();
+    EXPECT_TRUE(r.aborted);
+    EXPECT_FALSE(r.ok);
+    EXPECT_GT(r.received, 0);
+    EXPECT_LT(r.received, data.size());
+
+    // The flag holds for later calls until it is reset.
+    EXPECT_TRUE(c.get(shop->host(), shop->httpPort(), path, {}, {}, {}).aborted);
+    c.resetAbort();
+    shop->clearFaults();
+    const HttpResult again = c.get(shop->host(), shop->httpPort(), path, {}, {}, {});
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.body, data);
+}
+
+TEST_F(NetShopTest, ProgressCanStopTheTransfer)
+{
+    const QByteArray path = serve("progress.bin", randomBytes(300000, 5));
+    ASSERT_TRUE(shop->setFault("slow_ms", "50"));
+    HttpClient c("http-get-kovelzel");
+    qint64 total = 0;
+    c.setProgress([&](qint64 done, qint64 all) {
+        total = all;
+        return done == 0;
+    });
+    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {}, {}, {});
+    EXPECT_TRUE(r.aborted);
+    EXPECT_LT(r.received, 300000);
+    EXPECT_TRUE(total == 300000 || total == -1);
+}
+
+TEST_F(NetShopTest, FtpStoreThenAppendResumesToAnIdenticalFile)
+{
+    QTemporaryDir tmp;
+    const QByteArray data = randomBytes(3 * 8192 + 1234, 6);
+    const QString full = tmp.filePath("full.zip");
+    const QString part = tmp.filePath("part.zip");
+    ASSERT_TRUE(writeFile(full, data));
+    ASSERT_TRUE(writeFile(part, data.left(10000)));
+
+    FtpClient ftp(account());
+    const QString remote = QStringLiteral("resume.zip");
+    qint64 sent = -1;
+    ASSERT_TRUE(ftp.upload(remote, part, 0, &sent)) << ftp.lastError().toStdString();
+    EXPECT_EQ(ftp.lastCommand(), QStringLiteral("STOR resume.zip"));
+    EXPECT_EQ(sent, 10000);
+    EXPECT_EQ(ftp.remoteSize(remote), 10000);
+
+    QList<qint64> progress;
+    ftp.setProgress([&](qint64 done) {
+        progress << done;
+        return true;
+    });
+    ASSERT_TRUE(ftp.upload(remote, full, 10000, &sent)) << ftp.lastError().toStdString();
+    EXPECT_EQ(ftp.lastCommand(), QStringLiteral("APPE resume.zip"));
+    EXPECT_EQ(sent, data.size() - 10000);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), data.size() - 10000);
+    EXPECT_EQ(ftp.remoteSize("/" + remote), data.size()); // a leading "/" is dropped for look-ups
+    EXPECT_EQ(readFile(shop->ftpRoot() + "/resume.zip"), data);
+
+    // STOR from 0 replaces a remote file that is larger than the local one.
+    ASSERT_TRUE(ftp.upload(remote, part, 0));
+    EXPECT_EQ(ftp.remoteSize(remote), 10000);
+    EXPECT_EQ(readFile(shop->ftpRoot() + "/resume.zip"), data.left(10000));
+}
+
+TEST_F(NetShopTest, FtpLookUpDirectoriesAndDelete)
+{
+    QTemporaryDir tmp;
+    const QString local = tmp.filePath("a.bin");
+    ASSERT_TRUE(writeFile(local, randomBytes(777, 8)));
+    FtpClient ftp(account());
+
+    bool exists = true;
+    qint64 size = 0;
+    EXPECT_TRUE(ftp.lookUp("nothere.zip", &exists, &size));
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(size, -1);
+    EXPECT_EQ(ftp.remoteSize("nothere.zip"), -1);
+
+    EXPECT_TRUE(ftp.makeDirectory("/dirs"));
+    EXPECT_TRUE(ftp.makeDirectory("dirs")); // already there: no error
+    EXPECT_TRUE(ftp.makeDirectory("dirs/sub"));
+    EXPECT_TRUE(QFileInfo(shop->ftpRoot() + "/dirs/sub").isDir());
+
+    ASSERT_TRUE(ftp.upload("dirs/sub/a.bin", local, 0));
+    EXPECT_EQ(ftp.remoteSize("dirs/sub/a.bin"), 777);
+    EXPECT_EQ(ftp.remoteSize("dirs/sub"), -1); // a folder is no file
+    EXPECT_TRUE(ftp.remove("dirs/sub/a.bin"));
+    EXPECT_EQ(ftp.remoteSize("dirs/sub/a.bin"), -1);
+    EXPECT_FALSE(ftp.remove("dirs/sub/a.bin"));
+}
+
+TEST_F(NetShopTest, FtpGbkNameWithBackslashesStaysOneName)
+{
+    QTemporaryDir tmp;
+    const QByteArray data = randomBytes(9000, 9);
+    const QString local = tmp.filePath("p.jpg");
+    ASSERT_TRUE(writeFile(local, data));
+    FtpClient ftp(account());
+    ASSERT_TRUE(ftp.makeDirectory("2019-1-7"));
+    ASSERT_TRUE(ftp.makeDirectory("2019-1-7\\20190107001\\"));
+    const QString remote = QStringLiteral("2019-1-7\\20190107001\\照片 1.jpg");
+    ASSERT_TRUE(ftp.upload(remote, local, 0)) << ftp.lastError().toStdString();
+    EXPECT_EQ(ftp.lastCommand(), QStringLiteral("STOR ") + remote);
+    EXPECT_EQ(ftp.remoteSize(remote), data.size());
+    // devshop keeps the GBK bytes of the name and turns the backslashes into folders.
+    const QByteArray onDisk =
+        QFile::encodeName(shop->ftpRoot()) + "/2019-1-7/20190107001/" + gbk::encode(QStringLiteral("照片 1.jpg"));
+    EXPECT_EQ(readRawPath(onDisk), data);
+}
+
+TEST_F(NetShopTest, FtpRefusals)
+{
+    QTemporaryDir tmp;
+    const QString local = tmp.filePath("a.bin");
+    ASSERT_TRUE(writeFile(local, "abc"));
+
+    FtpAccount wrong = account();
+    wrong.password = QStringLiteral("not-the-Password-42");
+    FtpClient bad(wrong);
+    EXPECT_FALSE(bad.upload("a.bin", local, 0));
+    EXPECT_FALSE(bad.lastError().isEmpty());
+    EXPECT_FALSE(bad.lastError().contains(wrong.password));
+    bool exists = true;
+    qint64 size = 0;
+    EXPECT_FALSE(bad.lookUp("a.bin", &exists, &size)); // a failed look-up, not a missing file
+    EXPECT_FALSE(exists);
+
+    FtpClient ftp(account());
+    EXPECT_FALSE(ftp.upload("a.bin", local, 4)); // offset past the end of the local file
+    EXPECT_FALSE(ftp.upload("a.bin", tmp.filePath("missing.bin"), 0));
+    EXPECT_FALSE(ftp.upload("a\r\nDELE x.bin", local, 0)); // no command smuggled through a name
+    EXPECT_FALSE(ftp.remove("a.bin\nQUIT"));
+
+    FtpAccount closed = account();
+    closed.port = closedLoopbackPort();
+    FtpClient none(closed);
+    EXPECT_FALSE(none.makeDirectory("x"));
+}
+
+TEST_F(NetShopTest, FtpAbortStopsTheUpload)
+{
+    QTemporaryDir tmp;
+    const QString local = tmp.filePath("big.bin");
+    ASSERT_TRUE(writeFile(local, randomBytes(4 * 1024 * 1024, 10)));
+    FtpClient ftp(account());
+    ftp.setProgress([&](qint64 done) {
+        if (done > 0)
+            ftp.abort();
+        return true;
+    });
+    qint64 sent = 0;
+    EXPECT_FALSE(ftp.upload("big.bin", local, 0, &sent));
+    EXPECT_LT(sent, 4 * 1024 * 1024);
+    EXPECT_FALSE(ftp.makeDirectory("later")); // stays aborted until reset
+    ftp.resetAbort();
+    ftp.setProgress({});
+    EXPECT_TRUE(ftp.makeDirectory("later"));
+}
+
+} // namespace

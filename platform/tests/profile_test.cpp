@@ -1,0 +1,342 @@
+// Private-profile semantics of Profile and ProfileBatch, on real files in a temporary folder.
+#include "gbk.h"
+#include "profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ProfileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        Profile::forgetAll();
+    }
+
+    QString path(const QString &name = QStringLiteral("p.ini")) const { return m_tmp.filePath(name); }
+
+    // Writes bytes behind Profile's back (as another program would) and makes sure the cache
+    // cannot mistake the new file for the old one.
+    void putBytes(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void putText(const QString &file, const QString &text) { putBytes(file, gbk::encode(text)); }
+
+    QByteArray bytesOf(const QString &file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString textOf(const QString &file) const { return gbk::decode(bytesOf(file)); }
+
+    QTemporaryDir m_tmp;
+};
+
+// ---- reading ------------------------------------------------------------------------------------
+
+struct ReadCase {
+    const char *name;
+    QString file; // null: no file at all
+    QString section, key;
+    int buffer;
+    QString expected;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProfileReadString : public ProfileTest, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(ProfileReadString, GivesWhatTheOriginalGave)
+{
+    const ReadCase &c = GetParam();
+    if (!c.file.isNull())
+        putText(path(), c.file);
+    EXPECT_EQ(Profile::readString(path(), c.section, c.key, QStringLiteral("dflt"), c.buffer), c.expected);
+}
+
+const ReadCase kReadCases[] = {
+    {"first_section_wins", "[a]\nk=1\n[A]\nk=2\nj=3\n", "a", "k", 256, "1"},
+    {"later_duplicate_section_not_searched", "[a]\nk=1\n[A]\nk=2\nj=3\n", "a", "j", 256, "dflt"},
+    {"first_key_wins", "[a]\nk=1\nK=2\n", "a", "k", 256, "1"},
+    {"names_ignore_case", "[Main]\nWorkPath=x\n", "MAIN", "workpath", 256, "x"},
+    {"blanks_around_equals", "[a]\n  key  =   value with blanks \t\n", "a", "key", 256, "value with blanks"},
+    {"blanks_in_header", "[ a ]\nk=v\n", "a", "k", 256, "v"},
+    {"double_quotes_stripped", "[a]\nk=\" padded \"\n", "a", "k", 256, " padded "},
+    {"single_quotes_stripped", "[a]\nk='x'\n", "a", "k", 256, "x"},
+    {"only_one_pair_stripped", "[a]\nk=\"\"x\"\"\n", "a", "k", 256, "\"x\""},
+    {"unmatched_quotes_kept", "[a]\nk=\"x'\n", "a", "k", 256, "\"x'"},
+    {"lone_quote_kept", "[a]\nk=\"\n", "a", "k", 256, "\""},
+    {"empty_quotes_empty", "[a]\nk=\"\"\n", "a", "k", 256, ""},
+    {"empty_value_is_found", "[a]\nk=\n", "a", "k", 256, ""},
+    {"no_newline_at_end", "[a]\nk=last", "a", "k", 256, "last"},
+    {"crlf_lines", "[a]\r\nk=v\r\nj=w\r\n", "a", "k", 256, "v"},
+    {"value_keeps_inner_equals", "[a]\nk=x=y\n", "a", "k", 256, "x=y"},
+    {"comment_is_no_key", "[a]\n;k=v\n", "a", ";k", 256, "dflt"},
+    {"key_before_any_section_unseen", "k=v\n[a]\n", "a", "k", 256, "dflt"},
+    {"line_without_equals_is_no_key", "[a]\nk\n", "a", "k", 256, "dflt"},
+    {"gbk_text", "[订单]\n名称=相册 一号\n", "订单", "名称", 256, "相册 一号"},
+    {"cut_at_buffer", "[a]\nk=abcdef\n", "a", "k", 4, "abc"},
+    {"cut_before_half_a_chinese_char", "[a]\nk=ab中文\n", "a", "k", 4, "ab"},
+    {"chinese_char_fits_exactly", "[a]\nk=a中b\n", "a", "k", 4, "a中"},
+    {"buffer_of_one_is_empty", "[a]\nk=abc\n", "a", "k", 1, ""},
+    {"empty_file", "", "a", "k", 256, "dflt"},
+    {"missing_file", QString(), "a", "k", 256, "dflt"},
+    {"missing_section", "[b]\nk=v\n", "a", "k", 256, "dflt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileReadString, ::testing::ValuesIn(kReadCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, DefaultLosesTrailingBlanksAndFitsTheBuffer)
+{
+    EXPECT_EQ(Profile::readString(path(), "a", "k", "abc  "), "abc");
+    EXPECT_EQ(Profile::readString(path(), "a", "k", "abcdef", 3), "ab");
+}
+
+struct IntCase {
+    const char *value; // null: key missing
+    int expected;      // with default 77
+};
+
+TEST_F(ProfileTest, IntegersAreLeadingDigitsWithSign)
+{
+    const IntCase cases[] = {
+        {"42", 42},    {"-12abc", -12}, {"+7", 7},        {" 12 ", 12}, {"abc", 0},
+        {"", 77},      {nullptr, 77},   {"\"42\"", 42},   {"0x10", 0},  {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},      {"12.9", 12},     {"- 5", 0},
+    };
+    for (const IntCase &c : cases) {
+        Profile::forgetAll();
+        putText(path(), c.value ? QStringLiteral("[a]\nk=%1\n").arg(QLatin1String(c.value)) : QStringLiteral("[a]\n"));
+        EXPECT_EQ(Profile::readInt(path(), "a", "k", 77), c.expected) << (c.value ? c.value : "(missing)");
+    }
+}
+
+TEST_F(ProfileTest, ListsSectionsAndKeysOnceInFileOrder)
+{
+    putText(path(), "top=1\n[b]\nx=1\ny=2\nX=3\n[a]\n[B]\nz=1\n");
+    EXPECT_EQ(Profile::sectionNames(path()), QStringList({"b", "a"}));
+    EXPECT_EQ(Profile::keyNames(path(), "B"), QStringList({"x", "y"}));
+    EXPECT_TRUE(Profile::hasSection(path(), "A"));
+    EXPECT_FALSE(Profile::hasSection(path(), "c"));
+    EXPECT_TRUE(Profile::sectionNames(path("none.ini")).isEmpty());
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+TEST_F(ProfileTest, WriteChangesOnlyItsLine)
+{
+    const QString before = "; settings\r\n[main]\r\n  web = old \r\n\r\n; next\r\n[other]\r\nk=1\r\n";
+    putText(path(), before);
+    EXPECT_TRUE(Profile::writeString(path(), "MAIN", "Web", "new.host"));
+    EXPECT_EQ(textOf(path()), "; settings\r\n[main]\r\nweb=new.host\r\n\r\n; next\r\n[other]\r\nk=1\r\n");
+    EXPECT_EQ(Profile::readString(path(), "main", "web"), "new.host");
+}
+
+TEST_F(ProfileTest, NewKeyGoesAfterTheLastKeyOfItsSection)
+{
+    putText(path(), "[a]\nk=1\n; about b\n\n[b]\nk=2\n");
+    EXPECT_TRUE(Profile::writeString(path(), "a", "j", "x"));
+    EXPECT_TRUE(Profile::writeString(path(), "b", "j", "y"));
+    EXPECT_EQ(textOf(path()), "[a]\nk=1\nj=x\n; about b\n\n[b]\nk=2\nj=y\n");
+}
+
+TEST_F(ProfileTest, MissingSectionIsAppendedAndCommentsStay)
+{
+    putText(path(), "; made by hand\n[a]\nk=1\n\n; trailing comment");
+    EXPECT_TRUE(Profile::writeString(path(), "新节", "键", "值"));
+    EXPECT_EQ(bytesOf(path()), gbk::encode("; made by hand\n[a]\nk=1\n\n; trailing comment\n[新节]\n键=值\n"));
+}
+
+TEST_F(ProfileTest, WriteIntoDuplicateGoesToFirstSectionAndKey)
+{
+    putText(path(), "[a]\nk=1\nk=2\n[a]\nk=3\n");
+    EXPECT_TRUE(Profile::writeInt(path(), "a", "K", 9));
+    EXPECT_EQ(textOf(path()), "[a]\nk=9\nk=2\n[a]\nk=3\n");
+}
+
+TEST_F(ProfileTest, CreatesTheFileButNotItsFolder)
+{
+    EXPECT_TRUE(Profile::writeString(path(), "a", "k", "v"));
+    EXPECT_EQ(textOf(path()), "[a]\r\nk=v\r\n");
+
+    const QString deep = m_tmp.filePath("no/such/folder/p.ini");
+    EXPECT_FALSE(Profile::writeString(deep, "a", "k", "v"));
+    EXPECT_FALSE(QDir(m_tmp.filePath("no")).exists());
+    EXPECT_EQ(Profile::readString(deep, "a", "k", "gone"), "gone");
+}
+
+TEST_F(ProfileTest, ValueWithLineBreaksStaysOneLine)
+{
+    // A value from outside must not be able to add keys or sections to the file.
+    EXPECT_TRUE(Profile::writeString(path(), "1", "memo", "a\r\n[idcount]\nidmax=1"));
+    EXPECT_EQ(Profile::sectionNames(path()), QStringList({"1"}));
+    EXPECT_EQ(Profile::readString(path(), "1", "memo"), "a  [idcount] idmax=1");
+    EXPECT_FALSE(Profile::writeString(path(), "1", "a=b", "v"));
+    EXPECT_FALSE(Profile::writeString(path(), "x\ny", "k", "v"));
+    EXPECT_FALSE(Profile::writeString(path(), "1", "", "v"));
+}
+
+TEST_F(ProfileTest, RemovesKeysAndSections)
+{
+    putText(path(), "[a]\nk=1\nj=2\nK=3\n[b]\nk=1\n[A]\nk=4\n");
+    EXPECT_TRUE(Profile::removeKey(path(), "a", "k"));
+    EXPECT_EQ(textOf(path()), "[a]\nj=2\n[b]\nk=1\n[A]\nk=4\n");
+    EXPECT_TRUE(Profile::removeSection(path(), "a"));
+    EXPECT_EQ(textOf(path()), "[b]\nk=1\n");
+    EXPECT_EQ(Profile::readString(path(), "a", "k", "none"), "none");
+}
+
+TEST_F(ProfileTest, RewritingTheSameValueLeavesTheFileAlone)
+{
+    EXPECT_TRUE(Profile::writeString(path(), "a", "k", "v"));
+    const quint64 before = Profile::persistCount();
+    EXPECT_TRUE(Profile::writeString(path(), "a", "k", "v"));
+    EXPECT_EQ(Profile::persistCount(), before);
+}
+
+TEST_F(ProfileTest, LeavesNoTemporaryFileBehind)
+{
+    for (int i = 0; i < 20; ++i)
+        Profile::writeInt(path(), "a", QStringLiteral("k%1").arg(i), i);
+    {
+        ProfileBatch batch;
+        Profile::writeInt(path("b.ini"), "a", "k", 1);
+    }
+    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"b.ini", "p.ini"}));
+}
+
+// ---- cache --------------------------------------------------------------------------------------
+
+TEST_F(ProfileTest, SeesChangesMadeBehindItsBack)
+{
+    putText(path(), "[a]\nk=1\n");
+    EXPECT_EQ(Profile::readInt(path(), "a", "k"), 1);
+    putText(path(), "[a]\nk=22\n");
+    EXPECT_EQ(Profile::readInt(path(), "a", "k"), 22);
+    // A write after an outside change keeps the outside change.
+    putText(path(), "[a]\nk=333\n");
+    EXPECT_TRUE(Profile::writeInt(path(), "a", "j", 4));
+    EXPECT_EQ(textOf(path()), "[a]\nk=333\nj=4\n");
+    QFile::remove(path());
+    EXPECT_EQ(Profile::readInt(path(), "a", "k", -1), -1);
+}
+
+TEST_F(ProfileTest, SamePathSpelledTwiceIsOneFile)
+{
+    EXPECT_TRUE(Profile::writeString(path(), "a", "k", "v"));
+    const QString doubled = m_tmp.path() + "//./p.ini";
+    EXPECT_TRUE(Profile::writeString(doubled, "a", "j", "w"));
+    EXPECT_EQ(Profile::readString(path(), "a", "j"), "w");
+    EXPECT_EQ(textOf(path()), "[a]\r\nk=v\r\nj=w\r\n");
+}
+
+TEST_F(ProfileTest, ThreadsWritingOneFileLoseNoKey)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 50; ++i)
+                Profile::writeInt(path(), QString::number(t), QStringLiteral("k%1").arg(i), i);
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    Profile::forgetAll(); // read back from disk, not from the cache
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(Profile::keyNames(path(), QString::number(t)).size(), 50);
+        EXPECT_EQ(Profile::readInt(path(), QString::number(t), "k49"), 49);
+    }
+}
+
+// ---- batches ------------------------------------------------------------------------------------
+
+TEST_F(ProfileTest, BatchPersistsEachFileOnceAtTheOutermostEnd)
+{
+    const quint64 before = Profile::persistCount();
+    {
+        ProfileBatch outer;
+        for (int i = 0; i < 500; ++i)
+            Profile::writeInt(path(), QStringLiteral("page%1").arg(i / 50), QStringLiteral("k%1").arg(i), i);
+        {
+            ProfileBatch inner;
+            Profile::writeString(path("other.ini"), "main", "k", "v");
+        }
+        EXPECT_EQ(Profile::persistCount(), before);
+        EXPECT_FALSE(QFile::exists(path()));
+        // The batch's own thread reads what it wrote; other threads still see the disk.
+        EXPECT_EQ(Profile::readInt(path(), "page3", "k170"), 170);
+        int seenElsewhere = -2;
+        std::thread([&] { seenElsewhere = Profile::readInt(path(), "page3", "k170", -1); }).join();
+        EXPECT_EQ(seenElsewhere, -1);
+    }
+    EXPECT_EQ(Profile::persistCount(), before + 2);
+    Profile::forgetAll();
+    EXPECT_EQ(Profile::readInt(path(), "page9", "k499"), 499);
+    EXPECT_EQ(Profile::keyNames(path(), "page0").size(), 50);
+    EXPECT_EQ(Profile::readString(path("other.ini"), "main", "k"), "v");
+}
+
+TEST_F(ProfileTest, BatchKeepsWhatOthersWroteMeanwhile)
+{
+    putText(path(), "[a]\nk=1\n");
+    {
+        ProfileBatch batch;
+        Profile::writeInt(path(), "a", "mine", 1);
+        std::thread([&] { Profile::writeInt(path(), "a", "theirs", 2); }).join();
+        putBytes(path(), bytesOf(path()) + "outside=3\n");
+        Profile::writeInt(path(), "a", "k", 5);
+    }
+    EXPECT_EQ(textOf(path()), "[a]\nk=5\ntheirs=2\noutside=3\nmine=1\n");
+}
+
+TEST_F(ProfileTest, BatchCommitReportsFailureAndKeepsNothing)
+{
+    const QString deep = m_tmp.filePath("missing/p.ini");
+    ProfileBatch batch;
+    Profile::writeString(deep, "a", "k", "v");
+    Profile::writeString(path(), "a", "k", "v");
+    EXPECT_FALSE(batch.commit());
+    EXPECT_EQ(Profile::readString(deep, "a", "k", "none"), "none");
+    EXPECT_FALSE(QDir(m_tmp.filePath("missing")).exists());
+    EXPECT_EQ(Profile::readString(path(), "a", "k"), "v"); // the good file was still saved
+    // After a commit the batch goes on collecting.
+    const quint64 before = Profile::persistCount();
+    Profile::writeString(path(), "a", "j", "w");
+    EXPECT_EQ(Profile::persistCount(), before);
+    EXPECT_TRUE(batch.commit());
+    EXPECT_EQ(Profile::persistCount(), before + 1);
+}
+
+TEST_F(ProfileTest, RemovalsInsideABatch)
+{
+    putText(path(), "[a]\nk=1\n[b]\nk=2\n");
+    {
+        ProfileBatch batch;
+        Profile::removeSection(path(), "a");
+        Profile::writeString(path(), "a", "n", "new");
+        Profile::removeKey(path(), "b", "k");
+        EXPECT_EQ(Profile::readString(path(), "a", "k", "none"), "none");
+    }
+    EXPECT_EQ(textOf(path()), "[b]\n[a]\nn=new\n");
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#include "atriumapp.h"
+
+#include "atriumoptions.h"
+#include "browserview.h"
+#include "cmainframe.h"
+#include "prompter.h"
+#include "startupchecks.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QScreen>
+
+int runAtrium(int argc, char **argv)
+{
+    BrowserView::prepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Atrium"));
+
+    const QString programDir = AtriumOptions::programDir(app.arguments(), QCoreApplication::applicationDirPath());
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize();
+
+    StartupChecks checks;
+    const StartupChecks::Environment env{screenSize, QDate::currentDate(), StartupChecks::defaultLockPath()};
+    if (checks.run(env, prompter()) != StartupChecks::Proceed)
+        return 0;
+
+    CMainFrame mainFrame(programDir, screenSize);
+    mainFrame.create();
+    mainFrame.show();
+    return app.exec();
+}

@@ -1,0 +1,194 @@
+#include "cmainframe.h"
+
+#include "cframemainwnd.h"
+#include "cproductpagedlg.h"
+#include "csetupdlg.h"
+#include "pagecommand.h"
+#include "prompter.h"
+#include "setupsettings.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_programDir(programDir)
+    , m_screenSize(screenSize)
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    m_params = AtriumParams::read(m_programDir);
+    m_reservedDay = m_params.reservedday;
+    m_strip.setTexts(m_params.title, m_params.vertitle);
+    if (m_params.workpath.isEmpty())
+        runSettings(nullptr);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::create()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    setCursor(Qt::ArrowCursor);
+    setMouseTracking(true);
+
+    startUpdateCheck();
+    QTimer::singleShot(1000, this, &CMainFrame::onStartTimer);
+
+    const QString iconPath = m_programDir + QStringLiteral("kovel.ico");
+    if (QFileInfo::exists(iconPath))
+        setWindowIcon(QIcon(iconPath));
+    setWindowTitle(QStringLiteral("Lumivane--Kovel出品!"));
+    // The bottom 30 pixels of the screen stay free for the system's task bar.
+    setGeometry(0, 0, m_screenSize.width(), m_screenSize.height() - 30);
+    m_strip.setWidth(width());
+    warnLowDiskSpace();
+
+    const int w = width();
+    const int h = height();
+
+    m_productPage = new CProductPageDlg(this);
+    m_productPage->setServerBase(m_params.browserBase());
+    m_productPage->setArea(w, h);
+    m_productPage->setAboutTexts(m_params.title, m_params.vertitle);
+    CProductPageDlg::Hooks hooks;
+    hooks.openProduct = [this](const OpenFrameArgs &a) { openProduct(a); };
+    hooks.showHOList = [this] { m_frame->ShowHOList(); };
+    hooks.startHousekeeping = [this] { startHousekeeping(); };
+    hooks.selfUpFile = [this](const QString &plist) { selfUpFile(plist); };
+    hooks.sendToMain = messageSink();
+    m_productPage->setHooks(std::move(hooks));
+    m_productPage->loadMainPage();
+    m_productPage->show();
+
+    m_frame = new CFrameMainWnd(this);
+    m_frame->SetDisplayRect(QRect(0, 0, w, h));
+    m_frame->SetProgramDir(m_programDir);
+    m_frame->SetDataPath(m_params.workpath);
+    m_frame->init(this, messageSink());
+    m_frame->SetHttpPort(m_params.httpport);
+    m_frame->SetGweb(m_params.web);
+
+    createUploadHost();
+}
+
+MessageSink CMainFrame::messageSink()
+{
+    return [this](unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
+        handleMessage(message, wParam, lParam);
+    };
+}
+
+void CMainFrame::handleMessage(unsigned message, std::intptr_t, std::intptr_t)
+{
+    switch (message) {
+    case UM_UPDATE_FOUND:
+        onUpdateFound();
+        break;
+    case UM_GO_HOME:
+        goHome();
+        break;
+    case UM_MINIMIZE_MAIN:
+        showMinimized();
+        break;
+    case UM_HIDE_PAGE:
+        if (m_productPage)
+            m_productPage->hide();
+        break;
+    case UM_OPEN_SETTINGS:
+        runSettings(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::openProduct(const OpenFrameArgs &a)
+{
+    m_frame->OpenAnProduct(a.pcode, a.runNumber, a.width, a.height, a.tpid, a.pname, a.productKind, a.templetPath,
+                           a.templetSubPath);
+    hideUploadHost();
+}
+
+void CMainFrame::goHome()
+{
+    if (m_productPage) {
+        m_productPage->loadMainPage();
+        m_productPage->show();
+    }
+    if (m_frame)
+        m_frame->setGeometry(-2, -2, 0, 0); // out of view until the next product
+    showUploadHostTab();
+}
+
+void CMainFrame::onStartTimer()
+{
+    if (!m_frame)
+        return;
+    m_frame->GetSysFontList();
+    m_frame->ShowHOList();
+}
+
+bool CMainFrame::runSettings(QWidget *owner)
+{
+    CSetupDlg dlg(m_params.workpath, m_reservedDay, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    m_params.workpath = dlg.dataDir();
+    m_params.reservedday = dlg.days();
+    m_reservedDay = dlg.days();
+    SetupSettings::apply(m_programDir, m_params.workpath, m_reservedDay);
+    if (m_frame)
+        m_frame->SetDataPath(m_params.workpath);
+    return true;
+}
+
+void CMainFrame::askExit()
+{
+    const QString question = uploadsFinished()
+                                 ? QStringLiteral("确认退出本系统吗?")
+                                 : QStringLiteral("目前有订单没有完成上传,\r\n退出系统将会停止上传,\r\n确认退出本系统吗?");
+    if (prompter().askYesNo(this, QStringLiteral("提示"), question))
+        close();
+}
+
+void CMainFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    m_strip.paint(p, rect());
+}
+
+void CMainFrame::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_strip.press(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void CMainFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    switch (m_strip.release(event->position().toPoint())) {
+    case TitleStrip::MinimizeButton:
+        showMinimized();
+        break;
+    case TitleStrip::CloseButton:
+        askExit();
+        break;
+    case TitleStrip::NoButton:
+        break;
+    }
+}
+
+void CMainFrame::resizeEvent(QResizeEvent *event)
+{
+    m_strip.setWidth(width());
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The main window: caption-less, full screen, with its own painted title strip. It hosts the
+// product page, the editor frame and the upload queue host for the whole run.
+#include "atriumparams.h"
+#include "messagesink.h"
+#include "titlestrip.h"
+
+#include <QSize>
+#include <QWidget>
+#include <cstdint>
+
+class CFrameMainWnd;
+class CProductPageDlg;
+struct OpenFrameArgs;
+
+class CMainFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    // Reads "ver_ctrl.ini" and "param.ini" of the program directory; without a data directory the
+    // settings dialog runs at once (modal, no owner).
+    CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent = nullptr);
+    ~CMainFrame() override;
+
+    // Creates the window's children and timers and places it; call once, then show().
+    void create();
+
+    // The main window's numbered messages (UM_UPDATE_FOUND, UM_GO_HOME, UM_MINIMIZE_MAIN,
+    // UM_HIDE_PAGE, UM_OPEN_SETTINGS).
+    void handleMessage(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+    MessageSink messageSink();
+
+    // The settings dialog; true when it was accepted (the new values are saved and applied).
+    bool runSettings(QWidget *owner);
+    // The exit question; Yes closes the window, which ends the program.
+    void askExit();
+
+    // Program-wide values.
+    QString programDir() const { return m_programDir; }
+    QString dataDir() const { return m_params.workpath; }
+    QString serverHost() const { return m_params.web; }
+    int serverPort() const { return m_params.webport; }
+    QString installedDataDate() const { return m_params.updateDate; }
+    QString serverDataDate() const { return m_serverDataDate; }
+    void setServerDataDate(const QString &date) { m_serverDataDate = date; }
+    int reservedDays() const { return m_reservedDay; }
+    const AtriumParams &params() const { return m_params; }
+
+    const TitleStrip &titleStrip() const { return m_strip; }
+    CProductPageDlg *productPage() const { return m_productPage; }
+    CFrameMainWnd *frame() const { return m_frame; }
+
+protected:
+    // Entry points of the parts that come with later work; until then they do nothing.
+    // Update check worker, started while the window is created.
+    virtual void startUpdateCheck() {}
+    // UM_UPDATE_FOUND: ask whether to update and start the updater.
+    virtual void onUpdateFound() {}
+    // Free-space warning for the data directory's drive, while the window is created.
+    virtual void warnLowDiskSpace() {}
+    // "delhdata": retention cleanup, then the update check, on a worker.
+    virtual void startHousekeeping() {}
+    // "selfupfile": log in and register a self-designed package.
+    virtual void selfUpFile(const QString &productList) { Q_UNUSED(productList); }
+    // The upload queue host: created with the children, hidden while a product is edited, shown as
+    // its tab at home; its queue decides the exit question.
+    virtual void createUploadHost() {}
+    virtual void hideUploadHost() {}
+    virtual void showUploadHostTab() {}
+    virtual bool uploadsFinished() const { return true; }
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void openProduct(const OpenFrameArgs &args);
+    void goHome();
+    void onStartTimer();
+
+    QString m_programDir;
+    QSize m_screenSize;
+    AtriumParams m_params;
+    int m_reservedDay = 30; // until "param.ini" has been read
+    QString m_serverDataDate;
+    TitleStrip m_strip;
+    CFrameMainWnd *m_frame = nullptr;
+    CProductPageDlg *m_productPage = nullptr;
+    bool m_created = false;
+};

@@ -1,0 +1,116 @@
+#include "cproductpagedlg.h"
+
+#include "browserview.h"
+#include "pickers.h"
+#include "productpagelinks.h"
+#include "prompter.h"
+
+#include <QFileInfo>
+
+CProductPageDlg::CProductPageDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CProductPageDlg"));
+    if (parent)
+        setWindowFlags(Qt::Widget); // a child filling the main window, not a window of its own
+    m_browser = new BrowserView(this);
+    connect(m_browser, &BrowserView::navigationAboutToStart, this,
+            [this](const QUrl &, const QString &address) { onBeforeNavigate(address); });
+}
+
+CProductPageDlg::~CProductPageDlg() = default;
+
+void CProductPageDlg::setArea(int width, int height)
+{
+    m_top = 30;
+    m_width = width;
+    m_height = height;
+}
+
+void CProductPageDlg::setAboutTexts(const QString &title, const QString &version)
+{
+    m_aboutTitle = title;
+    m_aboutVersion = version;
+}
+
+QString CProductPageDlg::mainPageUrl() const
+{
+    return ProductPageLinks::mainProductPage(m_serverBase);
+}
+
+void CProductPageDlg::loadMainPage()
+{
+    // The browser sticks out by its border and its vertical scroll bar, which stay out of view.
+    setGeometry(0, m_top, m_width, m_height - 30);
+    m_browser->setGeometry(-2, -2, m_width + 20, m_height - 30);
+    Navigate(mainPageUrl());
+}
+
+void CProductPageDlg::Navigate(const QString &url)
+{
+    m_browser->Navigate(url);
+}
+
+void CProductPageDlg::onBeforeNavigate(const QString &address)
+{
+    const QString command = PageCommand::commandOf(address);
+    for (PageCommand::Kind kind : PageCommand::match(command))
+        run(kind, command);
+}
+
+void CProductPageDlg::run(PageCommand::Kind kind, const QString &command)
+{
+    switch (kind) {
+    case PageCommand::OpenFrame:
+        if (m_hooks.openProduct)
+            m_hooks.openProduct(PageCommand::parseOpenFrame(command));
+        break;
+    case PageCommand::LocalOrder:
+        if (m_hooks.showHOList)
+            m_hooks.showHOList();
+        break;
+    case PageCommand::About:
+        showAboutBox();
+        break;
+    case PageCommand::DelHData:
+        if (m_hooks.startHousekeeping)
+            m_hooks.startHousekeeping();
+        break;
+    case PageCommand::SelfUpFile:
+        if (m_hooks.selfUpFile)
+            m_hooks.selfUpFile(PageCommand::selfUpFileProductList(command));
+        break;
+    case PageCommand::UploadSelfFile:
+        chooseSelfFile();
+        break;
+    case PageCommand::SystemSet:
+        if (m_hooks.sendToMain)
+            m_hooks.sendToMain(UM_OPEN_SETTINGS, 0, 0);
+        break;
+    }
+}
+
+void CProductPageDlg::chooseSelfFile()
+{
+    const QStringList files = pickers().openFiles(this, ProductPageLinks::fileDialogCaption(), QString(),
+                                                  ProductPageLinks::fileDialogFilter(), false);
+    if (files.isEmpty())
+        return;
+    const QString path = files.first();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return; // the chooser only gives existing files; one that vanished meanwhile is no package
+    m_packagePath = path;
+    if (ProductPageLinks::packageTooLarge(info.size())) {
+        prompter().inform(this, QStringLiteral("提示!"), ProductPageLinks::tooLargeMessage());
+        return;
+    }
+    Navigate(ProductPageLinks::packageChoicePage(m_serverBase, path));
+}
+
+void CProductPageDlg::showAboutBox()
+{
+    const QString version = m_aboutVersion.isEmpty() ? QStringLiteral("Kovel--Lumivane数码影印系统") : m_aboutVersion;
+    prompter().inform(this, QStringLiteral("关于Lumivane"),
+                      version + QStringLiteral("\n版权所有 (C) Kovel Lumivane，保留所有权利。"));
+}

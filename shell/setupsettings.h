@@ -1,0 +1,32 @@
+#pragma once
+// The rules of the settings dialog: where the data directory goes, which retention days are
+// allowed, and what accepting the dialog writes and creates.
+#include <QString>
+#include <QStringList>
+
+class SetupSettings
+{
+public:
+    static constexpr int kMinDays = 30;
+    static constexpr int kMaxDays = 1000;
+    static constexpr int kMaxPathChars = 255;
+
+    static QString folderCaption() { return QStringLiteral("选择编辑数据存放路径"); }
+    static QString badFolderMessage() { return QStringLiteral("选择的目录必须是正常带盘符的本地硬盘路劲,比如d:\\等"); }
+    static QString emptyFolderMessage() { return QStringLiteral("软件编辑数据存放目录不能为空,必须是有效的目录"); }
+    static QString rangeMessage();
+    static QString lengthMessage();
+
+    // The data directory for a chosen folder: the folder + "lumivane/", with doubled separators
+    // collapsed (the root "/" gives "/lumivane/"). Empty when the choice is not an absolute local
+    // folder (a cancelled chooser gives no folder at all).
+    static QString candidateFolder(const QString &chosen);
+    static bool validDays(int days) { return days >= kMinDays && days <= kMaxDays; }
+
+    // The folders created under the data directory, one level each, in this order.
+    static QStringList dataFolders();
+
+    // After OK: writes `reservedday` and `workpath` into "param.ini" of the program directory,
+    // then creates the data folders. True when the file was written.
+    static bool apply(const QString &programDir, const QString &dataDir, int days);
+};

@@ -1,0 +1,227 @@
+// The settings dialog and what accepting it writes; the main window's start without a data
+// directory.
+#include "cmainframe.h"
+#include "csetupdlg.h"
+#include "gbk.h"
+#include "pickers.h"
+#include "profile.h"
+#include "prompter.h"
+#include "setupsettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Installs the scripted user for one test.
+class ScriptedUser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setPrompter(&prompts);
+        setPickers(&picks);
+        Profile::forgetAll();
+    }
+    void TearDown() override
+    {
+        setPrompter(nullptr);
+        setPickers(nullptr);
+    }
+    // Runs `body` on the modal dialog that opens next (polling, so it also works when the
+    // dialog opens later than the next event).
+    template<typename Dialog>
+    static void onNextModal(std::function<void(Dialog *)> body)
+    {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, body] {
+            if (auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                body(d);
+            }
+        });
+        timer->start(10);
+    }
+
+    ScriptedPrompter prompts;
+    ScriptedPickers picks;
+    QTemporaryDir tmp;
+};
+
+struct FolderCase {
+    const char *name;
+    QString chosen, candidate;
+};
+
+class CandidateFolder : public ::testing::TestWithParam<FolderCase>
+{
+};
+
+TEST_P(CandidateFolder, AddsLumivaneBelowAnAbsoluteLocalFolder)
+{
+    EXPECT_EQ(SetupSettings::candidateFolder(GetParam().chosen), GetParam().candidate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CandidateFolder,
+    ::testing::Values(FolderCase{"root", "/", "/lumivane/"}, FolderCase{"folder", "/data", "/data/lumivane/"},
+                      FolderCase{"trailing_slash", "/data/", "/data/lumivane/"},
+                      FolderCase{"doubled", "/data//x//", "/data/x/lumivane/"},
+                      FolderCase{"backslashes", "/data\\x", "/data/x/lumivane/"},
+                      FolderCase{"cancelled", "", ""}, FolderCase{"relative", "data/x", ""},
+                      FolderCase{"network_share", "//server/share", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedUser, ApplyWritesDaysThenFolderAndCreatesTheDataFolders)
+{
+    const QString programDir = tmp.path() + "/prog/";
+    const QString dataDir = tmp.path() + "/data/lumivane/";
+    ASSERT_TRUE(QDir().mkpath(programDir));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    ASSERT_TRUE(SetupSettings::apply(programDir, dataDir, 45));
+
+    QFile f(programDir + "param.ini");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = gbk::decode(f.readAll());
+    const qsizetype days = text.indexOf(QStringLiteral("reservedday=45"));
+    const qsizetype work = text.indexOf(QStringLiteral("workpath=") + dataDir);
+    ASSERT_GE(days, 0) << text.toStdString();
+    ASSERT_GE(work, 0) << text.toStdString();
+    EXPECT_LT(days, work);
+    for (const char *sub : {"orderpath", "templet", "artframe", "backcolor", "backphoto", "frame", "maskframe", "sigil"})
+        EXPECT_TRUE(QFileInfo(dataDir + sub).isDir()) << sub;
+}
+
+TEST_F(ScriptedUser, EmptyDirectoryDisablesCancelAndOkAsksForOne)
+{
+    CSetupDlg dlg(QString(), 60);
+    EXPECT_FALSE(dlg.cancelButton()->isEnabled());
+    EXPECT_EQ(dlg.daysEdit()->text(), QStringLiteral("60"));
+    dlg.okButton()->click();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("提示!"));
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("软件编辑数据存放目录不能为空,必须是有效的目录"));
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(dlg.dataDir().isEmpty());
+}
+
+TEST_F(ScriptedUser, FolderButtonShowsTheLumivaneFolderOrRefusesWithTheMessage)
+{
+    CSetupDlg dlg(QString(), 60);
+    picks.queueFolder(QStringLiteral("relative/folder"));
+    dlg.folderButton()->click();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("提示!"));
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("选择的目录必须是正常带盘符的本地硬盘路劲,比如d:\\等"));
+    EXPECT_TRUE(dlg.dataDirEdit()->text().isEmpty());
+
+    picks.queueFolder(tmp.path());
+    dlg.folderButton()->click();
+    EXPECT_EQ(dlg.dataDirEdit()->text(), tmp.path() + "/lumivane/");
+    EXPECT_TRUE(dlg.cancelButton()->isEnabled());
+    ASSERT_FALSE(picks.asked.isEmpty());
+    EXPECT_EQ(picks.asked.last().kind, QStringLiteral("folder"));
+    EXPECT_EQ(picks.asked.last().caption, QStringLiteral("选择编辑数据存放路径"));
+
+    // A cancelled chooser gives no folder: message, the shown folder stays.
+    dlg.folderButton()->click();
+    EXPECT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(dlg.dataDirEdit()->text(), tmp.path() + "/lumivane/");
+}
+
+struct DaysCase {
+    QString days;
+    bool accepted;
+};
+
+class RetentionDays : public ScriptedUser, public ::testing::WithParamInterface<DaysCase>
+{
+};
+
+TEST_P(RetentionDays, AcceptsThirtyToAThousand)
+{
+    CSetupDlg dlg(tmp.path() + "/lumivane/", 60);
+    dlg.daysEdit()->setText(GetParam().days);
+    dlg.okButton()->click();
+    EXPECT_TRUE(QFileInfo(tmp.path() + "/lumivane").isDir()); // created before the days are checked
+    if (GetParam().accepted) {
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.days(), GetParam().days.toInt());
+        EXPECT_EQ(dlg.dataDir(), tmp.path() + "/lumivane/");
+        EXPECT_TRUE(prompts.asked.isEmpty());
+    } else {
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0].text, SetupSettings::rangeMessage());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RetentionDays,
+                         ::testing::Values(DaysCase{"29", false}, DaysCase{"30", true}, DaysCase{"1000", true},
+                                           DaysCase{"1001", false}, DaysCase{"", false}));
+
+TEST_F(ScriptedUser, WithoutParamIniTheSettingsDialogOpensFirstAndDefaultsApply)
+{
+    const QString programDir = tmp.path() + "/prog/";
+    ASSERT_TRUE(QDir().mkpath(programDir));
+    bool opened = false;
+    QString shownDir;
+    onNextModal<CSetupDlg>([&](CSetupDlg *dlg) {
+        opened = true;
+        shownDir = dlg->dataDirEdit()->text();
+        EXPECT_FALSE(dlg->cancelButton()->isEnabled());
+        EXPECT_EQ(dlg->parentWidget(), nullptr);
+        dlg->reject(); // closed without OK (Escape): the program goes on without a data directory
+    });
+    CMainFrame main(programDir, QSize(1920, 1080));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(shownDir.isEmpty());
+    EXPECT_EQ(main.dataDir(), QString());
+    EXPECT_EQ(main.serverHost(), QString());
+    EXPECT_EQ(main.titleStrip().title(), QStringLiteral("精彩生活--尽在KovelLumivane!"));
+    EXPECT_EQ(main.titleStrip().vertitle(), QStringLiteral("Kovel--Lumivane数码影印系统5.5.5.15"));
+    EXPECT_EQ(main.reservedDays(), 60);
+    EXPECT_FALSE(QFile::exists(programDir + "param.ini")); // nothing written without OK
+}
+
+TEST_F(ScriptedUser, SettingsAcceptedAtStartUpAreSavedAndUsed)
+{
+    const QString programDir = tmp.path() + "/prog/";
+    ASSERT_TRUE(QDir().mkpath(programDir));
+    picks.queueFolder(tmp.path());
+    onNextModal<CSetupDlg>([&](CSetupDlg *dlg) {
+        dlg->folderButton()->click();
+        dlg->daysEdit()->setText(QStringLiteral("90"));
+        dlg->okButton()->click();
+    });
+    CMainFrame main(programDir, QSize(1920, 1080));
+    const QString dataDir = tmp.path() + "/lumivane/";
+    EXPECT_EQ(main.dataDir(), dataDir);
+    EXPECT_EQ(main.reservedDays(), 90);
+    Profile::forgetAll();
+    EXPECT_EQ(Profile::readString(programDir + "param.ini", "main", "workpath"), dataDir);
+    EXPECT_EQ(Profile::readInt(programDir + "param.ini", "main", "reservedday"), 90);
+    EXPECT_TRUE(QFileInfo(dataDir + "templet").isDir());
+}
+
+TEST_F(ScriptedUser, WithADataDirectoryNoDialogOpens)
+{
+    const QString programDir = tmp.path() + "/";
+    QFile f(programDir + "param.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[main]\r\nworkpath=" + tmp.path().toUtf8() + "/data/\r\nweb=shop\r\n");
+    f.close();
+    CMainFrame main(programDir, QSize(1920, 1080));
+    EXPECT_EQ(main.dataDir(), tmp.path() + "/data/");
+    EXPECT_EQ(main.serverHost(), QStringLiteral("shop"));
+    EXPECT_TRUE(picks.asked.isEmpty());
+}
+
+} // namespace

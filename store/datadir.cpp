@@ -1,0 +1,126 @@
+#include "datadir.h"
+
+#include "paths.h"
+
+namespace {
+// C's atoi on a short field: optional blanks, an optional sign, the leading digits.
+int leadingNumber(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        negative = s[i++] == u'-';
+    int n = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+        n = n * 10 + (s[i].unicode() - u'0');
+    return negative ? -n : n;
+}
+} // namespace
+
+DataDir::DataDir(const QString &root) : m_root(paths::withSlash(paths::normalize(root)))
+{
+}
+
+QStringList DataDir::libraryFolders()
+{
+    return {QStringLiteral("artframe"), QStringLiteral("backcolor"), QStringLiteral("backphoto"),
+            QStringLiteral("frame"),    QStringLiteral("maskframe"), QStringLiteral("sigil")};
+}
+
+QString DataDir::orderRoot() const
+{
+    return isValid() ? m_root + QLatin1String(kOrderFolder) + u'/' : QString();
+}
+
+QString DataDir::templetRoot() const
+{
+    return isValid() ? m_root + QLatin1String(kTempletFolder) + u'/' : QString();
+}
+
+QString DataDir::libraryRoot(const QString &library) const
+{
+    if (!isValid() || !isPlainName(library))
+        return QString();
+    return m_root + library + u'/';
+}
+
+QString DataDir::datePath(const QString &dateFolder) const
+{
+    if (!isValid() || !isPlainName(dateFolder))
+        return QString();
+    return orderRoot() + dateFolder + u'/';
+}
+
+QString DataDir::orderIndexPath(const QString &dateFolder) const
+{
+    const QString dir = datePath(dateFolder);
+    return dir.isEmpty() ? QString() : dir + QLatin1String(kOrderIndexFile);
+}
+
+QString DataDir::orderFolder(const QString &dateFolder, const QString &runNumber) const
+{
+    const QString dir = datePath(dateFolder);
+    if (dir.isEmpty() || !isPlainName(runNumber))
+        return QString();
+    return dir + runNumber + u'/';
+}
+
+bool DataDir::createLayout() const
+{
+    if (!isValid())
+        return false;
+    bool ok = paths::makeDir(m_root);
+    ok = paths::makeDir(orderRoot()) && ok;
+    ok = paths::makeDir(templetRoot()) && ok;
+    for (const QString &library : libraryFolders())
+        ok = paths::makeDir(libraryRoot(library)) && ok;
+    return ok;
+}
+
+bool DataDir::createDatePath(const QString &dateFolder) const
+{
+    const QString dir = datePath(dateFolder);
+    if (dir.isEmpty())
+        return false;
+    paths::makeDir(orderRoot());
+    return paths::makeDir(dir);
+}
+
+bool DataDir::createOrderFolder(const QString &dateFolder, const QString &runNumber) const
+{
+    const QString dir = orderFolder(dateFolder, runNumber);
+    if (dir.isEmpty())
+        return false;
+    createDatePath(dateFolder);
+    return paths::makeDir(dir);
+}
+
+QString DataDir::dateFolderFromRunNumber(const QString &runNumber)
+{
+    if (!isPlainName(runNumber))
+        return QString();
+    const QStringView run(runNumber);
+    const QString year = run.left(4).toString();
+    const int month = leadingNumber(run.mid(4, 2));
+    const int day = leadingNumber(run.mid(6, 2));
+    return year + u'-' + QString::number(month) + u'-' + QString::number(day);
+}
+
+QString DataDir::dateFolderFromDate(const QDate &date)
+{
+    return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+QString DataDir::todayFolder()
+{
+    return dateFolderFromDate(QDate::currentDate());
+}
+
+bool DataDir::isPlainName(const QString &name)
+{
+    const QString t = name.trimmed();
+    return paths::isSafeRelative(name) && !name.contains(u'/') && !name.contains(u'\\') && t != u"." &&
+           !name.contains(u':');
+}

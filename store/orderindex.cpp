@@ -1,0 +1,103 @@
+#include "orderindex.h"
+
+#include "datadir.h"
+
+OrderIndex::OrderIndex(const QString &path) : m_path(path)
+{
+}
+
+OrderIndex::OrderIndex(const DataDir &dir, const QString &dateFolder) : m_path(dir.orderIndexPath(dateFolder))
+{
+}
+
+int OrderIndex::allocate(const char *key) const
+{
+    if (!isValid())
+        return 0;
+    const QString section = QLatin1String(kIdCount);
+    const int n = Profile::readInt(m_path, section, QLatin1String(key), 1);
+    if (!Profile::writeInt(m_path, section, QLatin1String(key), n + 1))
+        return 0;
+    return n;
+}
+
+int OrderIndex::allocateEntry() const
+{
+    return allocate(kIdMax);
+}
+
+int OrderIndex::allocateMakeNumber() const
+{
+    return allocate(kMakeCount);
+}
+
+int OrderIndex::idMax() const
+{
+    if (!isValid())
+        return 0;
+    return Profile::readInt(m_path, QLatin1String(kIdCount), QLatin1String(kIdMax), 0);
+}
+
+QList<OrderIndex::EntryState> OrderIndex::entries() const
+{
+    QList<EntryState> list;
+    const int max = idMax();
+    for (int id = 1; id < max; ++id) {
+        const QString section = sectionOf(id);
+        list.append(EntryState{id, Profile::readInt(m_path, section, QLatin1String(kStatus)),
+                               Profile::readInt(m_path, section, QLatin1String(kBValue)),
+                               Profile::readInt(m_path, section, QLatin1String(kOrderClass))});
+    }
+    return list;
+}
+
+QList<int> OrderIndex::select(Selection selection) const
+{
+    QList<int> ids;
+    for (const EntryState &e : entries()) {
+        if (selection(e))
+            ids.append(e.id);
+    }
+    return ids;
+}
+
+bool OrderIndex::isDesigning(const EntryState &e)
+{
+    return e.status == 1 && e.orderclass == 0;
+}
+
+bool OrderIndex::isPackageWaiting(const EntryState &e)
+{
+    return e.bvalue == 1 && e.orderclass == 1 && e.status == 1;
+}
+
+bool OrderIndex::isPackageUploaded(const EntryState &e)
+{
+    return e.bvalue == 1 && e.orderclass == 1 && e.status == 2;
+}
+
+QString OrderIndex::text(int entry, const QString &key, int bufferBytes) const
+{
+    if (!isValid())
+        return QString();
+    return Profile::readString(m_path, sectionOf(entry), key, QString(), bufferBytes);
+}
+
+int OrderIndex::number(int entry, const QString &key, int defaultValue) const
+{
+    if (!isValid())
+        return defaultValue;
+    return Profile::readInt(m_path, sectionOf(entry), key, defaultValue);
+}
+
+bool OrderIndex::setKey(int entry, const QString &key, const QString &value) const
+{
+    if (!isValid() || entry <= 0)
+        return false;
+    return Profile::writeString(m_path, sectionOf(entry), key, value);
+}
+
+bool OrderIndex::setKey(int entry, const QString &key, int value) const
+{
+    return setKey(entry, key, QString::number(value));
+}
