@@ -45,8 +45,7 @@ std::map<std::string, double> g_seconds;
 qint64 g_templateBytes = 0;
 qint64 g_productBytes = 0;
 
-template <typename F>
-void timed(benchmark::State &state, const char *name, F body)
+template <typename F> void timed(benchmark::State &state, const char *name, F body)
 {
     double total = 0;
     for (auto _ : state) {

@@ -17,7 +17,8 @@
 
 namespace {
 
-struct Key {
+struct Key
+{
     QString section, key, value;
 };
 
@@ -26,12 +27,12 @@ QList<Key> productKeys(int round)
 {
     static const char *pageKeys[] = {"pagetype", "bgfile", "bgcolor", "bgkind", "layercount", "textcount",
                                      "width",    "height", "thumb",   "mifile", "bfinish",    "guide"};
-    static const char *layerKeys[] = {"kind",    "oposrect", "posrect", "angle",   "alpha",   "srcfile",  "bkfile",
-                                      "maskfile", "framefile", "cutrect", "zoom",   "offset",  "mirror",   "flip",
-                                      "bright",  "contrast", "color",   "border",  "bordercolor", "shadow", "locked",
-                                      "visible", "photoidx", "uploadid", "remark"};
-    static const char *textKeys[] = {"text",  "font",  "size",  "color", "bold",  "italic",
-                                     "align", "rect",  "angle", "space", "lines", "vertical"};
+    static const char *layerKeys[] = {"kind",     "oposrect",  "posrect",  "angle",  "alpha",       "srcfile", "bkfile",
+                                      "maskfile", "framefile", "cutrect",  "zoom",   "offset",      "mirror",  "flip",
+                                      "bright",   "contrast",  "color",    "border", "bordercolor", "shadow",  "locked",
+                                      "visible",  "photoidx",  "uploadid", "remark"};
+    static const char *textKeys[] = {"text",  "font", "size",  "color", "bold",  "italic",
+                                     "align", "rect", "angle", "space", "lines", "vertical"};
     QList<Key> keys;
     keys.reserve(100 * (12 + 10 * 25 + 3 * 12));
     const QString r = QString::number(round);
@@ -76,8 +77,7 @@ void saveWithBatch(const QList<Key> &keys)
         Profile::writeString(path, k.section, k.key, k.value);
 }
 
-template <typename F>
-void timed(benchmark::State &state, const char *name, F body)
+template <typename F> void timed(benchmark::State &state, const char *name, F body)
 {
     double total = 0;
     for (auto _ : state) {
@@ -109,8 +109,7 @@ void BM_ProfileBatchSave(benchmark::State &state)
         batch.commit();
     });
     state.counters["keys"] = g_keyCount;
-    state.counters["persists_per_save"] =
-        double(Profile::persistCount() - persistsBefore) / double(state.iterations());
+    state.counters["persists_per_save"] = double(Profile::persistCount() - persistsBefore) / double(state.iterations());
     state.counters["writes_ms"] = applySeconds * 1e3 / double(state.iterations());
     state.counters["persist_ms"] = (g_seconds["batch"] - applySeconds / double(state.iterations())) * 1e3;
 }

@@ -891,6 +891,7 @@ def main(argv=None):
     shop = Shop(args.root, args.host, args.ftp_password or make_password())
 
     Handler.shop = shop
+    ThreadingHTTPServer.request_queue_size = 64  # upload benchmarks open many connections at once
     httpd = ThreadingHTTPServer((args.host, args.http_port), Handler)
     httpd.daemon_threads = True
     shop.http_port = httpd.server_address[1]

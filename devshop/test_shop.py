@@ -622,6 +622,23 @@ class FaultsTest(ShopTest):
         fault(name='reply', value='status=0%md5code=abc%', path='/zadadirud/clientupload/getfilemd5.php')
         self.assertEqual(reply_text('/zadadirud/clientupload/getfilemd5.php', 'dstfile=x'), 'status=0%md5code=abc%')
 
+    def test_one_connection_serves_several_files(self):
+        # The library loaders fetch an index and its thumbnails over one connection.
+        conn = http.client.HTTPConnection('127.0.0.1', info()['http_port'], timeout=20)
+        first = None
+        try:
+            for path in ('/zadadirud/maskframe/heart/heart.txt', '/zadadirud/maskframe/heart/thumb/mk01.jpg',
+                         '/zadadirud/maskframe/heart/thumb/mk02.jpg'):
+                conn.request('GET', path, headers={'User-Agent': 'http-get-kovelzel'})
+                resp = conn.getresponse()
+                data = resp.read()
+                self.assertEqual(resp.status, 200)
+                self.assertEqual(int(resp.getheader('Content-Length')), len(data))
+                first = first or conn.sock
+                self.assertIs(conn.sock, first)  # still the same connection
+        finally:
+            conn.close()
+
     def test_unknown_file_and_escape_attempts(self):
         for target in ('/zadadirud/none.zip', '/zadadirud/../catalogue.ini', '/zadadirud/%2e%2e/catalogue.ini'):
             with self.subTest(target=target):

@@ -205,9 +205,10 @@ static void setCommon(FtpEasy &e, FtpTransfer &t, const FtpAccount &account, con
     // in one command, so a "\" (or "/") stays inside the one name the shop server expects.
     url += pathPart.toPercentEncoding("/");
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_USERNAME, account.user.toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_USERNAME, gbk::encode(account.user).constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, gbk::encode(account.password).constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, e.error);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L); // passive: EPSV, then PASV

@@ -25,7 +25,8 @@ public:
     void abort() { m_abort.store(true); }
     void resetAbort() { m_abort.store(false); }
 
-    // Creates one directory (a leading "/" dropped); "already exists" counts as success.
+    // Creates one directory (a leading "/" dropped). The server's answer to MKD is ignored, so
+    // "already exists" counts as success; false only when the server could not be reached or logged in to.
     bool makeDirectory(const QString &remoteDir);
     // Size of a remote file by listing it: -1 when it does not exist (or on failure).
     qint64 remoteSize(const QString &remotePath);

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cstring>
+
 namespace {
 // One converter per thread: converters are not thread-safe, and opening one per call costs more
 // than the conversion of a short INI value.
@@ -34,27 +36,29 @@ namespace gbk {
 
 void appendEncoded(QByteArray &out, QStringView text)
 {
-    // Files are mostly ASCII: copy those runs, hand only the others to the converter.
+    // Files are mostly ASCII: copy those runs, hand only the others to the converter. Room for
+    // the ASCII case is made once; a GBK character never takes more bytes than its two UTF-16
+    // units' worth here, so text.size() * 2 bounds the whole.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char *dst = out.data() + start;
     const char16_t *d = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        qsizetype j = i;
-        while (j < n && d[j] < 0x80)
-            ++j;
-        const qsizetype at = out.size();
-        out.resize(at + (j - i));
-        char *dst = out.data() + at;
-        for (qsizetype k = i; k < j; ++k)
-            *dst++ = char(d[k]);
-        if (j == n)
+        while (i < n && d[i] < 0x80)
+            *dst++ = char(d[i++]);
+        if (i == n)
             break;
-        qsizetype e = j;
+        qsizetype e = i;
         while (e < n && d[e] >= 0x80)
             ++e;
-        out.append(QByteArray(encoder().encode(text.mid(j, e - j))));
+        const QByteArray bytes = encoder().encode(text.mid(i, e - i));
+        memcpy(dst, bytes.constData(), size_t(bytes.size()));
+        dst += bytes.size();
         i = e;
     }
+    out.resize(dst - out.constData());
 }
 
 QByteArray encode(const QString &text)

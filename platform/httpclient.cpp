@@ -190,6 +190,9 @@ static void setCommon(Easy &e, Transfer &t, const QByteArray &url, const QByteAr
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, e.error);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    // A redirect never leaves HTTP (no file:// or ftp:// behind a shop link).
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs > 0 ? connectMs : 0));
     if (idleMs > 0) {
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -1,7 +1,8 @@
 #pragma once
 // HTTP over libcurl: one easy handle per operation; safe to use from any thread
 // (one HttpClient per thread). Every blocking call can be aborted at once from another
-// thread through abort(), which the libcurl progress callback checks.
+// thread through abort(): the transfer loop looks at the flag every 50 ms, also while the
+// peer is silent.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,7 +11,7 @@
 
 struct HttpResult
 {
-    bool ok = false;           // transport finished (no connect/transfer error, not aborted)
+    bool ok = false;           // transport finished (no connect/transfer error, not aborted); any status
     bool aborted = false;      // stopped by abort() or by a callback
     long status = 0;           // HTTP status code, 0 when none arrived
     qint64 contentLength = -1; // from the Content-Length header; -1 when absent or unreadable
@@ -47,7 +48,8 @@ public:
     HttpResult postForm(const QString &host, int port, const QByteArray &path, const QByteArray &body);
 
     // POST of a raw body of a declared length pulled from `source` (no content type header).
-    // `source` fills up to `max` bytes and returns the count; 0 ends the body; -1 aborts.
+    // `source` fills up to `max` bytes and returns the count; -1 aborts. Running dry (0) before the
+    // declared length fails the call rather than leave the server waiting for the rest.
     HttpResult postRaw(const QString &host, int port, const QByteArray &path, qint64 declaredLength,
                        const std::function<qint64(char *buffer, qint64 max)> &source);
 

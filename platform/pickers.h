@@ -33,7 +33,8 @@ public:
 class ScriptedPickers : public Pickers
 {
 public:
-    struct Asked {
+    struct Asked
+    {
         QString kind; // "files", "folder", "color"
         QString caption, startDir, filter;
     };

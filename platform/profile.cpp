@@ -12,10 +12,10 @@
 
 #include <atomic>
 #include <deque>
-#include <memory>
-#include <utility>
-#include <optional>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -38,6 +38,14 @@ QString fold(const QString &name)
     return name;
 }
 
+QString keyLine(const QString &key, const QString &value)
+{
+    QString text;
+    text.reserve(key.size() + 1 + value.size());
+    text.append(key).append(u'=').append(value);
+    return text;
+}
+
 // The first occurrence of a name is the one that counts.
 void insertFirst(QHash<QString, qsizetype> &hash, const QString &name, qsizetype at)
 {
@@ -46,13 +54,15 @@ void insertFirst(QHash<QString, qsizetype> &hash, const QString &name, qsizetype
         hash.insert(name, at);
 }
 
-struct Line {
+struct Line
+{
     QString text;  // the line as it stands in the file
     QString key;   // trimmed key name; empty for comments, blanks and other lines
     QString value; // trimmed value, quotes kept
 };
 
-struct Section {
+struct Section
+{
     QString name;                   // null for the lines before the first header
     QString header;                 // the header line as it stands in the file
     QList<Line> lines;              // the lines after the header, up to the next one
@@ -87,7 +97,8 @@ struct Section {
     }
 };
 
-struct Document {
+struct Document
+{
     QList<Section> sections{Section()}; // [0]: lines before the first header
     QHash<QString, qsizetype> index;    // folded section name -> first section of that name
     QString eol = QStringLiteral("\r\n");
@@ -214,7 +225,7 @@ bool Document::set(const QString &section, const QString &key, const QString &va
         // Same value and no blanks around '=': the line already reads key=value.
         if (l.value == value && l.text.size() == l.key.size() + 1 + value.size())
             return false;
-        l.text = l.key + u'=' + value;
+        l.text = keyLine(l.key, value);
         l.value = value.trimmed();
         return true;
     }
@@ -227,7 +238,7 @@ bool Document::set(const QString &section, const QString &key, const QString &va
             --at;
     }
     // Every key line lies before `at`, so no indexed line moves.
-    s.lines.insert(at, Line{key + u'=' + value, key, value.trimmed()});
+    s.lines.insert(at, Line{keyLine(key, value), key, value.trimmed()});
     s.keys.insert(foldedKey, at);
     s.lastKey = at;
     return true;
@@ -261,7 +272,8 @@ bool Document::removeSection(const QString &section)
 // ---------------------------------------------------------------------------------------------
 // What the file on disk looked like when it was parsed.
 
-struct Stamp {
+struct Stamp
+{
     bool exists = false;
     qint64 size = -1;
     qint64 mtimeNs = 0;
@@ -318,7 +330,8 @@ bool validName(const QString &name, bool isKey)
 }
 
 // One change, kept so that a batch can be applied again onto a file that changed meanwhile.
-struct Op {
+struct Op
+{
     enum Kind { Set, RemoveKey, RemoveSection } kind;
     QString section, key, value;
 
@@ -340,7 +353,8 @@ struct Op {
 // The process-wide cache. One mutex guards it: every operation on it is short, and the upload
 // queue writes the order index from its own threads.
 
-struct Entry {
+struct Entry
+{
     Document doc;
     bool loaded = false; // doc holds the parse of the file as `stamp` describes it
     Stamp stamp;
@@ -503,13 +517,15 @@ QString cacheKey(const QString &path)
 // The batch of the calling thread: the touched files' parses, changed in place, and the changes
 // made, to apply again if a file was written by someone else in the meantime.
 
-struct Pending {
+struct Pending
+{
     Document doc;
     quint64 baseGeneration = 0;
     std::deque<Op> ops; // grows in blocks: no reallocation of a long list
 };
 
-struct BatchState {
+struct BatchState
+{
     int depth = 0;
     // Pointers stay valid while the map grows.
     QHash<QString, std::shared_ptr<Pending>> files;
@@ -578,8 +594,7 @@ bool change(const QString &path, Op &&op)
 }
 
 // Runs f on the parse the calling thread should see: its batch's copy, else the cached file.
-template <typename F>
-auto withDocument(const QString &path, F f)
+template <typename F> auto withDocument(const QString &path, F f)
 {
     const QString key = cacheKey(path);
     if (const Pending *p = t_batch.find(key))

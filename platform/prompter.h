@@ -14,7 +14,10 @@ public:
     // Shows text with caption and buttons; `defaultAnswer` is the button focused first.
     virtual Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
                        Answer defaultAnswer) = 0;
-    void inform(QWidget *parent, const QString &caption, const QString &text) { ask(parent, caption, text, OkOnly, Ok); }
+    void inform(QWidget *parent, const QString &caption, const QString &text)
+    {
+        ask(parent, caption, text, OkOnly, Ok);
+    }
     bool askYesNo(QWidget *parent, const QString &caption, const QString &text, Answer defaultAnswer = Yes)
     {
         return ask(parent, caption, text, YesNo, defaultAnswer) == Yes;
@@ -34,7 +37,8 @@ public:
 class ScriptedPrompter : public Prompter
 {
 public:
-    struct Asked {
+    struct Asked
+    {
         QString caption, text;
         Buttons buttons;
         Answer defaultAnswer;

@@ -19,9 +19,7 @@ int leadingNumber(QStringView s)
 }
 } // namespace
 
-DataDir::DataDir(const QString &root) : m_root(paths::withSlash(paths::normalize(root)))
-{
-}
+DataDir::DataDir(const QString &root) : m_root(paths::withSlash(paths::normalize(root))) {}
 
 QStringList DataDir::libraryFolders()
 {

@@ -28,8 +28,8 @@ public:
 
     // The paths of one day and of one order; empty when the date folder or the run number is not
     // a plain folder name (they come from the server and from page links).
-    QString datePath(const QString &dateFolder) const;       // orderRoot + date folder + "/"
-    QString orderIndexPath(const QString &dateFolder) const; // datePath + "order.ini"
+    QString datePath(const QString &dateFolder) const;                              // orderRoot + date folder + "/"
+    QString orderIndexPath(const QString &dateFolder) const;                        // datePath + "order.ini"
     QString orderFolder(const QString &dateFolder, const QString &runNumber) const; // datePath + run number + "/"
 
     // Creates the data directory (its parent must exist) and the folders under it, one level each.

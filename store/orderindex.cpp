@@ -2,13 +2,9 @@
 
 #include "datadir.h"
 
-OrderIndex::OrderIndex(const QString &path) : m_path(path)
-{
-}
+OrderIndex::OrderIndex(const QString &path) : m_path(path) {}
 
-OrderIndex::OrderIndex(const DataDir &dir, const QString &dateFolder) : m_path(dir.orderIndexPath(dateFolder))
-{
-}
+OrderIndex::OrderIndex(const DataDir &dir, const QString &dateFolder) : m_path(dir.orderIndexPath(dateFolder)) {}
 
 int OrderIndex::allocate(const char *key) const
 {

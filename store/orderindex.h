@@ -47,7 +47,8 @@ public:
     int idMax() const;
 
     // The keys the readers select by; an entry or key that is missing reads as 0.
-    struct EntryState {
+    struct EntryState
+    {
         int id = 0;
         int status = 0;
         int bvalue = 0;

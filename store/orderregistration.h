@@ -11,7 +11,8 @@ public:
     explicit OrderRegistration(const DataDir &dir) : m_dir(dir) {}
 
     // The order being designed in the editor.
-    struct EditorOrder {
+    struct EditorOrder
+    {
         QString runNumber;
         QString dateFolder;
         int entry = 0; // 0: not registered
@@ -30,7 +31,8 @@ public:
     int addEditorProduct(const EditorOrder &order, bool designable) const;
 
     // What the package login hands over.
-    struct PackageOrder {
+    struct PackageOrder
+    {
         QString runNumber;
         QString productList; // the package page's product list text: both `memo` and `plist`
         QString orderCount;
@@ -38,7 +40,8 @@ public:
         QString userCode;
         QString srcFile; // the package file on this computer
     };
-    struct Registered {
+    struct Registered
+    {
         QString dateFolder;
         int entry = 0; // 0: not registered
         bool isValid() const { return entry > 0; }

@@ -73,21 +73,27 @@ void CFrameMainWndPrivate::sendToParent(unsigned message, std::intptr_t wParam, 
         toParent(message, wParam, lParam);
 }
 
+int CFrameMainWndPrivate::runExitDialog()
+{
+    CExitEditDlg dlg(q);
+    if (dlg.exec() != QDialog::Accepted)
+        return CExitEditDlg::None;
+    return int(dlg.choice());
+}
+
+std::optional<int> CFrameMainWndPrivate::runPageCountDialog(const PageCountChoice &choice)
+{
+    CPageCountDlg dlg(choice, q);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.pageCount();
+}
+
 CFrameMainWnd::CFrameMainWnd(QWidget *parent) : QWidget(parent), d(std::make_unique<CFrameMainWndPrivate>(this))
 {
     d->state.programDir = paths::withSlash(QCoreApplication::applicationDirPath());
-    d->askExit = [this] {
-        CExitEditDlg dlg(this);
-        if (dlg.exec() != QDialog::Accepted)
-            return 0;
-        return int(dlg.choice());
-    };
-    d->askPageCount = [this](const PageCountChoice &choice) -> std::optional<int> {
-        CPageCountDlg dlg(choice, this);
-        if (dlg.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dlg.pageCount();
-    };
+    d->askExit = [this] { return d->runExitDialog(); };
+    d->askPageCount = [this](const PageCountChoice &choice) { return d->runPageCountDialog(choice); };
     d->openUrl = [](const QString &url) {
         if (QDesktopServices::openUrl(QUrl(url)))
             return true;

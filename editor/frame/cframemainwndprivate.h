@@ -55,6 +55,10 @@ public:
     DownloadDelays downloadDelays;
     UnpackDelays unpackDelays;
 
+    // The real dialogs behind askExit and askPageCount.
+    int runExitDialog();
+    std::optional<int> runPageCountDialog(const PageCountChoice &choice);
+
     void sendToParent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
     bool openDesignable(float width, float height, const QString &templetPath, const QString &subPath,
                         bool newOrder);

@@ -9,41 +9,41 @@
 // What the copy-back step takes from a layer's view (screen-space values are in view pixels).
 struct LayerViewValues
 {
-    int angle = 0;        // the placement box's angle
-    int photoangle = 0;   // 0, 90, -90 or 180
+    int angle = 0;      // the placement box's angle
+    int photoangle = 0; // 0, 90, -90 or 180
     double zoomrate = 1.0;
     QString bkfile;
     QString purlid;
     QString purlpathname;
     QString maskfile;
-    QPoint shift;         // photo shift inside the layer, view pixels
-    PixRect box;          // the placement box's unrotated rectangle, view pixels
+    QPoint shift; // photo shift inside the layer, view pixels
+    PixRect box;  // the placement box's unrotated rectangle, view pixels
 };
 
 class CLayerRecord
 {
 public:
-    QString maskfile;        // full path of the mask / decoration picture
-    float photorate = 0.0f;  // stored only
-    int photoheight = 0;     // stored only
-    int photowidth = 0;      // stored only
-    int fristheight = 0;     // stored only
-    int fristwidth = 0;      // stored only
-    int layerclass = 0;      // LayerKind
-    int reservation = 0;     // 1 = from the template, or a library picture with companions
-    int resmodif = 0;        // 1 = dressed with companion pictures; see canCopy()/canDelete()
-    int uploadindex = -1;    // index of the layer's photo in the upload list; -1 = none
-    int layid = 0;           // template position (0-based), or the page's layer count when added
-    int photochange = 0;     // stored only
-    QString purlid;          // border frame id (kind 1)
-    QString purlpathname;    // folder that holds the border frame's tile folder
-    int anglenum = 0;        // rotation of the whole layer, degrees, clockwise on screen
-    int photoangle = 0;      // rotation of the photo inside the layer: 0, 90, -90, 180
-    float zoomrate = 1.0f;   // zoom of the photo inside the layer
-    int offsety = 0;         // photo shift inside the layer, template pixels
+    QString maskfile;       // full path of the mask / decoration picture
+    float photorate = 0.0f; // stored only
+    int photoheight = 0;    // stored only
+    int photowidth = 0;     // stored only
+    int fristheight = 0;    // stored only
+    int fristwidth = 0;     // stored only
+    int layerclass = 0;     // LayerKind
+    int reservation = 0;    // 1 = from the template, or a library picture with companions
+    int resmodif = 0;       // 1 = dressed with companion pictures; see canCopy()/canDelete()
+    int uploadindex = -1;   // index of the layer's photo in the upload list; -1 = none
+    int layid = 0;          // template position (0-based), or the page's layer count when added
+    int photochange = 0;    // stored only
+    QString purlid;         // border frame id (kind 1)
+    QString purlpathname;   // folder that holds the border frame's tile folder
+    int anglenum = 0;       // rotation of the whole layer, degrees, clockwise on screen
+    int photoangle = 0;     // rotation of the photo inside the layer: 0, 90, -90, 180
+    float zoomrate = 1.0f;  // zoom of the photo inside the layer
+    int offsety = 0;        // photo shift inside the layer, template pixels
     int offsetx = 0;
-    QString photofile;       // the placed photo; empty = no photo
-    QString bkfile;          // the image file the layer actually shows and composes
+    QString photofile;            // the placed photo; empty = no photo
+    QString bkfile;               // the image file the layer actually shows and composes
     PixRect posrect{0, 0, 1, 1};  // the template's rectangle; never changed by editing
     PixRect oposrect{0, 0, 1, 1}; // the current rectangle; moved and resized by editing
 

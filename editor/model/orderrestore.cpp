@@ -12,8 +12,8 @@ RestoredOrder OrderRestore::restoreOrder(const QString &datePath, const QString 
     r.openIndex = info.openIndex;
     if (r.openIndex >= 0) {
         const CProductRecord &open = *r.basket[size_t(r.openIndex)];
-        ProductEditFile::restorePages(ProductEditFile::path(datePath, runNumber, open.pcode, open.makeid),
-                                      open.pagenum, r.pages);
+        ProductEditFile::restorePages(ProductEditFile::path(datePath, runNumber, open.pcode, open.makeid), open.pagenum,
+                                      r.pages);
         // The editor's page count follows the pages that were really restored (the file's count is bounded).
         r.pageCount = r.pages.pageCount();
     }

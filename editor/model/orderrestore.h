@@ -10,10 +10,10 @@ struct RestoredOrder
 {
     ProductList basket;
     int photonum = 0;
-    int openIndex = -1;      // index in basket of the open product, -1 when none is wanted
-    int pageCount = 0;       // the open product's pagenum
-    PageList pages;          // the open product's pages
-    PhotoList photos;        // the entries of "upload.spf"
+    int openIndex = -1; // index in basket of the open product, -1 when none is wanted
+    int pageCount = 0;  // the open product's pagenum
+    PageList pages;     // the open product's pages
+    PhotoList photos;   // the entries of "upload.spf"
 };
 
 class OrderRestore

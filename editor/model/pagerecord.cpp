@@ -3,8 +3,7 @@
 #include <algorithm>
 
 namespace {
-template <typename T>
-int indexIn(const std::vector<std::unique_ptr<T>> &list, const T *item)
+template <typename T> int indexIn(const std::vector<std::unique_ptr<T>> &list, const T *item)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].get() == item)
@@ -13,8 +12,7 @@ int indexIn(const std::vector<std::unique_ptr<T>> &list, const T *item)
     return -1;
 }
 
-template <typename T>
-T *insertIn(std::vector<std::unique_ptr<T>> &list, int index, std::unique_ptr<T> item)
+template <typename T> T *insertIn(std::vector<std::unique_ptr<T>> &list, int index, std::unique_ptr<T> item)
 {
     if (!item)
         return nullptr;
@@ -24,8 +22,7 @@ T *insertIn(std::vector<std::unique_ptr<T>> &list, int index, std::unique_ptr<T>
     return raw;
 }
 
-template <typename T>
-std::unique_ptr<T> takeFrom(std::vector<std::unique_ptr<T>> &list, int index)
+template <typename T> std::unique_ptr<T> takeFrom(std::vector<std::unique_ptr<T>> &list, int index)
 {
     if (index < 0 || index >= int(list.size()))
         return nullptr;
@@ -34,8 +31,7 @@ std::unique_ptr<T> takeFrom(std::vector<std::unique_ptr<T>> &list, int index)
     return item;
 }
 
-template <typename T>
-void moveToFront(std::vector<std::unique_ptr<T>> &list, int index)
+template <typename T> void moveToFront(std::vector<std::unique_ptr<T>> &list, int index)
 {
     if (index <= 0 || index >= int(list.size()))
         return;

@@ -19,17 +19,17 @@ public:
     CPageRecord(const CPageRecord &) = delete;
     CPageRecord &operator=(const CPageRecord &) = delete;
 
-    int browser = 0;        // 1 once the page was left after being shown; saved, never read back
-    int bdiy = 0;           // 1 = background replaced by the user (then `background` is set)
-    int noedit = 0;         // 1 = shown but not editable
-    QString tpfile;         // the page's template background image
-    QString diyfile;        // picture that replaces the whole page
+    int browser = 0; // 1 once the page was left after being shown; saved, never read back
+    int bdiy = 0;    // 1 = background replaced by the user (then `background` is set)
+    int noedit = 0;  // 1 = shown but not editable
+    QString tpfile;  // the page's template background image
+    QString diyfile; // picture that replaces the whole page
     int diyfileclass = -1;
-    int backcolor = 0;      // Windows colour reference
+    int backcolor = 0;                        // Windows colour reference
     std::unique_ptr<CLayerRecord> background; // background record (kinds 12, 13, 15, 16) or none
-    QImage backgroundImage; // the decoded background record picture, kept for drawing
-    QImage cacheImage[2];   // images the work edit window keeps for drawing the page
-    PixRect editrect;       // edit rectangle, template pixels; all zero = the whole page
+    QImage backgroundImage;                   // the decoded background record picture, kept for drawing
+    QImage cacheImage[2];                     // images the work edit window keeps for drawing the page
+    PixRect editrect;                         // edit rectangle, template pixels; all zero = the whole page
     // Front first: index 0 is drawn last, on top.
     std::vector<std::unique_ptr<CLayerRecord>> layers;
     std::vector<std::unique_ptr<CTextRecord>> texts;

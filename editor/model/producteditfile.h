@@ -11,8 +11,7 @@ public:
     // orderFolder + pcode + "_" + makeNumber + ".spf".
     static QString path(const QString &orderFolder, const QString &pcode, const QString &makeid);
     // datePath + run + "/" + pcode + "_" + makeid + ".spf".
-    static QString path(const QString &datePath, const QString &runNumber, const QString &pcode,
-                        const QString &makeid);
+    static QString path(const QString &datePath, const QString &runNumber, const QString &pcode, const QString &makeid);
 
     // Section names: "01f", layer "01f_1f", text "01f_1t".
     static QString layerSection(int page, int layer);

@@ -1,8 +1,8 @@
 #include "templateloader.h"
 
 #include "editformat.h"
-#include "profile.h"
 #include "paths.h"
+#include "profile.h"
 
 #include <algorithm>
 
@@ -82,6 +82,9 @@ QString TemplateLoader::templateFolder(const QString &dataDir, const QString &tp
 
 QString TemplateLoader::frameIniPath(const QString &templateFolder)
 {
+    // No folder (a refused template id) must not fall back to a file of the working folder.
+    if (templateFolder.isEmpty())
+        return QString();
     return paths::join(templateFolder, QStringLiteral("frameini.ini"));
 }
 
@@ -129,6 +132,8 @@ std::unique_ptr<CPageRecord> TemplateLoader::loadPage(const QString &folder, con
 
 void TemplateLoader::loadPages(const QString &folder, const QString &iniPath, int pageCount, PageList &pages)
 {
+    if (folder.isEmpty() || iniPath.isEmpty())
+        return;
     const int count = std::min(pageCount, kMaxPages);
     for (int i = 1; i <= count; ++i)
         pages.append(loadPage(folder, iniPath, i));

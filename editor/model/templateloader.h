@@ -21,13 +21,13 @@ public:
     // dataDir + "templet/" + tpid, without a trailing '/'. Empty when tpid is not a plain
     // relative name (it comes from a product link).
     static QString templateFolder(const QString &dataDir, const QString &tpid);
-    // templateFolder + "/frameini.ini".
+    // templateFolder + "/frameini.ini"; empty for an empty folder.
     static QString frameIniPath(const QString &templateFolder);
 
     static TemplateMain readMain(const QString &iniPath);
 
     // Appends pages 1..pageCount (bounded by editformat::kMaxPages) to `pages`. Never fails:
-    // a missing file or section gives defaults.
+    // a missing file or section gives defaults. An empty folder or path loads nothing.
     static void loadPages(const QString &templateFolder, const QString &iniPath, int pageCount, PageList &pages);
 
     // One page (1-based) of the template.

@@ -196,6 +196,7 @@ void DownloadJob::stopWorker()
     // Ends a blocked connect or read at once; the thread then finishes by itself.
     m_attempt->http.abort();
     m_attempt.reset();
+    ++m_generation; // reports already queued by it are dropped too
 }
 
 void DownloadJob::startTimer(int id, int ms)

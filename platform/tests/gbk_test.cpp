@@ -13,7 +13,8 @@ TEST(Gbk, RoundTripsChineseText)
 {
     const QString text = QStringLiteral("提示! 相册A4");
     const QByteArray bytes = gbk::encode(text);
-    EXPECT_EQ(bytes, QByteArray("\xcc\xe1\xca\xbe! \xcf\xe0\xb2\xe1" "A4"));
+    EXPECT_EQ(bytes, QByteArray("\xcc\xe1\xca\xbe! \xcf\xe0\xb2\xe1"
+                                "A4"));
     EXPECT_EQ(gbk::decode(bytes), text);
     EXPECT_EQ(gbk::byteLength(text), bytes.size());
 }
@@ -26,15 +27,24 @@ TEST(Gbk, DecodesPlainAsciiAsIs)
 
 TEST(Gbk, TruncatesWithoutSplittingACharacter)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         int maxBytes;
         QString expected;
     };
     const Case cases[] = {
-        {"abc", 3, "abc"},        {"abc", 2, "ab"},     {"a中文", 2, "a"},  {"a中文", 3, "a中"},
-        {"中文", 1, ""},          {"中文", 0, ""},      {"abc", -1, ""},    {"中文字", 100, "中文字"},
-        {QString::fromUtf8("a\xf0\x9f\x98\x80" "b"), 1, "a"}, // never half of a surrogate pair
+        {"abc", 3, "abc"},
+        {"abc", 2, "ab"},
+        {"a中文", 2, "a"},
+        {"a中文", 3, "a中"},
+        {"中文", 1, ""},
+        {"中文", 0, ""},
+        {"abc", -1, ""},
+        {"中文字", 100, "中文字"},
+        {QString::fromUtf8("a\xf0\x9f\x98\x80"
+                           "b"),
+         1, "a"}, // never half of a surrogate pair
     };
     for (const Case &c : cases) {
         const QString cut = gbk::truncateToBytes(c.text, c.maxBytes);

@@ -438,6 +438,18 @@ TEST_F(NetShopTest, AbortFromAnotherThreadStopsMidTransfer)
     EXPECT_EQ(again.body, data);
 }
 
+TEST_F(NetShopTest, IdleTimeOutEndsASilentTransfer)
+{
+    const QByteArray path = serve("silent.bin", randomBytes(10000, 13));
+    ASSERT_TRUE(shop->setFault("slow_ms", "4000"));
+    HttpClient c("http-get-kovelzel");
+    c.setIdleTimeoutMs(1000);
+    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {}, {}, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_FALSE(r.error.isEmpty());
+}
+
 TEST_F(NetShopTest, ProgressCanStopTheTransfer)
 {
     const QByteArray path = serve("progress.bin", randomBytes(300000, 5));
@@ -488,6 +500,27 @@ TEST_F(NetShopTest, FtpStoreThenAppendResumesToAnIdenticalFile)
     ASSERT_TRUE(ftp.upload(remote, part, 0));
     EXPECT_EQ(ftp.remoteSize(remote), 10000);
     EXPECT_EQ(readFile(shop->ftpRoot() + "/resume.zip"), data.left(10000));
+}
+
+TEST_F(NetShopTest, FtpResumeAfterADroppedConnection)
+{
+    QTemporaryDir tmp;
+    const QByteArray data = randomBytes(100000, 12);
+    const QString local = tmp.filePath("order.zip");
+    ASSERT_TRUE(writeFile(local, data));
+    FtpClient ftp(account());
+    ASSERT_TRUE(shop->setFault("ftp_drop_after", "30000"));
+    EXPECT_FALSE(ftp.upload("dropped.zip", local, 0));
+    shop->clearFaults();
+
+    const qint64 partial = ftp.remoteSize("dropped.zip");
+    ASSERT_GT(partial, 0);
+    ASSERT_LT(partial, data.size());
+    qint64 sent = 0;
+    ASSERT_TRUE(ftp.upload("dropped.zip", local, partial, &sent)) << ftp.lastError().toStdString();
+    EXPECT_EQ(sent, data.size() - partial);
+    EXPECT_EQ(ftp.remoteSize("dropped.zip"), data.size());
+    EXPECT_EQ(readFile(shop->ftpRoot() + "/dropped.zip"), data);
 }
 
 TEST_F(NetShopTest, FtpLookUpDirectoriesAndDelete)

@@ -9,16 +9,16 @@ namespace {
 
 TEST(Paths, NamesFromOutsideStayInTheirFolder)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool safe;
     };
     const Case cases[] = {
-        {"photo/1.jpg", true},  {"photo\\1.jpg", true},  {"a..b/c", true},     {"..a", true},
-        {"./a", true},          {"../a", false},         {"a/../b", false},    {"a\\..\\..\\b", false},
-        {"..", false},          {"/etc/passwd", false},  {"\\\\host\\s", false}, {"C:/x", false},
-        {"c:x", false},         {"", false},             {"   ", false},       {"a/.../b", false},
-        {"a/.. /b", false},
+        {"photo/1.jpg", true},  {"photo\\1.jpg", true}, {"a..b/c", true},        {"..a", true}, {"./a", true},
+        {"../a", false},        {"a/../b", false},      {"a\\..\\..\\b", false}, {"..", false}, {"/etc/passwd", false},
+        {"\\\\host\\s", false}, {"C:/x", false},        {"c:x", false},          {"", false},   {"   ", false},
+        {"a/.../b", false},     {"a/.. /b", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(paths::isSafeRelative(QString::fromUtf8(c.name)), c.safe) << c.name;

@@ -46,7 +46,8 @@ protected:
 
 // ---- reading ------------------------------------------------------------------------------------
 
-struct ReadCase {
+struct ReadCase
+{
     const char *name;
     QString file; // null: no file at all
     QString section, key;
@@ -110,7 +111,8 @@ TEST_F(ProfileTest, DefaultLosesTrailingBlanksAndFitsTheBuffer)
     EXPECT_EQ(Profile::readString(path(), "a", "k", "abcdef", 3), "ab");
 }
 
-struct IntCase {
+struct IntCase
+{
     const char *value; // null: key missing
     int expected;      // with default 77
 };
@@ -118,9 +120,19 @@ struct IntCase {
 TEST_F(ProfileTest, IntegersAreLeadingDigitsWithSign)
 {
     const IntCase cases[] = {
-        {"42", 42},    {"-12abc", -12}, {"+7", 7},        {" 12 ", 12}, {"abc", 0},
-        {"", 77},      {nullptr, 77},   {"\"42\"", 42},   {"0x10", 0},  {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN},      {"12.9", 12},     {"- 5", 0},
+        {"42", 42},
+        {"-12abc", -12},
+        {"+7", 7},
+        {" 12 ", 12},
+        {"abc", 0},
+        {"", 77},
+        {nullptr, 77},
+        {"\"42\"", 42},
+        {"0x10", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"12.9", 12},
+        {"- 5", 0},
     };
     for (const IntCase &c : cases) {
         Profile::forgetAll();
@@ -220,8 +232,7 @@ TEST_F(ProfileTest, LeavesNoTemporaryFileBehind)
         ProfileBatch batch;
         Profile::writeInt(path("b.ini"), "a", "k", 1);
     }
-    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList({"b.ini", "p.ini"}));
+    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"b.ini", "p.ini"}));
 }
 
 // ---- cache --------------------------------------------------------------------------------------

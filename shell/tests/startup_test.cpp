@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(SingleInstance, LockLeftByADeadCopyDoesNotBlock)
         // A lock file naming a process that no longer exists (pid far above any real one).
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("999999999\nAtrium\nnohost\n");
+        f.write("999999999\nAtrium\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     }
     StartupChecks checks;
     ScriptedPrompter user;

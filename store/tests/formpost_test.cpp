@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,23 @@ TEST_F(FormPostServer, PrintCatalogueReply)
     EXPECT_TRUE(reply.contains(QStringLiteral("printsnumb=")));
     EXPECT_TRUE(reply.contains(QStringLiteral("name=自定义尺寸"))); // decoded from GBK
     EXPECT_TRUE(reply.endsWith(QStringLiteral("status=0")));
+}
+
+TEST_F(FormPostServer, SeveralThreadsAtOnce)
+{
+    // Each call opens its own handles: the update thread and the transfer threads post side by side.
+    std::vector<QString> replies(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < replies.size(); ++i)
+        threads.emplace_back([&, i] {
+            replies[i] = variant().post("/zadadirud/clientupload/getserverinfo.asp", "usercode=u" + QString::number(i));
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (const QString &reply : replies) {
+        EXPECT_TRUE(FormPost::contains(reply, "status=0")) << reply.toStdString();
+        EXPECT_EQ(FormPost::value(reply, "port="), QString::number(shop->ftpPort()));
+    }
 }
 
 TEST_F(FormPostServer, UnreachableServerGivesEmpty)

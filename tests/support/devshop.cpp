@@ -155,8 +155,8 @@ bool DevShop::setFault(const QString &name, const QString &value)
 
 bool DevShop::setFault(const QString &name, const QString &value, const QString &pathPrefix, int times)
 {
-    QByteArray target = "/__devshop/fault?name=" + QUrl::toPercentEncoding(name) +
-                        "&value=" + QUrl::toPercentEncoding(value);
+    QByteArray target =
+        "/__devshop/fault?name=" + QUrl::toPercentEncoding(name) + "&value=" + QUrl::toPercentEncoding(value);
     if (!pathPrefix.isEmpty())
         target += "&path=" + QUrl::toPercentEncoding(pathPrefix);
     if (times > 0)

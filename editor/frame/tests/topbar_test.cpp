@@ -35,8 +35,8 @@ TEST(EditTopBar, NineButtonsSendTheirOwnNumber)
         {1616, u"下单", QRect(345, 6, 50, 30)},        {1617, u"备注", QRect(405, 6, 50, 30)},
         {1618, u"设置数量", QRect(465, 6, 80, 30)},    {1619, u"追加产品", QRect(555, 6, 80, 30)},
         {1620, u"充值", QRect(645, 6, 50, 30)},        {1621, u"帐号管理", QRect(705, 6, 80, 30)},
-        {1622, u"操作帮助", QRect(795, 6, 80, 30)},    {1623, u"最小化", QRect(1280 - 125, 6, 30, 30)},
-        {1624, u"返回主页", QRect(1280 - 90, 6, 80, 30)},
+        {1622, u"操作帮助", QRect(795, 6, 80, 30)},    {1624, u"最小化", QRect(1280 - 125, 6, 30, 30)},
+        {1623, u"返回主页", QRect(1280 - 90, 6, 80, 30)},
     };
     for (const Button &b : buttons) {
         QPushButton *button = bar.button(b.id);
@@ -145,7 +145,7 @@ TEST_F(FrameTest, TopBarButtonsDriveTheFrame)
     m_frame.SetGweb(QStringLiteral("shop.example"));
     CEditTopBar *bar = child<CEditTopBar>(1004);
     m_parent.show();
-    QTest::mouseClick(bar->button(1623), Qt::LeftButton); // 最小化
+    QTest::mouseClick(bar->button(1624), Qt::LeftButton); // 最小化
     EXPECT_EQ(m_sent, std::vector<unsigned>{UM_MINIMIZE_MAIN});
     QTest::mouseClick(bar->button(1622), Qt::LeftButton); // 操作帮助
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://shop.example/zadadirud/help/index.htm")});

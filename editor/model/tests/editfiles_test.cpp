@@ -107,9 +107,10 @@ TEST_F(EditFilesTest, OrderSummaryRoundTrip)
 
     EXPECT_EQ(sectionLines(path, QStringLiteral("main")),
               (QStringList{"pcount=3", "photonum=17", QStringLiteral("memo=请尽快")}));
-    EXPECT_EQ(sectionLines(path, QStringLiteral("2")),
-              (QStringList{"bvalue=1", "bfinish=1", "width=8.5000", "height=11.2500", "pcode=B02",
-                           QStringLiteral("pname=相册 方形"), "makeid=2", "num=3", "pagenum=12", "price=39.90", "tpid=T7"}));
+    EXPECT_EQ(
+        sectionLines(path, QStringLiteral("2")),
+        (QStringList{"bvalue=1", "bfinish=1", "width=8.5000", "height=11.2500", "pcode=B02",
+                     QStringLiteral("pname=相册 方形"), "makeid=2", "num=3", "pagenum=12", "price=39.90", "tpid=T7"}));
     EXPECT_FALSE(fileText(path).contains(QStringLiteral("current")));
 
     Profile::forgetAll();
@@ -237,17 +238,17 @@ TEST_F(EditFilesTest, ProductPageRoundTrip)
     EXPECT_FALSE(keysOf(sectionLines(path, QStringLiteral("01f"))).contains(QStringLiteral("layclass")));
     const QStringList layer = sectionLines(path, QStringLiteral("02f_1f"));
     EXPECT_EQ(keysOf(layer),
-              (QStringList{"maskfile", "photorate", "photoheight", "photowidth", "fristheight", "fristwidth",
-                           "layerclass", "reservation", "resmodif", "uploadindex", "layid", "photochange", "purlid",
-                           "purlpathname", "anglenum", "photoangle", "zoomrate", "offsety", "offsetx", "photofile",
-                           "bkfile", "posrect", "oposrect"}));
+              (QStringList{"maskfile",   "photorate",    "photoheight", "photowidth",  "fristheight", "fristwidth",
+                           "layerclass", "reservation",  "resmodif",    "uploadindex", "layid",       "photochange",
+                           "purlid",     "purlpathname", "anglenum",    "photoangle",  "zoomrate",    "offsety",
+                           "offsetx",    "photofile",    "bkfile",      "posrect",     "oposrect"}));
     EXPECT_TRUE(layer.contains(QStringLiteral("photorate=0.7500")));
     EXPECT_TRUE(layer.contains(QStringLiteral("zoomrate=1.2500")));
     EXPECT_TRUE(layer.contains(QStringLiteral("oposrect=(-5,6,700,800,)")));
     const QStringList text = sectionLines(path, QStringLiteral("02f_1t"));
-    EXPECT_EQ(keysOf(text), (QStringList{"textstr", "textalign", "fontunderline", "fontitalic", "fontsize", "linespace",
-                                         "textcolor", "fontname", "fontweight", "offsetpt", "angle", "specific",
-                                         "framecolor", "linewidth"}));
+    EXPECT_EQ(keysOf(text),
+              (QStringList{"textstr", "textalign", "fontunderline", "fontitalic", "fontsize", "linespace", "textcolor",
+                           "fontname", "fontweight", "offsetpt", "angle", "specific", "framecolor", "linewidth"}));
     EXPECT_EQ(text.first(), QStringLiteral("textstr=[space] 开头空格[r][n]第二行"));
     EXPECT_TRUE(text.contains(QStringLiteral("fontsize=22.50")));
     EXPECT_TRUE(text.contains(QStringLiteral("offsetpt=(120,45,)")));
@@ -359,7 +360,7 @@ TEST_F(EditFilesTest, BackgroundRecordNeedsBothClassAndFlag)
         bool background;
     };
     const QList<Case> cases = {
-        {1, 12, true}, {1, 13, true}, {1, 15, true}, {1, 16, true},
+        {1, 12, true},  {1, 13, true},  {1, 15, true}, {1, 16, true},
         {0, 12, false}, {1, 14, false}, {1, 2, false}, {1, 0, false},
     };
     const QString path = m_orderFolder + QStringLiteral("bg.spf");
@@ -407,7 +408,7 @@ TEST_F(EditFilesTest, LayersWithoutPhotoOnRestore)
         bool withPhoto, restored;
     };
     const QList<Case> cases = {
-        {LAYER_PHOTO, false, false},  {LAYER_PHOTO, true, true},       {LAYER_STAMP, false, true},
+        {LAYER_PHOTO, false, false},     {LAYER_PHOTO, true, true},      {LAYER_STAMP, false, true},
         {LAYER_BLACKSTAMP, false, true}, {LAYER_MASKPHOTO, false, true}, {LAYER_ARTFRAME, false, true},
     };
     CPageRecord page;
@@ -643,8 +644,8 @@ TEST_F(EditFilesTest, RestoreOrder)
     PageList pages;
     for (int i = 0; i < 3; ++i)
         pages.append(samplePage());
-    ASSERT_TRUE(ProductEditFile::saveAll(ProductEditFile::path(m_orderFolder, QStringLiteral("B02"), QStringLiteral("2")),
-                                         pages));
+    ASSERT_TRUE(ProductEditFile::saveAll(
+        ProductEditFile::path(m_orderFolder, QStringLiteral("B02"), QStringLiteral("2")), pages));
     CPhotoRecord r;
     r.srcFile = QStringLiteral("a.jpg");
     ASSERT_TRUE(UploadListFile::saveEntry(UploadListFile::path(m_orderFolder), r, 1, false));

@@ -19,7 +19,8 @@ TEST(EditFormat, PageNames)
         const char *section, *image;
     };
     const QList<Case> cases = {
-        {1, "01f", "01.jpg"}, {9, "09f", "09.jpg"}, {10, "10f", "10.jpg"}, {100, "100f", "100.jpg"}, {125, "125f", "125.jpg"},
+        {1, "01f", "01.jpg"},     {9, "09f", "09.jpg"},     {10, "10f", "10.jpg"},
+        {100, "100f", "100.jpg"}, {125, "125f", "125.jpg"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(pageSection(c.page), QLatin1String(c.section));
@@ -39,9 +40,8 @@ TEST(EditFormat, PointsAndRects)
         QPoint p;
     };
     const QList<PointCase> points = {
-        {"(120,45,)", {120, 45}}, {"", {0, 0}},        {"(", {0, 0}},       {"()", {0, 0}},
-        {"(-3,8,)", {-3, 8}},     {"(7,)", {7, 0}},    {"(1,2)", {1, 2}},   {"(x,5,)", {0, 5}},
-        {"( 4, 9 ,)", {4, 9}},
+        {"(120,45,)", {120, 45}}, {"", {0, 0}},      {"(", {0, 0}},      {"()", {0, 0}},        {"(-3,8,)", {-3, 8}},
+        {"(7,)", {7, 0}},         {"(1,2)", {1, 2}}, {"(x,5,)", {0, 5}}, {"( 4, 9 ,)", {4, 9}},
     };
     for (const PointCase &c : points)
         EXPECT_EQ(parsePoint(QLatin1String(c.text)), c.p) << c.text;
@@ -80,8 +80,8 @@ TEST(EditFormat, Decimals)
         double v;
     };
     const QList<Case> cases = {
-        {"12", 12.0},   {"12.50", 12.5}, {" 3.25abc", 3.25}, {"-0.5", -0.5}, {"", 0.0},  {"abc", 0.0},
-        {".5", 0.5},    {"7.", 7.0},     {"1e2", 100.0},     {"1e", 1.0},    {"-", 0.0}, {"inf", 0.0},
+        {"12", 12.0}, {"12.50", 12.5}, {" 3.25abc", 3.25}, {"-0.5", -0.5}, {"", 0.0},  {"abc", 0.0},
+        {".5", 0.5},  {"7.", 7.0},     {"1e2", 100.0},     {"1e", 1.0},    {"-", 0.0}, {"inf", 0.0},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(parseDecimal(QLatin1String(c.text)), c.v) << c.text;

@@ -14,6 +14,12 @@
 
 #include <minizip/zip.h>
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 struct Member
@@ -38,10 +44,8 @@ bool makeZip(const QString &path, const QList<Member> &members)
     return zipClose(zf, nullptr) == ZIP_OK && ok;
 }
 
-// An archive without members that the zip library opens: minizip takes an end record at offset 0
-// for a missing one, so a plain empty zip counts as unreadable (message A); a stub before it, as in
-// a self-extracting archive, makes it a readable archive of no members.
-bool makeEmptyZip(const QString &path)
+// An archive of no members with a stub before it (as a self-extracting one has).
+bool makeEmptyZipWithStub(const QString &path)
 {
     if (!makeZip(path, {}))
         return false;
@@ -164,10 +168,16 @@ TEST_F(PackageTest, MissingOrCorruptPackageGivesMessageA)
 
 TEST_F(PackageTest, EmptyPackageGivesMessageB)
 {
-    ASSERT_TRUE(makeEmptyZip(zipPath()));
-    EXPECT_FALSE(TemplatePackage::unpack(zipPath(), folder()));
-    ASSERT_EQ(m_prompter.asked.size(), 1);
-    EXPECT_TRUE(m_prompter.asked[0].text.startsWith(zipPath() + QStringLiteral("\r\n获取包内索引失败!请通过")));
+    const QString plain = zipPath("plain.zip"), stub = zipPath("stub.zip");
+    ASSERT_TRUE(makeZip(plain, {}));
+    ASSERT_TRUE(makeEmptyZipWithStub(stub));
+    for (const QString &p : {plain, stub}) {
+        m_prompter.asked.clear();
+        EXPECT_FALSE(TemplatePackage::unpack(p, folder()));
+        ASSERT_EQ(m_prompter.asked.size(), 1);
+        EXPECT_EQ(m_prompter.asked[0].text, p + QStringLiteral("\r\n获取包内索引失败!请通过") +
+                                                TemplatePackage::makerWebAddress() + QStringLiteral("联系服务商解决!"));
+    }
 }
 
 TEST_F(PackageTest, MemberThatCannotBeWrittenGivesMessageCNamingItsTarget)
@@ -233,11 +243,11 @@ TEST_F(PackageTest, UnpackDialogEndsWithTheUnpackResult)
     EXPECT_EQ(readAll(folder() + "frameini.ini"), QByteArray("ini"));
     EXPECT_TRUE(m_prompter.asked.isEmpty());
 
-    ASSERT_TRUE(makeEmptyZip(zipPath("empty.zip")));
-    UnpackDlg bad(zipPath("empty.zip"), folder(), nullptr, fast);
+    ASSERT_TRUE(writeFile(zipPath("bad.zip"), "not a zip"));
+    UnpackDlg bad(zipPath("bad.zip"), folder(), nullptr, fast);
     EXPECT_EQ(bad.exec(), QDialog::Rejected);
     ASSERT_EQ(m_prompter.asked.size(), 1);
-    EXPECT_TRUE(m_prompter.asked[0].text.contains(QStringLiteral("获取包内索引失败!")));
+    EXPECT_TRUE(m_prompter.asked[0].text.contains(QStringLiteral("打开数据包失败!")));
 }
 
 TEST_F(PackageTest, UnpackDialogCreatesAMissingTemplateFolder)

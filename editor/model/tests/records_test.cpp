@@ -145,7 +145,7 @@ TEST(PageRecord, CleanUpRemovesEmptyUserPhotoLayersFromTheBack)
 {
     CPageRecord page;
     page.appendLayer(makeLayer(LAYER_PHOTO));                              // 0: user, empty -> removed
-    page.appendLayer(makeLayer(LAYER_PHOTO, QString(), 1));                 // 1: template, kept
+    page.appendLayer(makeLayer(LAYER_PHOTO, QString(), 1));                // 1: template, kept
     page.appendLayer(makeLayer(LAYER_STAMP));                              // 2: stamp, kept
     page.appendLayer(makeLayer(LAYER_MASKPHOTO));                          // 3: user, empty -> removed
     page.appendLayer(makeLayer(LAYER_MASKPHOTO, QStringLiteral("p.jpg"))); // 4: has photo, kept
@@ -190,12 +190,12 @@ TEST(Coords, RoundingBothWays)
     };
     // view = trunc(value * scale + 0.5); record = trunc(value / scale + 0.5)
     const QList<Case> cases = {
-        {7, 0.5, 4, 14},      // 3.5 + 0.5 = 4; 14 + 0.5 -> 14
-        {5, 3.0, 15, 2},      // 5 / 3 + 0.5 = 2.17 -> 2
-        {1, 0.5, 1, 2},       // 0.5 + 0.5 = 1.0
-        {3, 0.25, 1, 12},     // 0.75 + 0.5 = 1.25 -> 1
-        {10, 0.7, 7, 14},     // 7.5 -> 7; 14.29 + 0.5 -> 14
-        {-7, 0.5, -3, -13},   // truncation toward zero: -3.5 + 0.5 = -3; -14 + 0.5 = -13.5 -> -13
+        {7, 0.5, 4, 14},    // 3.5 + 0.5 = 4; 14 + 0.5 -> 14
+        {5, 3.0, 15, 2},    // 5 / 3 + 0.5 = 2.17 -> 2
+        {1, 0.5, 1, 2},     // 0.5 + 0.5 = 1.0
+        {3, 0.25, 1, 12},   // 0.75 + 0.5 = 1.25 -> 1
+        {10, 0.7, 7, 14},   // 7.5 -> 7; 14.29 + 0.5 -> 14
+        {-7, 0.5, -3, -13}, // truncation toward zero: -3.5 + 0.5 = -3; -14 + 0.5 = -13.5 -> -13
         {0, 2.0, 0, 0},
     };
     for (const Case &c : cases) {

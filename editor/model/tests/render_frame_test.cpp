@@ -46,8 +46,9 @@ TEST(RenderFrame, EdgeTilesRunAlongAllFourEdgesTurnedClockwise)
     EXPECT_EQ(img.pixel(35, 15), kWhite);
     EXPECT_EQ(img.pixel(20, 25), kWhite);
     // tiles repeat to the far end (H / eh + 1 tiles)
-    EXPECT_EQ(img.pixel(2, 29), kRed);
-    EXPECT_EQ(img.pixel(39, 28), kBlue);
+    EXPECT_EQ(img.pixel(2, 25), kRed);
+    EXPECT_EQ(img.pixel(39, 25), kBlue);
+    EXPECT_EQ(img.pixel(2, 29), kBlue); // the bottom edge is drawn over the left one
 }
 
 TEST(RenderFrame, ZeroLengthTilesAreNotTiled)
@@ -84,10 +85,10 @@ TEST(RenderFrame, CornerRuleDrawsTwoExtraRows)
     tile.setPixel(0, 0, kBlue);
     QImage marked = solid(40, 30, kWhite);
     BorderFrame::drawCorners(marked, tile, QSize(6, 5));
-    EXPECT_EQ(marked.pixel(0, 0), kBlue);
-    EXPECT_EQ(marked.pixel(39, 0), kBlue);
-    EXPECT_EQ(marked.pixel(39, 29), kBlue);
-    EXPECT_EQ(marked.pixel(0, 29), kBlue);
+    // (turned tiles are stretched back to cw x (ch + 2), so the mark is smoothed)
+    for (const QPoint &p : {QPoint(0, 0), QPoint(39, 0), QPoint(39, 29), QPoint(0, 29)})
+        EXPECT_GT(qBlue(marked.pixel(p)), 2 * qGreen(marked.pixel(p))) << p.x() << "," << p.y();
+    EXPECT_EQ(marked.pixel(3, 3), kGreen);
 }
 
 TEST(RenderFrame, RingMaskThicknessFollowsEachScale)

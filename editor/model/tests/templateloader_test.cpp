@@ -52,6 +52,12 @@ TEST_F(TemplateLoaderTest, FolderAndMainSection)
     EXPECT_TRUE(TemplateLoader::templateFolder(QStringLiteral("/d/"), QStringLiteral("../x")).isEmpty());
     EXPECT_TRUE(TemplateLoader::templateFolder(QStringLiteral("/d/"), QStringLiteral("/etc")).isEmpty());
     EXPECT_TRUE(TemplateLoader::templateFolder(QStringLiteral("/d/"), QString()).isEmpty());
+    EXPECT_EQ(TemplateLoader::templateFolder(QStringLiteral("/d/"), QStringLiteral("a\\b")),
+              QStringLiteral("/d/templet/a/b"));
+    EXPECT_TRUE(TemplateLoader::frameIniPath(QString()).isEmpty());
+    PageList none;
+    TemplateLoader::loadPages(QString(), TemplateLoader::frameIniPath(QString()), 3, none);
+    EXPECT_EQ(none.pageCount(), 0);
 
     // Missing file: the defaults.
     TemplateMain m = TemplateLoader::readMain(m_ini);
@@ -206,7 +212,8 @@ TEST_F(TemplateLoaderTest, StringsAreCutAt259Bytes)
 
 TEST_F(TemplateLoaderTest, CountsOfZeroOrLessLoadNothing)
 {
-    writeIni(QStringLiteral("[main]\npagecount=0\n[01f]\nframecount=-3\ntextcount=-1\n[01f_1]\nx=1\n[01f_1t]\ntextstr=a\n"));
+    writeIni(
+        QStringLiteral("[main]\npagecount=0\n[01f]\nframecount=-3\ntextcount=-1\n[01f_1]\nx=1\n[01f_1t]\ntextstr=a\n"));
     EXPECT_EQ(load(0).pageCount(), 0);
     EXPECT_EQ(load(-5).pageCount(), 0);
     PageList one = load(1);

@@ -230,14 +230,19 @@ TEST_F(DownloadTest, NoContentLengthFailsElevenTimesThenGivesUp)
     EXPECT_EQ(rec.failureStatuses().size(), 11);
 }
 
-TEST_F(DownloadTest, ErrorReplyIsAFailedAttemptAndLeavesNoFile)
+TEST_F(DownloadTest, ErrorReplyOrZeroLengthFailsEveryAttemptAndLeavesNoFile)
 {
-    // Not served: the shop answers 404 with a body and its length.
-    auto job = makeJob("/files/missing.zip");
-    ASSERT_TRUE(run(*job));
-    EXPECT_FALSE(job->succeeded());
-    EXPECT_EQ(job->failures(), 11);
-    EXPECT_FALSE(QFileInfo::exists(m_local));
+    // Not served, the shop answers 404 with a body and its length; an empty file has length 0.
+    ASSERT_TRUE(serve(*s_shop, "/files/empty.zip", QByteArray()));
+    for (const QString &path : {QStringLiteral("/files/missing.zip"), QStringLiteral("/files/empty.zip")}) {
+        m_prompter.asked.clear();
+        auto job = makeJob(path);
+        ASSERT_TRUE(run(*job));
+        EXPECT_FALSE(job->succeeded()) << path.toStdString();
+        EXPECT_EQ(job->failures(), 11) << path.toStdString();
+        EXPECT_EQ(m_prompter.asked.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(m_local)) << path.toStdString();
+    }
 }
 
 TEST_F(DownloadTest, TransferCutShortIsRetriedAndCompleted)

@@ -22,6 +22,12 @@
 #include <functional>
 #include <unistd.h>
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace shopfiles {
 
 inline QByteArray randomBytes(int size, quint32 seed = 7)

@@ -1,28 +1,39 @@
 // The embedded browser's "navigation about to start" reports, on real pages in a real browser.
 #include "browserview.h"
 
+#include "uiwait.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
+using uiwait::waitFor;
+
+// Records what the view reports while it lives.
+struct Reports {
+    explicit Reports(BrowserView *view)
+    {
+        m_about = QObject::connect(view, &BrowserView::navigationAboutToStart,
+                                   [this](const QUrl &, const QString &a) { addresses.append(a); });
+        m_done = QObject::connect(view, &BrowserView::navigationCompleted,
+                                  [this](const QUrl &u, bool) { loaded.append(u); });
     }
-    return true;
-}
+    ~Reports()
+    {
+        QObject::disconnect(m_about);
+        QObject::disconnect(m_done);
+    }
+    qsizetype count() const { return addresses.size(); }
+    QStringList addresses;
+    QList<QUrl> loaded;
+
+private:
+    QMetaObject::Connection m_about, m_done;
+};
 
 // One browser for the whole program: starting the browser is the slow part.
 class BrowserViewTest : public ::testing::Test
@@ -65,10 +76,10 @@ protected:
     // comes back as a report).
     void loadPage()
     {
-        QSignalSpy loaded(s_view, &BrowserView::navigationCompleted);
+        Reports loading(s_view);
         s_view->Navigate(pageUrl(QStringLiteral("page.html")));
-        ASSERT_TRUE(waitFor([&] { return loaded.count() > 0; }));
-        QSignalSpy reports(s_view, &BrowserView::navigationAboutToStart);
+        ASSERT_TRUE(waitFor([&] { return !loading.loaded.isEmpty(); }));
+        Reports reports(s_view);
         s_view->page()->runJavaScript(QStringLiteral("location.hash = 'ready' + Date.now();"));
         ASSERT_TRUE(waitFor([&] { return reports.count() > 0; }));
     }
@@ -79,14 +90,11 @@ protected:
     }
 
     // Waits for `n` reports, then a little longer to see that no extra one follows.
-    QStringList collect(QSignalSpy &spy, int n)
+    QStringList collect(const Reports &reports, int n)
     {
-        waitFor([&] { return spy.count() >= n; });
-        QTest::qWait(400);
-        QStringList addresses;
-        for (const auto &args : spy)
-            addresses.append(args.at(1).toString());
-        return addresses;
+        waitFor([&] { return reports.count() >= n; });
+        uiwait::pump(400);
+        return reports.addresses;
     }
 
     static QTemporaryDir *s_dir;
@@ -98,7 +106,7 @@ BrowserView *BrowserViewTest::s_view = nullptr;
 TEST_F(BrowserViewTest, SameFragmentLinkClickedTwiceIsReportedTwiceWithDecodedText)
 {
     loadPage();
-    QSignalSpy spy(s_view, &BrowserView::navigationAboutToStart);
+    Reports spy(s_view);
     click(QStringLiteral("cmd"));
     const QStringList first = collect(spy, 1);
     ASSERT_EQ(first.size(), 1);
@@ -114,7 +122,7 @@ TEST_F(BrowserViewTest, SameFragmentLinkClickedTwiceIsReportedTwiceWithDecodedTe
 TEST_F(BrowserViewTest, LinkWithTwoHashesKeepsBoth)
 {
     loadPage();
-    QSignalSpy spy(s_view, &BrowserView::navigationAboutToStart);
+    Reports spy(s_view);
     click(QStringLiteral("two"));
     const QStringList got = collect(spy, 1);
     ASSERT_EQ(got.size(), 1);
@@ -124,7 +132,7 @@ TEST_F(BrowserViewTest, LinkWithTwoHashesKeepsBoth)
 TEST_F(BrowserViewTest, ClickOnElementInsideLinkReportsTheLink)
 {
     loadPage();
-    QSignalSpy spy(s_view, &BrowserView::navigationAboutToStart);
+    Reports spy(s_view);
     click(QStringLiteral("innerspan"));
     const QStringList got = collect(spy, 1);
     ASSERT_EQ(got.size(), 1);
@@ -134,10 +142,9 @@ TEST_F(BrowserViewTest, ClickOnElementInsideLinkReportsTheLink)
 TEST_F(BrowserViewTest, LinkToAnotherDocumentIsReportedOnce)
 {
     loadPage();
-    QSignalSpy spy(s_view, &BrowserView::navigationAboutToStart);
-    QSignalSpy loaded(s_view, &BrowserView::navigationCompleted);
+    Reports spy(s_view);
     click(QStringLiteral("other"));
-    ASSERT_TRUE(waitFor([&] { return loaded.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return !spy.loaded.isEmpty(); }));
     const QStringList got = collect(spy, 1);
     ASSERT_EQ(got.size(), 1) << got.join(u' ').toStdString();
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("other.html#localorder")));
@@ -146,7 +153,7 @@ TEST_F(BrowserViewTest, LinkToAnotherDocumentIsReportedOnce)
 TEST_F(BrowserViewTest, FragmentSetByScriptIsReportedOnce)
 {
     loadPage();
-    QSignalSpy spy(s_view, &BrowserView::navigationAboutToStart);
+    Reports spy(s_view);
     s_view->page()->runJavaScript(QStringLiteral("location.hash = 'delhdata';"));
     const QStringList got = collect(spy, 1);
     ASSERT_EQ(got.size(), 1);
@@ -155,7 +162,7 @@ TEST_F(BrowserViewTest, FragmentSetByScriptIsReportedOnce)
 
 TEST_F(BrowserViewTest, NavigateReportsTheDocumentLoad)
 {
-    QSignalSpy spy(s_view, &BrowserView::navigationAboutToStart);
+    Reports spy(s_view);
     s_view->Navigate(pageUrl(QStringLiteral("other.html")).toString());
     const QStringList got = collect(spy, 1);
     ASSERT_EQ(got.size(), 1);
@@ -165,9 +172,9 @@ TEST_F(BrowserViewTest, NavigateReportsTheDocumentLoad)
 TEST_F(BrowserViewTest, RealMouseClickOnLinkIsReported)
 {
     loadPage();
-    QSignalSpy spy(s_view, &BrowserView::navigationAboutToStart);
+    Reports spy(s_view);
     QWidget *input = s_view->focusProxy() ? s_view->focusProxy() : s_view;
-    QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(100, 250));
+    uiwait::click(input, QPoint(100, 250));
     const QStringList got = collect(spy, 1);
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("#systemset")));

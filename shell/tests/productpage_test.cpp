@@ -1,0 +1,329 @@
+// The product page and the main window in a real browser against devshop: the page commands of
+// the shop's links, the package choice, the main window's messages and title buttons.
+// One program, one devshop, few browser starts: starting the browser is the slow part.
+#include "atriumparams.h"
+#include "browserview.h"
+#include "cframemainwnd.h"
+#include "cmainframe.h"
+#include "cproductpagedlg.h"
+#include "devshop.h"
+#include "messagesink.h"
+#include "pickers.h"
+#include "productpagelinks.h"
+#include "profile.h"
+#include "prompter.h"
+
+#include "uiwait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+namespace {
+
+using uiwait::waitFor;
+
+QString jsString(QWebEnginePage *page, const QString &script)
+{
+    QString result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &v) {
+        result = v.toString();
+        done = true;
+    });
+    waitFor([&] { return done; }, 10000);
+    return result;
+}
+
+bool loadAndWait(BrowserView *view, const std::function<void()> &start, const QString &pathPart)
+{
+    bool done = false;
+    const auto c = QObject::connect(view, &BrowserView::navigationCompleted, [&](const QUrl &url, bool ok) {
+        if (ok && url.path().contains(pathPart))
+            done = true;
+    });
+    start();
+    const bool ok = waitFor([&] { return done; });
+    QObject::disconnect(c);
+    return ok;
+}
+
+class ShopPages : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_shop = new DevShop;
+        ASSERT_TRUE(s_shop->start());
+        s_page = new CProductPageDlg;
+        s_page->setServerBase(AtriumParams::serverBase(s_shop->host(), s_shop->httpPort()));
+        s_page->setArea(1280, 800);
+        s_page->setAboutTexts(AtriumParams::defaultTitle(), AtriumParams::defaultVerTitle());
+        s_page->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_page;
+        s_page = nullptr;
+        delete s_shop;
+        s_shop = nullptr;
+    }
+    void SetUp() override
+    {
+        setPrompter(&prompts);
+        setPickers(&picks);
+        opened.clear();
+        messages.clear();
+        CProductPageDlg::Hooks hooks;
+        hooks.openProduct = [this](const OpenFrameArgs &a) { opened.append(a); };
+        hooks.showHOList = [this] { ++hoLists; };
+        hooks.startHousekeeping = [this] { ++housekeeping; };
+        hooks.selfUpFile = [this](const QString &plist) { productLists.append(plist); };
+        hooks.sendToMain = [this](unsigned m, std::intptr_t, std::intptr_t) { messages.append(m); };
+        s_page->setHooks(hooks);
+    }
+    void TearDown() override
+    {
+        s_page->setHooks({});
+        setPrompter(nullptr);
+        setPickers(nullptr);
+        s_shop->clearFaults();
+    }
+    void loadMain()
+    {
+        ASSERT_TRUE(loadAndWait(s_page->browser(), [] { s_page->loadMainPage(); }, "mainproduct.asp"));
+        // The page script is connected once a fragment set by script comes back.
+        int reports = 0;
+        const auto c = QObject::connect(s_page->browser(), &BrowserView::navigationAboutToStart,
+                                        [&](const QUrl &, const QString &) { ++reports; });
+        s_page->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready' + Date.now();"));
+        const bool ready = waitFor([&] { return reports > 0; });
+        QObject::disconnect(c);
+        ASSERT_TRUE(ready);
+    }
+    void click(const QString &id)
+    {
+        s_page->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click();").arg(id));
+    }
+
+    static DevShop *s_shop;
+    static CProductPageDlg *s_page;
+    ScriptedPrompter prompts;
+    ScriptedPickers picks;
+    QList<OpenFrameArgs> opened;
+    QList<unsigned> messages;
+    QStringList productLists;
+    int hoLists = 0;
+    int housekeeping = 0;
+    QTemporaryDir tmp;
+};
+DevShop *ShopPages::s_shop = nullptr;
+CProductPageDlg *ShopPages::s_page = nullptr;
+
+TEST_F(ShopPages, MainPageIsPlacedBelowTheTitleStrip)
+{
+    loadMain();
+    EXPECT_EQ(s_page->mainPageUrl(), s_shop->url("/zadadirud/clientproduct/mainproduct.asp"));
+    EXPECT_EQ(s_page->geometry(), QRect(0, 30, 1280, 770));
+    EXPECT_EQ(s_page->browser()->geometry(), QRect(-2, -2, 1300, 770));
+}
+
+TEST_F(ShopPages, OpenFrameLinkClickedTwiceOpensTheProductTwice)
+{
+    loadMain();
+    click("prod-P01");
+    ASSERT_TRUE(waitFor([&] { return opened.size() >= 1; }));
+    click("prod-P01");
+    ASSERT_TRUE(waitFor([&] { return opened.size() >= 2; }));
+    uiwait::pump(300);
+    ASSERT_EQ(opened.size(), 2);
+    for (const OpenFrameArgs &a : opened) {
+        EXPECT_EQ(a.pcode, QStringLiteral("P01"));
+        EXPECT_TRUE(a.runNumber.startsWith(QDate::currentDate().toString("yyyyMMdd"))) << a.runNumber.toStdString();
+        EXPECT_FLOAT_EQ(a.width, 10);
+        EXPECT_FLOAT_EQ(a.height, 8);
+        EXPECT_EQ(a.tpid, QStringLiteral("T1001"));
+        EXPECT_EQ(a.pname, QStringLiteral("10寸单页相册"));
+        EXPECT_EQ(a.productKind, QStringLiteral("1000"));
+        EXPECT_EQ(a.templetPath, QStringLiteral("album"));
+        EXPECT_EQ(a.templetSubPath, QString());
+    }
+    EXPECT_EQ(opened[0].runNumber, opened[1].runNumber);
+
+    // The same product without a code opens with its template id.
+    click("prod-nocode");
+    ASSERT_TRUE(waitFor([&] { return opened.size() >= 3; }));
+    EXPECT_EQ(opened[2].pcode, QStringLiteral("T1001"));
+    EXPECT_EQ(opened[2].tpid, QStringLiteral("T1001"));
+}
+
+TEST_F(ShopPages, CommandLinksReachTheirEntryPoints)
+{
+    loadMain();
+    click("cmd-about");
+    ASSERT_TRUE(waitFor([&] { return !prompts.asked.isEmpty(); }));
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("关于Lumivane"));
+    EXPECT_TRUE(prompts.asked[0].text.startsWith(AtriumParams::defaultVerTitle()));
+
+    click("cmd-systemset");
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QList<unsigned>{UM_OPEN_SETTINGS});
+
+    click("cmd-localorder");
+    ASSERT_TRUE(waitFor([&] { return hoLists == 1; }));
+    click("cmd-delhdata");
+    ASSERT_TRUE(waitFor([&] { return housekeeping == 1; }));
+    uiwait::pump(300);
+    EXPECT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(hoLists, 1);
+    EXPECT_EQ(housekeeping, 1);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A sparse file of the given size.
+QString sparseFile(const QString &path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+        return QString();
+    return path;
+}
+
+TEST_F(ShopPages, PackageOf4GiBIsRefusedAndOneByteLessGoesToThePackagePage)
+{
+    loadMain();
+    const QString big = sparseFile(tmp.filePath("big.zip"), ProductPageLinks::kPackageLimit);
+    const QString fits = sparseFile(tmp.filePath("设计 包.zip"), ProductPageLinks::kPackageLimit - 1);
+    ASSERT_FALSE(big.isEmpty());
+    ASSERT_FALSE(fits.isEmpty());
+
+    // Cancelled chooser: nothing.
+    click("cmd-uploadselffile");
+    ASSERT_TRUE(waitFor([&] { return picks.asked.size() == 1; }));
+    EXPECT_EQ(picks.asked[0].kind, QStringLiteral("files"));
+    EXPECT_EQ(picks.asked[0].caption, QStringLiteral("选择设计好的文件包(zip或rar压缩包,文件尺寸要求小于4G)"));
+
+    picks.queueFiles({big});
+    click("cmd-uploadselffile");
+    ASSERT_TRUE(waitFor([&] { return !prompts.asked.isEmpty(); }));
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("提示!"));
+    EXPECT_EQ(prompts.asked[0].text, ProductPageLinks::tooLargeMessage());
+    EXPECT_EQ(s_page->packagePath(), big);
+
+    // The package page shows the file (sent escaped, in GBK) and its pick answers "selfupfile".
+    ASSERT_TRUE(s_shop->setFault("auto_select", "1"));
+    picks.queueFiles({fits});
+    ASSERT_TRUE(loadAndWait(s_page->browser(), [this] { click("cmd-uploadselffile"); }, "selectzipproduct.asp"));
+    EXPECT_EQ(s_page->packagePath(), fits);
+    EXPECT_EQ(jsString(s_page->browser()->page(), "document.getElementById('filename').textContent"), fits);
+    ASSERT_TRUE(waitFor([&] { return !productLists.isEmpty(); }));
+    EXPECT_EQ(productLists, QStringList{QStringLiteral("P01:10寸单页相册:1|")});
+    EXPECT_EQ(prompts.asked.size(), 1);
+}
+
+// The main window on devshop: its children, messages and title buttons.
+class MainWindow : public ShopPages
+{
+protected:
+    void SetUp() override
+    {
+        ShopPages::SetUp();
+        programDir = tmp.path() + "/prog/";
+        dataDir = tmp.path() + "/data/lumivane/";
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        ASSERT_TRUE(QDir().mkpath(dataDir));
+        const QString port = QString::number(s_shop->httpPort());
+        QFile ini(programDir + "param.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n"
+                                 "reservedday=60\r\n")
+                      .arg(port, dataDir)
+                      .toUtf8());
+        ini.close();
+        const QString family = QFontDatabase::families().value(0);
+        QFile fonts(programDir + "fontsys.zel");
+        ASSERT_TRUE(fonts.open(QIODevice::WriteOnly));
+        fonts.write(("[" + family + "]").toUtf8());
+        Profile::forgetAll();
+    }
+    QString programDir, dataDir;
+};
+
+TEST_F(MainWindow, ChildrenMessagesAndTitleButtons)
+{
+    CMainFrame main(programDir, QSize(1920, 1080));
+    EXPECT_TRUE(picks.asked.isEmpty()); // a data directory is set: no settings dialog
+    ASSERT_TRUE(loadAndWait(main.productPage()->browser(), [&] {
+        main.create();
+        main.show();
+    }, "mainproduct.asp"));
+    EXPECT_EQ(main.geometry(), QRect(0, 0, 1920, 1050));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Lumivane--Kovel出品!"));
+    EXPECT_EQ(main.titleStrip().tileOrigins().size(), 25);
+    EXPECT_EQ(main.productPage()->geometry(), QRect(0, 30, 1920, 1020));
+    EXPECT_EQ(main.productPage()->browser()->geometry(), QRect(-2, -2, 1940, 1020));
+    EXPECT_EQ(main.frame()->displayRect(), QRect(0, 0, 1920, 1050));
+    EXPECT_TRUE(main.productPage()->isVisible());
+
+    // One second after start the editor has read its font list.
+    if (!QFontDatabase::families().isEmpty()) {
+        EXPECT_TRUE(waitFor([&] { return !main.frame()->sysFontList().isEmpty(); }, 5000));
+    }
+
+    main.handleMessage(UM_HIDE_PAGE);
+    EXPECT_FALSE(main.productPage()->isVisible());
+    EXPECT_TRUE(loadAndWait(main.productPage()->browser(), [&] { main.handleMessage(UM_GO_HOME); },
+                            "mainproduct.asp"));
+    EXPECT_TRUE(main.productPage()->isVisible());
+    EXPECT_LE(main.frame()->geometry().right(), 0); // out of view
+
+    // Close pressed, released elsewhere: nothing.
+    const QPoint close = main.titleStrip().closeRect().center();
+    uiwait::press(&main, close);
+    uiwait::release(&main, QPoint(900, 10));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+
+    // Close clicked, the exit question answered No: still running.
+    prompts.queue(Prompter::No);
+    uiwait::click(&main, close);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("确认退出本系统吗?"));
+    EXPECT_EQ(prompts.asked[0].buttons, Prompter::YesNo);
+    EXPECT_TRUE(main.isVisible());
+
+    // Minimize, by the title button and by the editor's message.
+    uiwait::click(&main, main.titleStrip().minimizeRect().center());
+    EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);
+    main.showNormal();
+    main.handleMessage(UM_MINIMIZE_MAIN);
+    EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);
+    main.showNormal();
+
+    // "systemset" on the page opens the settings dialog over the main window.
+    bool settingsOpened = false;
+    auto *poll = new QTimer(&main);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            settingsOpened = modal->windowTitle() == QStringLiteral("系统设置") && modal->parentWidget() == &main;
+            poll->stop();
+            modal->close();
+        }
+    });
+    poll->start(10);
+    main.productPage()->browser()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('cmd-systemset').click();"));
+    EXPECT_TRUE(waitFor([&] { return settingsOpened; }));
+
+    // Yes closes the window.
+    prompts.queue(Prompter::Yes);
+    uiwait::click(&main, close);
+    EXPECT_FALSE(main.isVisible());
+}
+
+} // namespace
