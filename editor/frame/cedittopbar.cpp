@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame) : QWidget(parent), m_toFrame(std::move(toFrame))
+CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame)
+    : QWidget(parent), m_toFrame(std::move(toFrame))
 {
     setObjectName(QString::number(kId));
     setAutoFillBackground(true);
@@ -17,15 +18,16 @@ CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame) : QWid
 
     // Ids follow the message numbers, so "最小化" (0x658) has the last id although it stands
     // left of "返回主页" (0x657).
-    struct Spec {
+    struct Spec
+    {
         const char16_t *text;
         int from, to; // x; negative values count from the right edge
         int id;
     };
     static const Spec specs[kButtonCount] = {
-        {u"下单", 345, 395, 1616},     {u"备注", 405, 455, 1617},     {u"设置数量", 465, 545, 1618},
-        {u"追加产品", 555, 635, 1619}, {u"充值", 645, 695, 1620},     {u"帐号管理", 705, 785, 1621},
-        {u"操作帮助", 795, 875, 1622}, {u"最小化", -125, -95, 1624},  {u"返回主页", -90, -10, 1623},
+        {u"下单", 345, 395, 1616},     {u"备注", 405, 455, 1617},    {u"设置数量", 465, 545, 1618},
+        {u"追加产品", 555, 635, 1619}, {u"充值", 645, 695, 1620},    {u"帐号管理", 705, 785, 1621},
+        {u"操作帮助", 795, 875, 1622}, {u"最小化", -125, -95, 1624}, {u"返回主页", -90, -10, 1623},
     };
     for (int i = 0; i < kButtonCount; ++i) {
         const Spec &s = specs[i];

@@ -179,9 +179,8 @@ bool CFrameMainWnd::initchildwnd()
     d->pageView->setGeometry(edges(120, 50, W - 60, H - 190));
     d->pageView->layOut();
 
-    d->topBar = new CEditTopBar(this, W, [this](unsigned m, std::intptr_t w, std::intptr_t l) {
-        handleMessage(m, w, l);
-    });
+    d->topBar =
+        new CEditTopBar(this, W, [this](unsigned m, std::intptr_t w, std::intptr_t l) { handleMessage(m, w, l); });
     d->topBar->setGeometry(edges(0, 0, W, 40));
 
     d->uploadDlg = std::make_unique<CUpLoadDlg>();
@@ -275,8 +274,8 @@ bool CFrameMainWndPrivate::openPrint(bool newOrder)
     return true;
 }
 
-bool CFrameMainWndPrivate::openDesignable(float width, float height, const QString &templetPath,
-                                          const QString &subPath, bool newOrder)
+bool CFrameMainWndPrivate::openDesignable(float width, float height, const QString &templetPath, const QString &subPath,
+                                          bool newOrder)
 {
     EditorState &s = state;
     // Step 1: the package address and the local package file.

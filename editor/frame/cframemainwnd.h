@@ -41,9 +41,9 @@ public:
     void ShowHOList();
     // Opens a product from a product link (the nine fields of "openframe").
     // An empty run number adds the product to the order already open.
-    bool OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height,
-                       const QString &tpid, const QString &pname, const QString &productKind,
-                       const QString &templetPath, const QString &templetSubPath);
+    bool OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height, const QString &tpid,
+                       const QString &pname, const QString &productKind, const QString &templetPath,
+                       const QString &templetSubPath);
 
     // --- Settings the original took from its surroundings. ---
 

@@ -60,8 +60,7 @@ public:
     std::optional<int> runPageCountDialog(const PageCountChoice &choice);
 
     void sendToParent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
-    bool openDesignable(float width, float height, const QString &templetPath, const QString &subPath,
-                        bool newOrder);
+    bool openDesignable(float width, float height, const QString &templetPath, const QString &subPath, bool newOrder);
     bool openPrint(bool newOrder);
     // Steps of the designed product, by their names in the editor.
     bool GetPageData();

@@ -27,8 +27,8 @@ CPageCountDlg::CPageCountDlg(const PageCountChoice &choice, QWidget *parent)
     h->addWidget(label);
     h->addWidget(m_edit);
     v->addWidget(countRow);
-    auto *countNote = new QLabel(
-        QStringLiteral("(注意:输入的页数包含了封面和封底的总数;一张为2页，一页即一面,仔细计算)"), this);
+    auto *countNote =
+        new QLabel(QStringLiteral("(注意:输入的页数包含了封面和封底的总数;一张为2页，一页即一面,仔细计算)"), this);
     countNote->setObjectName(QStringLiteral("6049"));
     countNote->setWordWrap(true);
     v->addWidget(countNote);

@@ -3,7 +3,6 @@
 #include "producteditfile.h"
 #include "templateloader.h"
 
-
 #include <cmath>
 
 CPageViewWnd::Layout CPageViewWnd::computeLayout(const QSize &client, float productWidth, float productHeight,

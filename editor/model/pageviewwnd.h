@@ -20,8 +20,8 @@ public:
     // The page rectangles and margin band for a client size and a product's proportions.
     struct Layout
     {
-        PixRect left;   // the single page, or the left page of facing pages
-        PixRect right;  // lies against the left one with the same size
+        PixRect left;  // the single page, or the left page of facing pages
+        PixRect right; // lies against the left one with the same size
         int marginBand = 0;
     };
     static Layout computeLayout(const QSize &client, float productWidth, float productHeight, bool facingPages);

@@ -62,6 +62,8 @@ QString TemplatePackage::packageName() const
 
 QString TemplatePackage::packageUrl() const
 {
+    if (!isValid())
+        return QString();
     if (m_subPath.isEmpty())
         return QStringLiteral("http://%1/zadadirud/templet/%2/%3").arg(m_host, m_templatePath, packageName());
     return QStringLiteral("http://%1/zadadirud/templet/%2/%3/%4").arg(m_host, m_templatePath, m_subPath, packageName());
@@ -74,11 +76,15 @@ QString TemplatePackage::templateRoot() const
 
 QString TemplatePackage::localPackageFile() const
 {
+    if (!isValid())
+        return QString();
     return templateRoot() + packageName();
 }
 
 QString TemplatePackage::templateFolder() const
 {
+    if (!isValid())
+        return QString();
     return templateRoot() + m_templateId + u'/';
 }
 

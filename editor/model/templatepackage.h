@@ -12,11 +12,12 @@ public:
 
     // `dataDir` ends with '/'; `templatePath` and `subPath` are the product's address segments
     // (`subPath` may be empty); `templateId` is the product's `tpid`.
-    TemplatePackage(const QString &dataDir, const QString &host, const QString &templateId,
-                    const QString &templatePath, const QString &subPath = QString());
+    TemplatePackage(const QString &dataDir, const QString &host, const QString &templateId, const QString &templatePath,
+                    const QString &subPath = QString());
 
     // The template id names a file and a folder under the template root, so it must be one plain
-    // name: not empty, no '/', '\' or "..". An unsafe id is not downloaded or unpacked.
+    // name: not empty, no '/', '\' or "..". For an unsafe id the address and both paths are
+    // empty: it is neither downloaded nor unpacked.
     bool isValid() const;
 
     QString packageName() const;      // tpid + ".zip"
@@ -36,8 +37,8 @@ public:
 
     // Message texts, caption "数据解包失败-特别提示!".
     static QString failureCaption();
-    static QString openFailedText(const QString &packageFile);                         // A
-    static QString indexFailedText(const QString &packageFile);                        // B
+    static QString openFailedText(const QString &packageFile);                           // A
+    static QString indexFailedText(const QString &packageFile);                          // B
     static QString extractFailedText(const QString &target, const QString &packageFile); // C
 
     // The maker's web address named in the messages: "makerweb" of section "main" of param.ini.

@@ -96,7 +96,9 @@ QFont makeFont(const QString &face, double emPixels, int weight, bool italic, bo
     f.setItalic(italic);
     f.setUnderline(underline);
     f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
+    // bound to the device's resolution: text paths made from it (outlined text) then have the same
+    // pixel size as text drawn on the device, also on a canvas that carries 300 dpi
+    return QFont(f, device);
 }
 
 QStringList splitLines(const QString &text)

@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 
 DownloadDlg::DownloadDlg(DownloadJob::Variant variant, QWidget *parent, const DownloadDelays &delays)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_job(new DownloadJob(variant, delays, this)),
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_job(new DownloadJob(variant, delays, this)),
       m_templateId(variant == DownloadJob::ItemDownload ? IDD_ITEM_DOWNLOAD : IDD_TEMPLATE_DOWNLOAD)
 {
     setModal(true);

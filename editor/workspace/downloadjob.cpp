@@ -161,8 +161,7 @@ void DownloadJob::Attempt::run()
 }
 
 DownloadJob::DownloadJob(Variant variant, const DownloadDelays &delays, QObject *parent)
-    : QObject(parent), m_variant(variant), m_delays(delays), m_port(defaultPort()),
-      m_statusText(QStringLiteral("size"))
+    : QObject(parent), m_variant(variant), m_delays(delays), m_port(defaultPort()), m_statusText(QStringLiteral("size"))
 {
 }
 

@@ -42,12 +42,12 @@ public:
     // The stop request the Cancel button sends to the worker.
     static constexpr int WM_STOP_REQUEST = 0x806;
 
-    static constexpr int kMaxFailures = 10;    // the eleventh failure ends the dialog
-    static constexpr int kChunkBytes = 1023;   // what one read hands to the file
+    static constexpr int kMaxFailures = 10;  // the eleventh failure ends the dialog
+    static constexpr int kChunkBytes = 1023; // what one read hands to the file
     static constexpr int kBufferBytes = 1024;
     static constexpr int kDefaultPort = 80;
-    static const QByteArray &userAgent();      // "http-get-kovelzel"
-    static const QByteArray &requestHeader();  // "Content-Type:application/x-www-form-urlencoded"
+    static const QByteArray &userAgent();     // "http-get-kovelzel"
+    static const QByteArray &requestHeader(); // "Content-Type:application/x-www-form-urlencoded"
 
     explicit DownloadJob(Variant variant = TemplateDownload, const DownloadDelays &delays = DownloadDelays(),
                          QObject *parent = nullptr);
@@ -100,7 +100,7 @@ public:
 
 signals:
     void statusTextChanged(const QString &text); // shown by the status control (6016)
-    void rangeChanged(int minimum, int maximum);  // the percentage bar, in kilobytes
+    void rangeChanged(int minimum, int maximum); // the percentage bar, in kilobytes
     void positionChanged(int position);
     void chunkWritten(qint64 bytes, qint64 received); // each piece written to the file
     void finished(bool ok);                           // OK or Cancel of the dialog

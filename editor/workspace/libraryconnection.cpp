@@ -73,8 +73,8 @@ bool LibraryConnection::fetch(const QString &serverPath, const QString &localFil
         return true;
     };
 
-    const HttpResult result =
-        m_http->get(m_host, m_port, DownloadJob::encodePath(serverPath), {DownloadJob::requestHeader()}, onHeaders, sink);
+    const HttpResult result = m_http->get(m_host, m_port, DownloadJob::encodePath(serverPath),
+                                          {DownloadJob::requestHeader()}, onHeaders, sink);
     if (!file.isOpen())
         return false;
     const bool statusOk = result.status >= 200 && result.status < 300;

@@ -114,9 +114,10 @@ void BrowserView::Navigate(const QUrl &url)
 
 QString BrowserView::addressText(const QUrl &url)
 {
+    // Only the fragment carries commands; the rest keeps the usual form.
     if (!url.hasFragment())
-        return url.toString(QUrl::FullyDecoded);
-    return url.toString(QUrl::RemoveFragment | QUrl::FullyDecoded) + u'#' + url.fragment(QUrl::FullyDecoded);
+        return url.toString();
+    return url.toString(QUrl::RemoveFragment) + u'#' + url.fragment(QUrl::FullyDecoded);
 }
 
 void BrowserView::prepareProcess()

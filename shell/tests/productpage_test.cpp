@@ -60,15 +60,20 @@ protected:
     {
         s_shop = new DevShop;
         ASSERT_TRUE(s_shop->start());
-        s_page = new CProductPageDlg;
+        // The page lives in the main window's client area; a plain host stands in for it.
+        s_host = new QWidget;
+        s_host->resize(1280, 800);
+        s_page = new CProductPageDlg(s_host);
         s_page->setServerBase(AtriumParams::serverBase(s_shop->host(), s_shop->httpPort()));
         s_page->setArea(1280, 800);
         s_page->setAboutTexts(AtriumParams::defaultTitle(), AtriumParams::defaultVerTitle());
         s_page->show();
+        s_host->show();
     }
     static void TearDownTestSuite()
     {
-        delete s_page;
+        delete s_host;
+        s_host = nullptr;
         s_page = nullptr;
         delete s_shop;
         s_shop = nullptr;
@@ -112,6 +117,7 @@ protected:
     }
 
     static DevShop *s_shop;
+    static QWidget *s_host;
     static CProductPageDlg *s_page;
     ScriptedPrompter prompts;
     ScriptedPickers picks;
@@ -123,6 +129,7 @@ protected:
     QTemporaryDir tmp;
 };
 DevShop *ShopPages::s_shop = nullptr;
+QWidget *ShopPages::s_host = nullptr;
 CProductPageDlg *ShopPages::s_page = nullptr;
 
 TEST_F(ShopPages, MainPageIsPlacedBelowTheTitleStrip)
@@ -258,10 +265,8 @@ TEST_F(MainWindow, ChildrenMessagesAndTitleButtons)
 {
     CMainFrame main(programDir, QSize(1920, 1080));
     EXPECT_TRUE(picks.asked.isEmpty()); // a data directory is set: no settings dialog
-    ASSERT_TRUE(loadAndWait(main.productPage()->browser(), [&] {
-        main.create();
-        main.show();
-    }, "mainproduct.asp"));
+    main.create(); // starts loading the main product page
+    ASSERT_TRUE(loadAndWait(main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
     EXPECT_EQ(main.geometry(), QRect(0, 0, 1920, 1050));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Lumivane--Kovel出品!"));
     EXPECT_EQ(main.titleStrip().tileOrigins().size(), 25);

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <filesystem>
 #include <QUrl>
 
 namespace {
@@ -45,6 +47,16 @@ DevShop::DevShop() = default;
 DevShop::~DevShop()
 {
     stop();
+    // The served content has GBK-named files that QDir cannot name in a UTF-8 locale; remove the
+    // folder by its bytes so that no test leaves it behind.
+    if (m_tmp)
+        removeTree(m_tmp->path());
+}
+
+void DevShop::removeTree(const QString &folder)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
 }
 
 bool DevShop::start(const QString &root)

@@ -39,6 +39,10 @@ public:
     // itself after it fired `times` times (0: until cleared).
     bool setFault(const QString &name, const QString &value, const QString &pathPrefix, int times = 0);
     bool clearFaults();
+
+    // Removes a folder tree by its bytes: the sample content has GBK-named files that QDir
+    // cannot name. For tests that give start() a root of their own.
+    static void removeTree(const QString &folder);
     // Faults, request log, accounts and orders back to a fresh start; files stay.
     bool reset();
 

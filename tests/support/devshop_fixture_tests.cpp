@@ -161,6 +161,7 @@ TEST(DevShopLifecycle, StartsInAGivenRootAndStops)
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_FALSE(probe.waitForConnected(1000));
+    DevShop::removeTree(dir.filePath("root"));
 }
 
 } // namespace

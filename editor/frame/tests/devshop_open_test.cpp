@@ -204,6 +204,7 @@ TEST_F(DevShopOpenTest, SampleAlbumOpensWithItsPagesAndOrder)
     EXPECT_FALSE(m_frame->isPrintProduct());
     EXPECT_EQ(d()->topBar->labelText(), QStringLiteral("正在编辑:8寸对开相册"));
     EXPECT_TRUE(d()->uploadDlg->isVisible());
+    EXPECT_EQ(d()->uploadDlg->geometry(), QRect(-2, 502, 74, 100));
     EXPECT_EQ(d()->uploadDlg->runNumber(), QString::fromLatin1(kRun));
 }
 

@@ -25,7 +25,8 @@ public:
 
 TEST(PageCountChoice, KindBitsDecideWhatIsAsked)
 {
-    struct Case {
+    struct Case
+    {
         int kind;
         bool wanted, pages, colour;
     };
@@ -54,13 +55,14 @@ TEST(PageCountChoice, StartsAtTwicePagesAndInsertsTheExcess)
 
 TEST(PageCountChoice, ParsesOnlyCountsFromZeroTo400)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         bool ok;
         int value;
     };
-    const Case cases[] = {{"0", true, 0},    {"400", true, 400}, {" 14 ", true, 14}, {"401", false, 0},
-                          {"-1", false, 0},  {"", false, 0},     {"12a", false, 0},  {"99999999999", false, 0}};
+    const Case cases[] = {{"0", true, 0},   {"400", true, 400}, {" 14 ", true, 14}, {"401", false, 0},
+                          {"-1", false, 0}, {"", false, 0},     {"12a", false, 0},  {"99999999999", false, 0}};
     for (const Case &c : cases) {
         int v = -7;
         EXPECT_EQ(PageCountChoice::parsePageCount(QString::fromLatin1(c.text), &v), c.ok) << c.text;
@@ -70,7 +72,8 @@ TEST(PageCountChoice, ParsesOnlyCountsFromZeroTo400)
 
 TEST(PageCountDlg, ShowsWhatTheKindAsksFor)
 {
-    struct Case {
+    struct Case
+    {
         int kind;
         bool pages, colour;
     };

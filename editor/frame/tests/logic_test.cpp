@@ -13,7 +13,8 @@ namespace {
 
 TEST(EditorState, PackageAddress)
 {
-    struct Case {
+    struct Case
+    {
         int port;
         QString sub;
         QString url;
@@ -37,14 +38,15 @@ TEST(EditorState, PackageAddress)
 
 TEST(EditorState, KindCodes)
 {
-    struct Case {
+    struct Case
+    {
         const char *code;
         bool print;
         int value;
     };
-    const Case cases[] = {{"0001", true, 1},   {"000", true, 0},     {"1001", false, 1001}, {"1000", false, 1000},
-                          {"4", false, 4},     {"00", false, 0},     {"", false, 0},        {"12abc", false, 12},
-                          {"abc", false, 0}};
+    const Case cases[] = {{"0001", true, 1},     {"000", true, 0},     {"1001", false, 1001},
+                          {"1000", false, 1000}, {"4", false, 4},      {"00", false, 0},
+                          {"", false, 0},        {"12abc", false, 12}, {"abc", false, 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(EditorState::isPrintKind(QString::fromLatin1(c.code)), c.print) << c.code;
         EXPECT_EQ(EditorState::kindValue(QString::fromLatin1(c.code)), c.value) << c.code;

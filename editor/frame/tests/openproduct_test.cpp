@@ -13,7 +13,8 @@
 
 namespace {
 
-struct Sent {
+struct Sent
+{
     unsigned message;
     std::intptr_t wParam, lParam;
 };
@@ -43,7 +44,8 @@ protected:
     }
     QString entry(const QString &date, int id, const char *key) const
     {
-        return Profile::readString(index(date), QString::number(id), QString::fromLatin1(key), QStringLiteral("<none>"));
+        return Profile::readString(index(date), QString::number(id), QString::fromLatin1(key),
+                                   QStringLiteral("<none>"));
     }
     bool sent(unsigned m) const
     {
@@ -154,7 +156,8 @@ TEST_F(OpenProductTest, TwoOrdersOfOneDayShareTheMakeCount)
 
 TEST_F(OpenProductTest, RefusedLinksGoHomeAndWriteNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString pcode, run;
     };

@@ -26,16 +26,17 @@ TEST(EditTopBar, NineButtonsSendTheirOwnNumber)
     bar.setGeometry(0, 0, 1280, 40);
     parent.show();
 
-    struct Button {
+    struct Button
+    {
         int id;
         const char16_t *text;
         QRect rect;
     };
     const Button buttons[] = {
-        {1616, u"下单", QRect(345, 6, 50, 30)},        {1617, u"备注", QRect(405, 6, 50, 30)},
-        {1618, u"设置数量", QRect(465, 6, 80, 30)},    {1619, u"追加产品", QRect(555, 6, 80, 30)},
-        {1620, u"充值", QRect(645, 6, 50, 30)},        {1621, u"帐号管理", QRect(705, 6, 80, 30)},
-        {1622, u"操作帮助", QRect(795, 6, 80, 30)},    {1624, u"最小化", QRect(1280 - 125, 6, 30, 30)},
+        {1616, u"下单", QRect(345, 6, 50, 30)},           {1617, u"备注", QRect(405, 6, 50, 30)},
+        {1618, u"设置数量", QRect(465, 6, 80, 30)},       {1619, u"追加产品", QRect(555, 6, 80, 30)},
+        {1620, u"充值", QRect(645, 6, 50, 30)},           {1621, u"帐号管理", QRect(705, 6, 80, 30)},
+        {1622, u"操作帮助", QRect(795, 6, 80, 30)},       {1624, u"最小化", QRect(1280 - 125, 6, 30, 30)},
         {1623, u"返回主页", QRect(1280 - 90, 6, 80, 30)},
     };
     for (const Button &b : buttons) {
@@ -118,7 +119,8 @@ TEST_F(FrameTest, SetGwebReachesThePhotoPrintWindowAndTheLibraries)
 
 TEST_F(FrameTest, TopUpAccountAndHelpOpenTheShopsPagesInTheBrowser)
 {
-    struct Case {
+    struct Case
+    {
         int port;
         unsigned message;
         QString url;

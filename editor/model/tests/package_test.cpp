@@ -114,11 +114,14 @@ TEST(TemplatePackageNames, TemplateIdMustBeOnePlainName)
     {
         const char *id;
         bool valid;
-    } cases[] = {{"T100", true}, {"模板1", true}, {"", false}, {"..", false}, {"../T100", false},
-                 {"a/b", false},  {"a\\b", false}, {"/abs", false}, {".", false}};
+    } cases[] = {{"T100", true}, {"模板1", true}, {"", false},     {"..", false}, {"../T100", false},
+                 {"a/b", false}, {"a\\b", false}, {"/abs", false}, {".", false}};
     for (const auto &c : cases) {
         TemplatePackage p("/d/", "h", QString::fromUtf8(c.id), "album");
         EXPECT_EQ(p.isValid(), c.valid) << c.id;
+        EXPECT_EQ(p.localPackageFile().isEmpty(), !c.valid) << c.id;
+        EXPECT_EQ(p.templateFolder().isEmpty(), !c.valid) << c.id;
+        EXPECT_EQ(p.packageUrl().isEmpty(), !c.valid) << c.id;
     }
 }
 
@@ -160,9 +163,8 @@ TEST_F(PackageTest, MissingOrCorruptPackageGivesMessageA)
         ASSERT_EQ(m_prompter.asked.size(), 1);
         EXPECT_EQ(m_prompter.asked[0].caption, QStringLiteral("数据解包失败-特别提示!"));
         EXPECT_EQ(m_prompter.asked[0].buttons, Prompter::OkOnly);
-        EXPECT_EQ(m_prompter.asked[0].text,
-                  p + QStringLiteral("\r\n打开数据包失败!请通过") + TemplatePackage::makerWebAddress() +
-                      QStringLiteral("联系服务商解决!"));
+        EXPECT_EQ(m_prompter.asked[0].text, p + QStringLiteral("\r\n打开数据包失败!请通过") +
+                                                TemplatePackage::makerWebAddress() + QStringLiteral("联系服务商解决!"));
     }
 }
 

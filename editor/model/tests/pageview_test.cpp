@@ -7,7 +7,8 @@
 
 namespace {
 
-struct LayoutCase {
+struct LayoutCase
+{
     const char *name;
     QSize client;
     float width, height;

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <iostream>
 
 using namespace renderfix;
@@ -272,6 +273,12 @@ TEST(RenderCompose, DevshopSampleTemplates)
     if (python.isEmpty() || !QFile::exists(script))
         GTEST_SKIP() << "devshop's content generator is not available";
     QTemporaryDir root;
+    // the shop's library folders carry GBK names that QDir cannot remove; remove them byte-wise
+    struct RemoveAll
+    {
+        std::string path;
+        ~RemoveAll() { std::filesystem::remove_all(path); }
+    } cleanup{QFile::encodeName(root.path()).toStdString()};
     QProcess gen;
     gen.start(python, {script, "--root", root.path()});
     ASSERT_TRUE(gen.waitForFinished(120000));

@@ -384,7 +384,9 @@ TEST(DownloadJobPort, HttpPortSettingOfParamIni)
     {
         const char *text;
         int port;
-    } cases[] = {{"[main]\r\nhttpport=8080\r\n", 8080}, {"[main]\r\nweb=x\r\n", 80}, {"[main]\r\nhttpport=0\r\n", 80},
+    } cases[] = {{"[main]\r\nhttpport=8080\r\n", 8080},
+                 {"[main]\r\nweb=x\r\n", 80},
+                 {"[main]\r\nhttpport=0\r\n", 80},
                  {"[main]\r\nhttpport=70000\r\n", 80}};
     for (const auto &c : cases) {
         ASSERT_TRUE(writeFile(ini, c.text));

@@ -109,7 +109,8 @@ TEST(PercentBar, PercentOfTheRange)
     const struct
     {
         int lo, hi, pos, percent;
-    } cases[] = {{0, 100, 50, 50}, {0, 3, 1, 33}, {0, 0, 0, 0}, {0, 10, 12, 100}, {0, 10, -1, 0}, {0, 2000000, 1999999, 99}};
+    } cases[] = {{0, 100, 50, 50}, {0, 3, 1, 33},  {0, 0, 0, 0},
+                 {0, 10, 12, 100}, {0, 10, -1, 0}, {0, 2000000, 1999999, 99}};
     for (const auto &c : cases)
         EXPECT_EQ(PercentBar::percentOf(c.lo, c.hi, c.pos), c.percent) << c.hi << " " << c.pos;
     PercentBar bar;

@@ -18,8 +18,8 @@
 #include <QUrlQuery>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Readable QString values in failure messages.

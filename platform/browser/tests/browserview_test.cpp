@@ -110,8 +110,8 @@ TEST_F(BrowserViewTest, SameFragmentLinkClickedTwiceIsReportedTwiceWithDecodedTe
     click(QStringLiteral("cmd"));
     const QStringList first = collect(spy, 1);
     ASSERT_EQ(first.size(), 1);
-    EXPECT_TRUE(first.at(0).endsWith(QStringLiteral("#openframe|P01|R1|8|10|T01|相册|1001|album|big|")))
-        << first.at(0).toStdString();
+    EXPECT_EQ(first.at(0), pageUrl(QStringLiteral("page.html")).toString() +
+                               QStringLiteral("#openframe|P01|R1|8|10|T01|相册|1001|album|big|"));
 
     click(QStringLiteral("cmd"));
     const QStringList both = collect(spy, 2);
