@@ -141,7 +141,7 @@ void Document::parse(const QString &text)
     lastSectionIndex = -1;
     eol = QStringLiteral("\r\n");
     const qsizetype firstBreak = text.indexOf(u'\n');
-    if (firstBreak > 0 && text.at(firstBreak - 1) != u'\r')
+    if (firstBreak == 0 || (firstBreak > 0 && text.at(firstBreak - 1) != u'\r'))
         eol = QStringLiteral("\n");
 
     qsizetype start = 0;

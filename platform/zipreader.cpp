@@ -38,8 +38,26 @@ bool liesInside(const QString &path, const QString &root)
 struct ZipReader::Private
 {
     unzFile zip = nullptr;
+    bool emptyArchive = false; // an archive that is only an end record: open, no members
     QList<Member> members;
 };
+
+namespace {
+// minizip refuses an archive whose end record sits at offset 0 (a zip of no members, 22 bytes
+// plus an optional comment); it is a valid archive all the same.
+bool isBareEndRecord(const QString &zipPath)
+{
+    QFile f(zipPath);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || f.size() > 22 + 0xffff)
+        return false;
+    const QByteArray head = f.read(22);
+    if (!head.startsWith(QByteArray("PK\x05\x06", 4)))
+        return false;
+    const auto u16 = [&](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
+    // no entries, and the comment accounts for the rest of the file
+    return u16(8) == 0 && u16(10) == 0 && 22 + u16(20) == f.size();
+}
+} // namespace
 
 ZipReader::ZipReader() : d(new Private) {}
 
@@ -53,8 +71,17 @@ bool ZipReader::open(const QString &zipPath)
 {
     close();
     d->zip = unzOpen64(QFile::encodeName(zipPath).constData());
-    if (!d->zip)
+    if (!d->zip) {
+        d->emptyArchive = isBareEndRecord(zipPath);
+        return d->emptyArchive;
+    }
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(d->zip, &global) != UNZ_OK) {
+        close();
         return false;
+    }
+    if (global.number_entry == 0)
+        return true;
     // Index every member once, so name(i) and extract(i) need no walk through the central directory.
     int rc = unzGoToFirstFile(d->zip);
     while (rc == UNZ_OK) {
@@ -85,12 +112,13 @@ void ZipReader::close()
     if (d->zip)
         unzClose(d->zip);
     d->zip = nullptr;
+    d->emptyArchive = false;
     d->members.clear();
 }
 
 bool ZipReader::isOpen() const
 {
-    return d->zip != nullptr;
+    return d->zip != nullptr || d->emptyArchive;
 }
 
 int ZipReader::count() const

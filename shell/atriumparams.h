@@ -16,10 +16,10 @@ public:
 
     QString title = defaultTitle();
     QString vertitle = defaultVerTitle();
-    QString web;           // server host, without scheme or path
-    quint16 webport = 80;  // port of the form posts
-    int httpport = 80;     // port of the browser's and the downloads' addresses
-    QString workpath;      // data directory, '/'-separated, ending with '/' (empty: not chosen yet)
+    QString web;          // server host, without scheme or path
+    quint16 webport = 80; // port of the form posts
+    int httpport = 80;    // port of the browser's and the downloads' addresses
+    QString workpath;     // data directory, '/'-separated, ending with '/' (empty: not chosen yet)
     int reservedday = kDefaultReservedDay;
     QString updateDate = QString::fromLatin1(kDefaultUpdateDate); // installed data date
 

@@ -14,9 +14,7 @@
 #include <QTimer>
 
 CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_programDir(programDir)
-    , m_screenSize(screenSize)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_programDir(programDir), m_screenSize(screenSize)
 {
     setObjectName(QStringLiteral("CMainFrame"));
     m_params = AtriumParams::read(m_programDir);
@@ -149,9 +147,9 @@ bool CMainFrame::runSettings(QWidget *owner)
 
 void CMainFrame::askExit()
 {
-    const QString question = uploadsFinished()
-                                 ? QStringLiteral("确认退出本系统吗?")
-                                 : QStringLiteral("目前有订单没有完成上传,\r\n退出系统将会停止上传,\r\n确认退出本系统吗?");
+    const QString question =
+        uploadsFinished() ? QStringLiteral("确认退出本系统吗?")
+                          : QStringLiteral("目前有订单没有完成上传,\r\n退出系统将会停止上传,\r\n确认退出本系统吗?");
     if (prompter().askYesNo(this, QStringLiteral("提示"), question))
         close();
 }

@@ -7,8 +7,7 @@
 
 #include <QFileInfo>
 
-CProductPageDlg::CProductPageDlg(QWidget *parent)
-    : QDialog(parent)
+CProductPageDlg::CProductPageDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CProductPageDlg"));
     if (parent)

@@ -15,7 +15,8 @@ class CProductPageDlg : public QDialog
     Q_OBJECT
 public:
     // What the commands reach outside the page. Unset entries do nothing.
-    struct Hooks {
+    struct Hooks
+    {
         // "openframe": the editor frame's OpenAnProduct, then the upload host hides.
         std::function<void(const OpenFrameArgs &)> openProduct;
         // "localorder": the editor frame's list of unfinished orders.

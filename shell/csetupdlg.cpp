@@ -13,9 +13,7 @@
 #include <QRegularExpressionValidator>
 
 CSetupDlg::CSetupDlg(const QString &dataDir, int days, QWidget *parent)
-    : QDialog(parent)
-    , m_dataDir(dataDir)
-    , m_days(days)
+    : QDialog(parent), m_dataDir(dataDir), m_days(days)
 {
     setWindowTitle(QStringLiteral("系统设置"));
     setObjectName(QStringLiteral("CSetupDlg"));

@@ -4,14 +4,15 @@
 #include <cmath>
 
 namespace {
-struct Word {
+struct Word
+{
     PageCommand::Kind kind;
     const char16_t *text;
 };
 constexpr Word kWords[] = {
-    {PageCommand::OpenFrame, u"openframe"},       {PageCommand::LocalOrder, u"localorder"},
-    {PageCommand::About, u"about"},               {PageCommand::DelHData, u"delhdata"},
-    {PageCommand::SelfUpFile, u"selfupfile"},     {PageCommand::UploadSelfFile, u"uploadselffile"},
+    {PageCommand::OpenFrame, u"openframe"},   {PageCommand::LocalOrder, u"localorder"},
+    {PageCommand::About, u"about"},           {PageCommand::DelHData, u"delhdata"},
+    {PageCommand::SelfUpFile, u"selfupfile"}, {PageCommand::UploadSelfFile, u"uploadselffile"},
     {PageCommand::SystemSet, u"systemset"},
 };
 } // namespace

@@ -4,9 +4,10 @@
 #include <QList>
 #include <QString>
 
-struct OpenFrameArgs {
-    QString pcode;       // product code (the template id when the link leaves it empty)
-    QString runNumber;   // empty: add the product to the order already open
+struct OpenFrameArgs
+{
+    QString pcode;     // product code (the template id when the link leaves it empty)
+    QString runNumber; // empty: add the product to the order already open
     float width = 0;
     float height = 0;
     QString tpid;        // template id

@@ -17,7 +17,10 @@ public:
     static constexpr qint64 kPackageLimit = Q_INT64_C(1) << 32;
     static bool packageTooLarge(qint64 size) { return size >= kPackageLimit; }
 
-    static QString fileDialogCaption() { return QStringLiteral("选择设计好的文件包(zip或rar压缩包,文件尺寸要求小于4G)"); }
+    static QString fileDialogCaption()
+    {
+        return QStringLiteral("选择设计好的文件包(zip或rar压缩包,文件尺寸要求小于4G)");
+    }
     // "压缩包文件(*.zip;*.rar)" showing *.zip and *.rar, in the chooser's notation.
     static QString fileDialogFilter() { return QStringLiteral("压缩包文件(*.zip;*.rar) (*.zip *.rar)"); }
     static QString tooLargeMessage()

@@ -15,7 +15,8 @@ class StartupChecks
 public:
     enum Result { Proceed, ScreenTooSmall, AlreadyRunning };
 
-    struct Environment {
+    struct Environment
+    {
         QSize screenSize; // of the primary screen
         QDate today;      // local date
         QString lockPath; // the single-instance lock file

@@ -5,16 +5,15 @@
 #include <QPainter>
 
 TitleStrip::TitleStrip()
-    : m_tile(titleartwork::tile())
-    , m_logo(titleartwork::logo())
-    , m_close(titleartwork::closeButton())
-    , m_minimize(titleartwork::minimizeButton())
+    : m_tile(titleartwork::tile()), m_logo(titleartwork::logo()), m_close(titleartwork::closeButton()),
+      m_minimize(titleartwork::minimizeButton())
 {
     // "隶书" 28 thin and "宋体" 12 heavy; the families fall back to an installed Chinese face.
     m_titleFont.setFamilies({QStringLiteral("隶书"), QStringLiteral("LiSu"), QStringLiteral("WenQuanYi Micro Hei")});
     m_titleFont.setPixelSize(28);
     m_titleFont.setWeight(QFont::Thin);
-    m_vertitleFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
+    m_vertitleFont.setFamilies(
+        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
     m_vertitleFont.setPixelSize(12);
     m_vertitleFont.setWeight(QFont::Black);
 }

@@ -1,9 +1,6 @@
 #include "browserpage.h"
 
-BrowserPage::BrowserPage(QObject *parent)
-    : QWebEnginePage(parent)
-{
-}
+BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent) {}
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {

@@ -71,8 +71,7 @@ const char kNavigationScript[] = R"JS(
 )JS";
 } // namespace
 
-BrowserView::BrowserView(QWidget *parent)
-    : QWebEngineView(parent)
+BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
 {
     m_page = new BrowserPage(this);
     m_channel = new QWebChannel(m_page);

@@ -177,6 +177,16 @@ TEST_F(ProfileTest, MissingSectionIsAppendedAndCommentsStay)
     EXPECT_EQ(bytesOf(path()), gbk::encode("; made by hand\n[a]\nk=1\n\n; trailing comment\n[新节]\n键=值\n"));
 }
 
+TEST_F(ProfileTest, KeepsTheFilesLineEnds)
+{
+    putText(path(), "\n[a]\nk=1\n");
+    EXPECT_TRUE(Profile::writeInt(path(), "b", "k", 2));
+    EXPECT_EQ(textOf(path()), "\n[a]\nk=1\n[b]\nk=2\n");
+    putText(path("crlf.ini"), "[a]\r\nk=1");
+    EXPECT_TRUE(Profile::writeInt(path("crlf.ini"), "a", "j", 2));
+    EXPECT_EQ(textOf(path("crlf.ini")), "[a]\r\nk=1\r\nj=2\r\n");
+}
+
 TEST_F(ProfileTest, WriteIntoDuplicateGoesToFirstSectionAndKey)
 {
     putText(path(), "[a]\nk=1\nk=2\n[a]\nk=3\n");

@@ -5,7 +5,8 @@
 
 namespace {
 
-struct CommandCase {
+struct CommandCase
+{
     const char *name;
     QString address;
     QList<PageCommand::Kind> kinds;
@@ -26,7 +27,9 @@ const QString kPage = QStringLiteral("http://shop/zadadirud/clientproduct/mainpr
 INSTANTIATE_TEST_SUITE_P(
     Table, PageCommandMatch,
     ::testing::Values(
-        CommandCase{"openframe", kPage + QStringLiteral("#openframe|P01|R1|8|10|T01|Album|1001|album|big|"), {PageCommand::OpenFrame}},
+        CommandCase{"openframe",
+                    kPage + QStringLiteral("#openframe|P01|R1|8|10|T01|Album|1001|album|big|"),
+                    {PageCommand::OpenFrame}},
         CommandCase{"openfram_does_nothing", kPage + QStringLiteral("#openfram"), {}},
         CommandCase{"openframe_bare", kPage + QStringLiteral("#openframe"), {PageCommand::OpenFrame}},
         CommandCase{"about", kPage + QStringLiteral("#about"), {PageCommand::About}},
@@ -42,11 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"uploadselffil_too_short", kPage + QStringLiteral("#uploadselffil"), {}},
         CommandCase{"systemset", kPage + QStringLiteral("#systemset"), {PageCommand::SystemSet}},
         CommandCase{"no_hash_whole_address", QStringLiteral("about:blank"), {PageCommand::About}},
-        CommandCase{"plain_page", kPage, {}},
-        CommandCase{"empty_fragment", kPage + QStringLiteral("#"), {}}),
+        CommandCase{"plain_page", kPage, {}}, CommandCase{"empty_fragment", kPage + QStringLiteral("#"), {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct OpenFrameCase {
+struct OpenFrameCase
+{
     const char *name;
     QString command;
     OpenFrameArgs expected;
@@ -75,8 +78,14 @@ TEST_P(OpenFrameParse, ReadsTheNineFields)
 OpenFrameArgs args(const char16_t *pcode, const char16_t *run, float w, float h, const char16_t *tpid,
                    const char16_t *pname, const char16_t *kind, const char16_t *path, const char16_t *sub)
 {
-    return OpenFrameArgs{QString::fromUtf16(pcode), QString::fromUtf16(run), w, h, QString::fromUtf16(tpid),
-                         QString::fromUtf16(pname), QString::fromUtf16(kind), QString::fromUtf16(path),
+    return OpenFrameArgs{QString::fromUtf16(pcode),
+                         QString::fromUtf16(run),
+                         w,
+                         h,
+                         QString::fromUtf16(tpid),
+                         QString::fromUtf16(pname),
+                         QString::fromUtf16(kind),
+                         QString::fromUtf16(path),
                          QString::fromUtf16(sub)};
 }
 
@@ -87,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                       args(u"P01", u"R1", 8, 10, u"T01", u"Album", u"1001", u"album", u"big")},
         OpenFrameCase{"empty_code_takes_template_id", QStringLiteral("openframe||R1|8|10|T01|Album|1001|album|big|"),
                       args(u"T01", u"R1", 8, 10, u"T01", u"Album", u"1001", u"album", u"big")},
-        OpenFrameCase{"no_bars_all_empty", QStringLiteral("openframe"),
-                      args(u"", u"", 0, 0, u"", u"", u"", u"", u"")},
-        OpenFrameCase{"last_field_without_bar_is_empty", QStringLiteral("openframe|P01|R1|8|10|T01|Album|1001|album|big"),
+        OpenFrameCase{"no_bars_all_empty", QStringLiteral("openframe"), args(u"", u"", 0, 0, u"", u"", u"", u"", u"")},
+        OpenFrameCase{"last_field_without_bar_is_empty",
+                      QStringLiteral("openframe|P01|R1|8|10|T01|Album|1001|album|big"),
                       args(u"P01", u"R1", 8, 10, u"T01", u"Album", u"1001", u"album", u"")},
         OpenFrameCase{"short_link", QStringLiteral("openframe|P01|R1|8"),
                       args(u"P01", u"R1", 0, 0, u"", u"", u"", u"", u"")},

@@ -101,7 +101,8 @@ protected:
     }
     void loadMain()
     {
-        ASSERT_TRUE(loadAndWait(s_page->browser(), [] { s_page->loadMainPage(); }, "mainproduct.asp"));
+        ASSERT_TRUE(loadAndWait(
+            s_page->browser(), [] { s_page->loadMainPage(); }, "mainproduct.asp"));
         // The page script is connected once a fragment set by script comes back.
         int reports = 0;
         const auto c = QObject::connect(s_page->browser(), &BrowserView::navigationAboutToStart,
@@ -225,7 +226,8 @@ TEST_F(ShopPages, PackageOf4GiBIsRefusedAndOneByteLessGoesToThePackagePage)
     // The package page shows the file (sent escaped, in GBK) and its pick answers "selfupfile".
     ASSERT_TRUE(s_shop->setFault("auto_select", "1"));
     picks.queueFiles({fits});
-    ASSERT_TRUE(loadAndWait(s_page->browser(), [this] { click("cmd-uploadselffile"); }, "selectzipproduct.asp"));
+    ASSERT_TRUE(loadAndWait(
+        s_page->browser(), [this] { click("cmd-uploadselffile"); }, "selectzipproduct.asp"));
     EXPECT_EQ(s_page->packagePath(), fits);
     EXPECT_EQ(jsString(s_page->browser()->page(), "document.getElementById('filename').textContent"), fits);
     ASSERT_TRUE(waitFor([&] { return !productLists.isEmpty(); }));
@@ -265,8 +267,9 @@ TEST_F(MainWindow, ChildrenMessagesAndTitleButtons)
 {
     CMainFrame main(programDir, QSize(1920, 1080));
     EXPECT_TRUE(picks.asked.isEmpty()); // a data directory is set: no settings dialog
-    main.create(); // starts loading the main product page
-    ASSERT_TRUE(loadAndWait(main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
+    main.create();                      // starts loading the main product page
+    ASSERT_TRUE(loadAndWait(
+        main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
     EXPECT_EQ(main.geometry(), QRect(0, 0, 1920, 1050));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Lumivane--Kovel出品!"));
     EXPECT_EQ(main.titleStrip().tileOrigins().size(), 25);
@@ -282,8 +285,8 @@ TEST_F(MainWindow, ChildrenMessagesAndTitleButtons)
 
     main.handleMessage(UM_HIDE_PAGE);
     EXPECT_FALSE(main.productPage()->isVisible());
-    EXPECT_TRUE(loadAndWait(main.productPage()->browser(), [&] { main.handleMessage(UM_GO_HOME); },
-                            "mainproduct.asp"));
+    EXPECT_TRUE(loadAndWait(
+        main.productPage()->browser(), [&] { main.handleMessage(UM_GO_HOME); }, "mainproduct.asp"));
     EXPECT_TRUE(main.productPage()->isVisible());
     EXPECT_LE(main.frame()->geometry().right(), 0); // out of view
 

@@ -36,8 +36,7 @@ protected:
     }
     // Runs `body` on the modal dialog that opens next (polling, so it also works when the
     // dialog opens later than the next event).
-    template<typename Dialog>
-    static void onNextModal(std::function<void(Dialog *)> body)
+    template <typename Dialog> static void onNextModal(std::function<void(Dialog *)> body)
     {
         auto *timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [timer, body] {
@@ -55,7 +54,8 @@ protected:
     QTemporaryDir tmp;
 };
 
-struct FolderCase {
+struct FolderCase
+{
     const char *name;
     QString chosen, candidate;
 };
@@ -69,15 +69,15 @@ TEST_P(CandidateFolder, AddsLumivaneBelowAnAbsoluteLocalFolder)
     EXPECT_EQ(SetupSettings::candidateFolder(GetParam().chosen), GetParam().candidate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CandidateFolder,
-    ::testing::Values(FolderCase{"root", "/", "/lumivane/"}, FolderCase{"folder", "/data", "/data/lumivane/"},
-                      FolderCase{"trailing_slash", "/data/", "/data/lumivane/"},
-                      FolderCase{"doubled", "/data//x//", "/data/x/lumivane/"},
-                      FolderCase{"backslashes", "/data\\x", "/data/x/lumivane/"},
-                      FolderCase{"cancelled", "", ""}, FolderCase{"relative", "data/x", ""},
-                      FolderCase{"network_share", "//server/share", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CandidateFolder,
+                         ::testing::Values(FolderCase{"root", "/", "/lumivane/"},
+                                           FolderCase{"folder", "/data", "/data/lumivane/"},
+                                           FolderCase{"trailing_slash", "/data/", "/data/lumivane/"},
+                                           FolderCase{"doubled", "/data//x//", "/data/x/lumivane/"},
+                                           FolderCase{"backslashes", "/data\\x", "/data/x/lumivane/"},
+                                           FolderCase{"cancelled", "", ""}, FolderCase{"relative", "data/x", ""},
+                                           FolderCase{"network_share", "//server/share", ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedUser, ApplyWritesDaysThenFolderAndCreatesTheDataFolders)
 {
@@ -95,7 +95,8 @@ TEST_F(ScriptedUser, ApplyWritesDaysThenFolderAndCreatesTheDataFolders)
     ASSERT_GE(days, 0) << text.toStdString();
     ASSERT_GE(work, 0) << text.toStdString();
     EXPECT_LT(days, work);
-    for (const char *sub : {"orderpath", "templet", "artframe", "backcolor", "backphoto", "frame", "maskframe", "sigil"})
+    for (const char *sub :
+         {"orderpath", "templet", "artframe", "backcolor", "backphoto", "frame", "maskframe", "sigil"})
         EXPECT_TRUE(QFileInfo(dataDir + sub).isDir()) << sub;
 }
 
@@ -136,7 +137,8 @@ TEST_F(ScriptedUser, FolderButtonShowsTheLumivaneFolderOrRefusesWithTheMessage)
     EXPECT_EQ(dlg.dataDirEdit()->text(), tmp.path() + "/lumivane/");
 }
 
-struct DaysCase {
+struct DaysCase
+{
     QString days;
     bool accepted;
 };

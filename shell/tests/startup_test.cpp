@@ -16,7 +16,8 @@
 
 namespace {
 
-struct ScreenCase {
+struct ScreenCase
+{
     int w, h;
     bool starts;
 };
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenCheck,
                                            ScreenCase{1279, 1024, false}, ScreenCase{1280, 768, true},
                                            ScreenCase{1920, 1080, true}));
 
-struct DateCase {
+struct DateCase
+{
     QDate date;
     bool warns;
 };
@@ -144,9 +146,10 @@ TEST(AtriumParamsFile, ReadsEveryKeyInGbk)
 {
     QTemporaryDir dir;
     const QString programDir = dir.path() + u'/';
-    writeGbk(programDir + "param.ini", QStringLiteral("[main]\r\ntitle=欢迎光临\r\nvertitle=版本 1.0\r\nweb=shop.example\r\n"
-                                                      "webport=70000\r\nhttpport=8080\r\nworkpath=/data/lumivane\r\n"
-                                                      "reservedday=90\r\n"));
+    writeGbk(programDir + "param.ini",
+             QStringLiteral("[main]\r\ntitle=欢迎光临\r\nvertitle=版本 1.0\r\nweb=shop.example\r\n"
+                            "webport=70000\r\nhttpport=8080\r\nworkpath=/data/lumivane\r\n"
+                            "reservedday=90\r\n"));
     writeGbk(programDir + "ver_ctrl.ini", QStringLiteral("[version_control]\r\nupdate=2019-1-20\r\n"));
     const AtriumParams p = AtriumParams::read(programDir);
     EXPECT_EQ(p.title, QStringLiteral("欢迎光临"));
@@ -193,7 +196,8 @@ TEST(TitleStripLayout, ButtonsSitAtTheRightEnd)
     EXPECT_EQ(strip.hitTest(QPoint(1880, 2)), TitleStrip::NoButton);
 }
 
-struct ClickCase {
+struct ClickCase
+{
     const char *name;
     QPoint down, up;
     TitleStrip::Button acts;
@@ -232,7 +236,7 @@ TEST(TitleStripPaint, BackgroundTilesButtonsAndTitleColour)
     QPainter p(&img);
     strip.paint(p, img.rect());
     p.end();
-    EXPECT_EQ(img.pixelColor(640, 60), QColor(80, 80, 80)); // below the strip: the client fill
+    EXPECT_EQ(img.pixelColor(640, 60), QColor(80, 80, 80));  // below the strip: the client fill
     EXPECT_NE(img.pixelColor(1000, 15), QColor(80, 80, 80)); // the strip is tiled
     // The close button's face differs from the strip around it.
     EXPECT_NE(img.pixelColor(1280 - 12, 16), img.pixelColor(1280 - 60, 16));

@@ -204,3 +204,28 @@ TEST(TextView, OutlinedTextStrokesAroundTheFill)
     EXPECT_GT(count(canvas, v.box(), qRgb(255, 0, 0), 30), 50);
     EXPECT_GT(count(canvas, v.box(), qRgb(0, 0, 255), 30), 50);
 }
+
+TEST(TextView, CanvasResolutionDoesNotChangeTheTextSize)
+{
+    // page pictures often carry 300 dpi, and the saved page image is given 300 dpi; plain and
+    // outlined text must keep their pixel size on such a canvas
+    for (int outlined : {0, 1}) {
+        CTextRecord r = sampleRecord();
+        r.textstr = QStringLiteral("HHHH");
+        r.fontsize = 40;
+        r.textcolor = 0;
+        r.specific = outlined;
+        r.linewidth = 1;
+        r.framecolor = 0;
+        CTextView v(&r, {1, 1});
+        QImage normal = solid(300, 200, qRgb(255, 255, 255));
+        QImage dense = normal;
+        dense.setDotsPerMeterX(11811);
+        dense.setDotsPerMeterY(11811);
+        v.draw(normal);
+        v.draw(dense);
+        const int a = count(normal, normal.rect(), 0, 100), b = count(dense, dense.rect(), 0, 100);
+        EXPECT_GT(a, 200) << outlined;
+        EXPECT_NEAR(b, a, a / 20) << outlined;
+    }
+}

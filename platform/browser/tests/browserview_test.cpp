@@ -14,7 +14,8 @@ namespace {
 using uiwait::waitFor;
 
 // Records what the view reports while it lives.
-struct Reports {
+struct Reports
+{
     explicit Reports(BrowserView *view)
     {
         m_about = QObject::connect(view, &BrowserView::navigationAboutToStart,
@@ -51,8 +52,7 @@ protected:
                   "<div id='big' style='position:absolute;left:0;top:200px;width:300px;height:100px'>"
                   "<a id='biglink' href='#systemset' style='display:block;width:300px;height:100px'>big</a></div>"
                   "</body></html>");
-        writePage(QStringLiteral("other.html"),
-                  "<html><body><a id='back' href='page.html'>back</a></body></html>");
+        writePage(QStringLiteral("other.html"), "<html><body><a id='back' href='page.html'>back</a></body></html>");
         s_view = new BrowserView;
         s_view->resize(800, 600);
         s_view->show();

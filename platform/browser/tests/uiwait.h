@@ -41,8 +41,14 @@ inline void mouse(QWidget *w, QEvent::Type type, const QPoint &pos)
     QCoreApplication::sendEvent(w, &e);
 }
 
-inline void press(QWidget *w, const QPoint &pos) { mouse(w, QEvent::MouseButtonPress, pos); }
-inline void release(QWidget *w, const QPoint &pos) { mouse(w, QEvent::MouseButtonRelease, pos); }
+inline void press(QWidget *w, const QPoint &pos)
+{
+    mouse(w, QEvent::MouseButtonPress, pos);
+}
+inline void release(QWidget *w, const QPoint &pos)
+{
+    mouse(w, QEvent::MouseButtonRelease, pos);
+}
 inline void click(QWidget *w, const QPoint &pos)
 {
     press(w, pos);
