@@ -29,7 +29,7 @@ const QSize kCanvas(1000, 800);
 QString cacheDir()
 {
     static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-render-v1/";
+        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-render-v2/";
         QDir().mkpath(d);
         return d;
     }();
@@ -47,7 +47,7 @@ QString ensureImage(const QString &name, const QSize &size, int seed, const char
         QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             noise = noise * 1664525u + 1013904223u; // photo-like detail so the decoder has real work
-            const int n = int(noise >> 27);
+            const int n = int(noise >> 29);         // grain of a few levels, as in a camera photo
             line[x] = qRgb((x * 255 / size.width() + seed * 40 + n) & 0xff, (y * 255 / size.height() + n) & 0xff,
                            ((x + y) / 16 + seed * 70 + n) & 0xff);
         }

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QSet>
 
 #include <atomic>
 #include <deque>
@@ -362,6 +363,16 @@ struct Entry
     quint64 lastUse = 0;
 };
 
+// Files whose stamp the calling thread checked inside its read scope: within one scope a file is
+// looked at on disk once, however many keys are read from it.
+struct ReadScopeState
+{
+    int depth = 0;
+    QSet<QString> checked;
+    QString lastChecked;
+};
+thread_local ReadScopeState t_readScope;
+
 class Cache
 {
 public:
@@ -372,10 +383,20 @@ public:
     std::atomic<quint64> persists{0};
 
     // The file's current parse, read again when the file changed on disk. Mutex held.
-    Entry &current(const QString &key)
+    // Writers pass forWrite so that a write never builds on a parse the disk has left behind.
+    Entry &current(const QString &key, bool forWrite = false)
     {
-        const Stamp now = stampOf(key);
         Entry &e = m_entries[key];
+        if (!forWrite && t_readScope.depth > 0 && e.loaded && e.generation != 0 &&
+            (key == t_readScope.lastChecked || t_readScope.checked.contains(key))) {
+            e.lastUse = ++m_clock;
+            return e;
+        }
+        if (t_readScope.depth > 0) {
+            t_readScope.checked.insert(key);
+            t_readScope.lastChecked = key;
+        }
+        const Stamp now = stampOf(key);
         if (e.generation == 0 || !(e.stamp == now)) {
             e.generation = ++m_generation;
             e.loaded = false;
@@ -392,7 +413,7 @@ public:
     // batch started from. Mutex held.
     Document take(const QString &key, quint64 *generation)
     {
-        Entry &e = current(key);
+        Entry &e = current(key, true);
         *generation = e.generation;
         e.loaded = false;
         --m_loaded;
@@ -531,12 +552,29 @@ struct BatchState
     QHash<QString, std::shared_ptr<Pending>> files;
     QStringList order; // persist in the order the files were first touched
 
+    // The file found last: a save writes one file many times in a row.
+    mutable QString lastKey;
+    mutable Pending *lastPending = nullptr;
+
     Pending *find(const QString &key) const
     {
         if (files.isEmpty())
             return nullptr;
+        if (lastPending && key == lastKey)
+            return lastPending;
         const auto it = files.constFind(key);
-        return it == files.cend() ? nullptr : it->get();
+        if (it == files.cend())
+            return nullptr;
+        lastKey = key;
+        lastPending = it->get();
+        return lastPending;
+    }
+    void clear()
+    {
+        files.clear();
+        order.clear();
+        lastKey.clear();
+        lastPending = nullptr;
     }
 };
 
@@ -554,14 +592,13 @@ bool persistBatch()
         } else {
             // Someone else wrote the file since the batch took it: their keys stay, ours are
             // applied on top, as key-by-key writes would have done.
-            Document doc = c.current(key).doc;
+            Document doc = c.current(key, true).doc;
             for (const Op &op : std::as_const(p.ops))
                 op.applyTo(doc);
             ok = c.persist(key, std::move(doc)) && ok;
         }
     }
-    t_batch.files.clear();
-    t_batch.order.clear();
+    t_batch.clear();
     return ok;
 }
 
@@ -586,7 +623,7 @@ bool change(const QString &path, Op &&op)
         return true;
     }
     QMutexLocker lock(&c.mutex);
-    Entry &e = c.current(key);
+    Entry &e = c.current(key, true);
     Document doc = e.doc; // implicitly shared: only the section that changes is copied
     if (!op.applyTo(doc))
         return true; // nothing to change: the file stays as it is
@@ -743,6 +780,19 @@ void Profile::forgetAll()
 quint64 Profile::persistCount()
 {
     return cache().persists.load(std::memory_order_relaxed);
+}
+
+ProfileReadScope::ProfileReadScope()
+{
+    ++t_readScope.depth;
+}
+
+ProfileReadScope::~ProfileReadScope()
+{
+    if (--t_readScope.depth == 0) {
+        t_readScope.checked.clear();
+        t_readScope.lastChecked.clear();
+    }
 }
 
 ProfileBatch::ProfileBatch()

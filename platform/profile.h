@@ -46,6 +46,18 @@ public:
     static quint64 persistCount();
 };
 
+// RAII read scope for loops that read many keys: inside it, each file is checked on disk once
+// (the first time it is read) instead of at every read. Changes made through Profile are seen
+// at once; changes made by another program during the scope are not. Thread-local, nests.
+class ProfileReadScope
+{
+public:
+    ProfileReadScope();
+    ~ProfileReadScope();
+    ProfileReadScope(const ProfileReadScope &) = delete;
+    ProfileReadScope &operator=(const ProfileReadScope &) = delete;
+};
+
 // RAII write scope: many key writes, one persist per file.
 // Batches nest; the outermost one persists. Thread-local.
 class ProfileBatch

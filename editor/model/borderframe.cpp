@@ -28,8 +28,10 @@ bool BorderFrame::load(const QString &purlpathname, const QString &purlid, doubl
     if (purlid.isEmpty())
         return false;
     const QString base = tileFolder(purlpathname, purlid) + purlid;
-    setTiles(PhotoCache::loadPicture(base + QStringLiteral("_1.jpg")), PhotoCache::loadPicture(base + QStringLiteral("_2.jpg")),
-             PhotoCache::loadPicture(base + QStringLiteral("_1.bmp")), PhotoCache::loadPicture(base + QStringLiteral("_2.bmp")),
+    setTiles(PhotoCache::loadPicture(base + QStringLiteral("_1.jpg")),
+             PhotoCache::loadPicture(base + QStringLiteral("_2.jpg")),
+             PhotoCache::loadPicture(base + QStringLiteral("_1.bmp")),
+             PhotoCache::loadPicture(base + QStringLiteral("_2.bmp")),
              PhotoCache::loadPicture(base + QStringLiteral("_3.bmp")), scaleX, scaleY);
     return hasEdge();
 }

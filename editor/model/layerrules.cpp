@@ -41,40 +41,56 @@ float zoomOut(float zoom)
 int turnLeft(int state)
 {
     switch (state) {
-    case 0: return 1;
-    case 1: return 3;
-    case 3: return 2;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 3;
+    case 3:
+        return 2;
+    default:
+        return 0;
     }
 }
 
 int turnRight(int state)
 {
     switch (state) {
-    case 0: return 2;
-    case 2: return 3;
-    case 3: return 1;
-    default: return 0;
+    case 0:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    default:
+        return 0;
     }
 }
 
 int stateAngle(int state)
 {
     switch (state) {
-    case 1: return -90;
-    case 2: return 90;
-    case 3: return 180;
-    default: return 0;
+    case 1:
+        return -90;
+    case 2:
+        return 90;
+    case 3:
+        return 180;
+    default:
+        return 0;
     }
 }
 
 int stateFromAngle(int angle)
 {
     switch (angle) {
-    case 90: return 2;
-    case -90: return 1;
-    case 180: return 3;
-    default: return 0;
+    case 90:
+        return 2;
+    case -90:
+        return 1;
+    case 180:
+        return 3;
+    default:
+        return 0;
     }
 }
 

@@ -115,7 +115,7 @@ private:
 
     QString m_bkfile;
     PhotoCache m_photo;
-    QImage m_photoImage;   // decoded at m_drawn
+    QImage m_photoImage; // decoded at m_drawn
     enum class Fit { Due, Stretch, Keep };
     Fit m_fit = Fit::Due;
     QSize m_fitted, m_drawn;

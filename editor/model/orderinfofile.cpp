@@ -43,6 +43,7 @@ bool OrderInfoFile::save(const QString &f, const ProductList &basket, int photon
 
 OrderInfo OrderInfoFile::read(const QString &f)
 {
+    const ProfileReadScope readScope; // one look at the file on disk for all its keys
     OrderInfo info;
     const QString main = QStringLiteral("main");
     const int pcount = Profile::readInt(f, main, QStringLiteral("pcount"));

@@ -1,3 +1,4 @@
+#include "profile.h"
 #include "orderrestore.h"
 
 #include "producteditfile.h"
@@ -5,6 +6,7 @@
 
 RestoredOrder OrderRestore::restoreOrder(const QString &datePath, const QString &runNumber)
 {
+    const ProfileReadScope readScope; // one look at the file on disk for all its keys
     RestoredOrder r;
     OrderInfo info = OrderInfoFile::read(OrderInfoFile::path(datePath, runNumber));
     r.basket = std::move(info.products);

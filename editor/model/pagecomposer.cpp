@@ -127,7 +127,8 @@ void CPageComposer::load(CPageRecord *page, const QSize &size, int pageIndex)
     m_scale = scaleFor(picture, size);
     QFuture<QImage> bg = QtConcurrent::run([page, size, pageIndex] { return backgroundImage(*page, size, pageIndex); });
     QFuture<QImage> replaced;
-    const bool needReplaced = page->background && (page->backgroundImage.isNull() || page->backgroundImage.size() != size);
+    const bool needReplaced =
+        page->background && (page->backgroundImage.isNull() || page->backgroundImage.size() != size);
     if (needReplaced) {
         const CLayerRecord *record = page->background.get();
         replaced = QtConcurrent::run([record, size] { return backgroundRecordImage(*record, size); });

@@ -19,9 +19,9 @@
 // The decoration of one page of a two-page spread (only while the product's pagestyle is 2).
 struct SpreadDecoration
 {
-    int band = 0;          // margin band thickness, pixels
-    bool leftPage = true;  // the left page of the pair (gutter on its right side)
-    QImage shading;        // the page's gutter shading, stretched to the page height; may be null
+    int band = 0;         // margin band thickness, pixels
+    bool leftPage = true; // the left page of the pair (gutter on its right side)
+    QImage shading;       // the page's gutter shading, stretched to the page height; may be null
 };
 
 class CPageComposer
@@ -64,7 +64,11 @@ public:
     // Builds the background, the display scales and one view per layer and text of the page, and
     // decodes pictures, photos and the background in parallel. The page must outlive the composer.
     void load(CPageRecord *page, const QSize &size, int pageIndex);
-    void setSpread(const SpreadDecoration &spread) { m_spread = spread; m_hasSpread = true; }
+    void setSpread(const SpreadDecoration &spread)
+    {
+        m_spread = spread;
+        m_hasSpread = true;
+    }
     void clearSpread() { m_hasSpread = false; }
     // Recomposes the whole canvas.
     void compose();

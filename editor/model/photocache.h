@@ -23,15 +23,12 @@ public:
     QImage photo(const QString &path, const QSize &size);
     // The photo's own size (header only), cached with the path.
     QSize sourceSize(const QString &path);
-    bool holds(const QString &path, const QSize &size) const
-    {
-        return m_tried && m_path == path && m_size == size;
-    }
+    bool holds(const QString &path, const QSize &size) const { return m_tried && m_path == path && m_size == size; }
     void clear();
 
 private:
-    QString m_path;       // file of m_image
-    QSize m_size;         // size m_image was decoded at
+    QString m_path; // file of m_image
+    QSize m_size;   // size m_image was decoded at
     QImage m_image;
     bool m_tried = false; // a failed decode is not retried at the same path and size
     QString m_sourcePath; // file of m_sourceSize

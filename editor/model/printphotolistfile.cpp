@@ -36,6 +36,7 @@ bool PrintPhotoListFile::save(const QString &f, const QList<PrintPhotoEntry> &ph
 
 QList<PrintPhotoEntry> PrintPhotoListFile::read(const QString &f)
 {
+    const ProfileReadScope readScope; // one look at the file on disk for all its keys
     QList<PrintPhotoEntry> photos;
     const int pcount = Profile::readInt(f, QStringLiteral("main"), QStringLiteral("pcount"));
     auto text = [&](const QString &s, const char *key) {

@@ -194,6 +194,7 @@ bool ProductEditFile::saveAll(const QString &filePath, const PageList &pages)
 
 std::unique_ptr<CPageRecord> ProductEditFile::restorePage(const QString &f, int number)
 {
+    const ProfileReadScope readScope; // one look at the file on disk for all its keys
     auto page = std::make_unique<CPageRecord>();
     const QString s = pageSection(number);
     const int bdiy = readInt(f, s, "bdiy");
@@ -238,6 +239,7 @@ std::unique_ptr<CPageRecord> ProductEditFile::restorePage(const QString &f, int 
 
 void ProductEditFile::restorePages(const QString &filePath, int pageCount, PageList &pages)
 {
+    const ProfileReadScope readScope;
     const int count = std::min(pageCount, kMaxPages);
     for (int i = 1; i <= count; ++i)
         pages.append(restorePage(filePath, i));

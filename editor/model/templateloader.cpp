@@ -132,6 +132,7 @@ std::unique_ptr<CPageRecord> TemplateLoader::loadPage(const QString &folder, con
 
 void TemplateLoader::loadPages(const QString &folder, const QString &iniPath, int pageCount, PageList &pages)
 {
+    const ProfileReadScope readScope; // one look at the file on disk for all its keys
     if (folder.isEmpty() || iniPath.isEmpty())
         return;
     const int count = std::min(pageCount, kMaxPages);

@@ -44,7 +44,8 @@ QStringList numbers(std::initializer_list<const char *> list)
 
 QStringList CTextAttrDlg::defaultFaces()
 {
-    return {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体_GB2312"), QStringLiteral("仿宋_GB2312")};
+    return {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体_GB2312"),
+            QStringLiteral("仿宋_GB2312")};
 }
 
 CTextAttrDlg::CTextAttrDlg(CTextRecord *record, bool isNew, const QPoint &point, const QStringList &fontList,
@@ -159,10 +160,14 @@ CTextAttrDlg::CTextAttrDlg(CTextRecord *record, bool isNew, const QPoint &point,
 QCheckBox *CTextAttrDlg::alignCheck(int align) const
 {
     switch (align) {
-    case 1: return m_left;
-    case 2: return m_centre;
-    case 3: return m_right;
-    default: return nullptr;
+    case 1:
+        return m_left;
+    case 2:
+        return m_centre;
+    case 3:
+        return m_right;
+    default:
+        return nullptr;
     }
 }
 

@@ -18,9 +18,9 @@ bool isInstalled(const QString &family)
 // Face names of Chinese fonts that are written in Latin letters.
 bool isLatinNamedChineseFace(const QString &face)
 {
-    static const char *const names[] = {"simsun", "nsimsun", "simhei", "kaiti", "kaiti_gb2312", "fangsong",
-                                        "fangsong_gb2312", "microsoft yahei", "youyuan", "lisu", "stsong",
-                                        "stheiti", "stkaiti", "stfangsong", "mingliu", "pmingliu"};
+    static const char *const names[] = {
+        "simsun",  "nsimsun", "simhei", "kaiti",   "kaiti_gb2312", "fangsong",   "fangsong_gb2312", "microsoft yahei",
+        "youyuan", "lisu",    "stsong", "stheiti", "stkaiti",      "stfangsong", "mingliu",         "pmingliu"};
     const QString f = face.trimmed().toLower();
     for (const char *n : names)
         if (f == QLatin1String(n))
@@ -40,8 +40,8 @@ bool isChineseFace(const QString &face)
 QString cjkFamily()
 {
     static const QString family = [] {
-        static const char *const preferred[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC",
-                                                "WenQuanYi Zen Hei", "Droid Sans Fallback", "AR PL UMing CN"};
+        static const char *const preferred[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC",    "Source Han Sans SC",
+                                                "WenQuanYi Zen Hei",   "Droid Sans Fallback", "AR PL UMing CN"};
         for (const char *p : preferred)
             if (isInstalled(QString::fromLatin1(p)))
                 return QString::fromLatin1(p);

@@ -42,6 +42,7 @@ bool UploadListFile::saveEntry(const QString &f, CPhotoRecord &r, int n, bool st
 
 void UploadListFile::read(const QString &f, PhotoList &list)
 {
+    const ProfileReadScope readScope; // one look at the file on disk for all its keys
     const int count = Profile::readInt(f, QStringLiteral("main"), QStringLiteral("count"));
     const QString zero = QStringLiteral("0");
     for (int n = 1; n <= count && n <= kMaxPhotos; ++n) {

@@ -261,6 +261,22 @@ TEST_F(ProfileTest, SeesChangesMadeBehindItsBack)
     EXPECT_EQ(Profile::readInt(path(), "a", "k", -1), -1);
 }
 
+TEST_F(ProfileTest, ReadScopeLooksAtTheDiskOncePerFile)
+{
+    putText(path(), "[a]\nk=1\n");
+    {
+        const ProfileReadScope scope;
+        EXPECT_EQ(Profile::readInt(path(), "a", "k"), 1);
+        putText(path(), "[a]\nk=22\n"); // another program, during the scope: not looked at again
+        EXPECT_EQ(Profile::readInt(path(), "a", "k"), 1);
+        EXPECT_TRUE(Profile::writeInt(path(), "a", "j", 5)); // a write looks at the disk first
+        EXPECT_EQ(Profile::readInt(path(), "a", "j"), 5);
+        EXPECT_EQ(Profile::readInt(path(), "a", "k"), 22);
+    }
+    putText(path(), "[a]\nk=333\n");
+    EXPECT_EQ(Profile::readInt(path(), "a", "k"), 333); // after the scope the disk counts again
+}
+
 TEST_F(ProfileTest, SamePathSpelledTwiceIsOneFile)
 {
     EXPECT_TRUE(Profile::writeString(path(), "a", "k", "v"));

@@ -335,3 +335,30 @@ TEST_F(MainWindow, ChildrenMessagesAndTitleButtons)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindow, ProductLinkOpensTheEditorAndHomeComesBack)
+{
+    CMainFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    ASSERT_TRUE(loadAndWait(main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
+    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
+    uiwait::pump(300);
+
+    // The template is fetched from the shop and unpacked; the editor then covers the window and
+    // the product page is hidden.
+    main.productPage()->browser()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('prod-P01').click();"));
+    ASSERT_TRUE(waitFor([&] { return !main.productPage()->isVisible(); }, 60000));
+    EXPECT_EQ(main.frame()->geometry(), QRect(0, 0, 1920, 1050));
+    EXPECT_EQ(main.frame()->basketSize(), 1);
+    EXPECT_TRUE(main.frame()->runNumber().startsWith(QDate::currentDate().toString("yyyyMMdd")));
+    EXPECT_TRUE(QFileInfo(dataDir + "templet/T1001/frameini.ini").isFile());
+
+    main.handleMessage(UM_GO_HOME);
+    EXPECT_TRUE(main.productPage()->isVisible());
+    EXPECT_LE(main.frame()->geometry().right(), 0);
+}
+
+} // namespace

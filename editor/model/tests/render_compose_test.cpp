@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <iostream>
 
 using namespace renderfix;
@@ -48,8 +48,8 @@ TEST(RenderCompose, DrawOrderGroupsAndListOrder)
 {
     std::vector<std::unique_ptr<CLayerRecord>> records;
     std::vector<std::unique_ptr<CLayerView>> views;
-    for (int kind : {LAYER_STAMP, LAYER_MASKPHOTO, LAYER_BLACKSTAMP, LAYER_PHOTO, LAYER_STAMP, LAYER_BLACKSTAMP,
-                     LAYER_ARTFRAME}) {
+    for (int kind :
+         {LAYER_STAMP, LAYER_MASKPHOTO, LAYER_BLACKSTAMP, LAYER_PHOTO, LAYER_STAMP, LAYER_BLACKSTAMP, LAYER_ARTFRAME}) {
         records.push_back(layerOf(kind));
         views.push_back(std::make_unique<CLayerView>(records.back().get(), DisplayScale{1, 1}));
     }
@@ -102,9 +102,9 @@ TEST(RenderCompose, FrontOfTheListIsDrawnLastAndTextsOnTop)
         l->bkfile = l->photofile = photo;
         page.appendLayer(std::move(l));
     };
-    add(LAYER_STAMP, goldStamp, QRect(10, 10, 40, 40));          // index 0: front stamp
-    add(LAYER_STAMP, brownStamp, QRect(30, 30, 40, 40));         // index 1: behind it
-    add(LAYER_MASKPHOTO, full, QRect(40, 40, 40, 40), red);      // drawn before every stamp
+    add(LAYER_STAMP, goldStamp, QRect(10, 10, 40, 40));     // index 0: front stamp
+    add(LAYER_STAMP, brownStamp, QRect(30, 30, 40, 40));    // index 1: behind it
+    add(LAYER_MASKPHOTO, full, QRect(40, 40, 40, 40), red); // drawn before every stamp
     auto t = std::make_unique<CTextRecord>();
     t->textstr = QStringLiteral("MMMM");
     t->fontname = QStringLiteral("DejaVu Sans");
@@ -186,17 +186,17 @@ struct SampleAlbum
 
         QStringList ini{"[main]", "pagecount=2", "pagestyle=1", "ptstyle=0", "[01f]", "framecount=4", "textcount=1",
                         // index 0: masked photo, round
-                        "[01f_1]", "x=100", "y=100", "width=300", "height=300", "layclass=0", "maskfile=mask\\round.bmp",
+                        "[01f_1]", "x=100", "y=100", "width=300", "height=300", "layclass=0",
+                        "maskfile=mask\\round.bmp",
                         // index 1: stamp overlapping the framed photo (drawn after it)
                         "[01f_2]", "x=600", "y=150", "width=200", "height=200", "layclass=2", "maskfile=deco\\star.png",
                         // index 2: framed photo
                         "[01f_3]", "x=550", "y=200", "right=950", "bottom=600", "layclass=1",
                         // index 3: empty masked frame, turned
                         "[01f_4]", "x=100", "y=480", "width=300", "height=200", "layclass=0", "anglenum=10",
-                        "maskfile=mask\\missing.bmp",
-                        "[01f_1t]", "textstr=Album 相册[r][n]2019", "textalign=2", "textcolor=255", "fontsize=48",
-                        "fontname=黑体", "fontweight=700", "offsetpt=(500,640,)", "linespace=4", "[02f]",
-                        "framecount=0", "textcount=0"};
+                        "maskfile=mask\\missing.bmp", "[01f_1t]", "textstr=Album 相册[r][n]2019", "textalign=2",
+                        "textcolor=255", "fontsize=48", "fontname=黑体", "fontweight=700", "offsetpt=(500,640,)",
+                        "linespace=4", "[02f]", "framecount=0", "textcount=0"};
         QFile f(folder + "/frameini.ini");
         f.open(QIODevice::WriteOnly);
         f.write(gbk::encode(ini.join("\r\n") + "\r\n"));

@@ -33,9 +33,9 @@ TEST(RenderFrame, EdgeTilesRunAlongAllFourEdgesTurnedClockwise)
     QImage img = solid(40, 30, kWhite);
     BorderFrame::tileEdges(img, markedEdge(), QSize(4, 10));
     // the tile's marked column stays on the outside of every edge
-    EXPECT_EQ(img.pixel(0, 15), kBlue);  // left edge
+    EXPECT_EQ(img.pixel(0, 15), kBlue); // left edge
     EXPECT_EQ(img.pixel(1, 15), kRed);
-    EXPECT_EQ(img.pixel(20, 0), kBlue);  // top edge: turned 90 degrees
+    EXPECT_EQ(img.pixel(20, 0), kBlue); // top edge: turned 90 degrees
     EXPECT_EQ(img.pixel(20, 1), kRed);
     EXPECT_EQ(img.pixel(39, 15), kBlue); // right edge at x = W - ew, turned 180
     EXPECT_EQ(img.pixel(36, 15), kRed);
@@ -68,15 +68,15 @@ TEST(RenderFrame, CornerRuleDrawsTwoExtraRows)
 {
     QImage img = solid(40, 30, kWhite);
     BorderFrame::drawCorners(img, solid(6, 5, kGreen), QSize(6, 5)); // each draw is 6 x 7
-    EXPECT_EQ(img.pixel(5, 6), kGreen);   // top-left (0, 0), 7 rows
+    EXPECT_EQ(img.pixel(5, 6), kGreen);                              // top-left (0, 0), 7 rows
     EXPECT_EQ(img.pixel(5, 7), kWhite);
     EXPECT_EQ(img.pixel(6, 3), kWhite);
-    EXPECT_EQ(img.pixel(34, 0), kGreen);  // top-right at (W - cw, 0)
+    EXPECT_EQ(img.pixel(34, 0), kGreen); // top-right at (W - cw, 0)
     EXPECT_EQ(img.pixel(33, 3), kWhite);
     EXPECT_EQ(img.pixel(34, 23), kGreen); // bottom-right at (W - cw, H - ch - 2)
     EXPECT_EQ(img.pixel(34, 22), kWhite);
     EXPECT_EQ(img.pixel(39, 29), kGreen);
-    EXPECT_EQ(img.pixel(0, 23), kGreen);  // bottom-left at (0, H - ch - 2)
+    EXPECT_EQ(img.pixel(0, 23), kGreen); // bottom-left at (0, H - ch - 2)
     EXPECT_EQ(count(img, img.rect(), kGreen), 4 * 6 * 7);
 
     // the tile is turned clockwise before each later corner: a tile marked at its top-left

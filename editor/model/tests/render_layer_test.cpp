@@ -62,7 +62,8 @@ TEST_F(LayerViewTest, ShapeMaskZeroShowsBackgroundAndFullShowsPhoto)
     EXPECT_EQ(c.pixel(35, 10), kBg);
 
     // a missing picture leaves the shape mask black: only the background shows
-    auto missing = layer(LAYER_MASKPHOTO, QRect(0, 0, 40, 20), m_dir.path() + "/0", file("p/red.png", solid(40, 20, kRed)));
+    auto missing =
+        layer(LAYER_MASKPHOTO, QRect(0, 0, 40, 20), m_dir.path() + "/0", file("p/red.png", solid(40, 20, kRed)));
     CLayerView none(missing.get(), {1.0, 1.0});
     QImage c2 = canvas();
     none.render(c2);
@@ -174,7 +175,7 @@ TEST_F(LayerViewTest, FramedPhotoCombinesFrameRingAndOutline)
     // restored photo: fitted to (W - 2t + 4) x (H - 2t' + 4) = 56 x 36; 60 / float(80 / 56) is just below 42
     EXPECT_EQ(v.fittedSize(), QSize(56, 41));
     EXPECT_LE(channelDistance(c.pixel(11, 30), kBlue), 30); // frame edge, ring blends frame*255/256
-    EXPECT_EQ(c.pixel(40, 30), kRed);                      // interior: photo
+    EXPECT_EQ(c.pixel(40, 30), kRed);                       // interior: photo
     EXPECT_EQ(c.pixel(9, 30), kBg);
 
     // missing tiles: the photo as a plain rectangle
@@ -316,7 +317,8 @@ TEST_F(LayerViewTest, DegenerateLayersDrawNothing)
         v.render(c);
         EXPECT_EQ(c, canvas());
     }
-    auto rec = layer(LAYER_MASKPHOTO, QRect(0, 0, 30, 30), m_dir.path() + "/missing.bmp", m_dir.path() + "/missing.jpg");
+    auto rec =
+        layer(LAYER_MASKPHOTO, QRect(0, 0, 30, 30), m_dir.path() + "/missing.bmp", m_dir.path() + "/missing.jpg");
     CLayerView v(rec.get(), {1.0, 1.0});
     QImage c = canvas();
     v.render(c);

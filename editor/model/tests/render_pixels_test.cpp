@@ -52,7 +52,10 @@ TEST(RenderPixels, MixInPlaceAndOtherFormats)
 
 TEST(RenderPixels, RingBlend)
 {
-    struct Case { int ring, expected; };
+    struct Case
+    {
+        int ring, expected;
+    };
     // frame 200, photo 100: ring 0 takes the photo, otherwise (frame*m + photo*(255-m)) / 256
     for (const Case c : {Case{0, 100}, Case{255, 199}, Case{128, (200 * 128 + 100 * 127) >> 8}}) {
         QImage dst = solid(1, 1, 0);
@@ -93,17 +96,18 @@ TEST(RenderPixels, DarkenAndShading)
 TEST(RenderSpread, MarginBandsDarkenOnceOnTheOuterSide)
 {
     const int W = 100, H = 80, d = 5;
-    struct Probe { int x, y, left, right; }; // expected red for the left page and the right page
+    struct Probe
+    {
+        int x, y, left, right;
+    }; // expected red for the left page and the right page
     const Probe probes[] = {
-        {50, 2, 78, 78},   // top band, full width
-        {50, 77, 78, 78},  // bottom band
-        {50, 75, 78, 78},  // first row of the bottom band (H - d)
-        {50, 74, 100, 100},
-        {2, 40, 78, 100},  // outer side of the left page
-        {97, 40, 100, 78}, // outer side of the right page
-        {2, 2, 78, 78},    // corners are darkened once, not twice
-        {97, 77, 78, 78},
-        {50, 40, 100, 100},
+        {50, 2, 78, 78},                      // top band, full width
+        {50, 77, 78, 78},                     // bottom band
+        {50, 75, 78, 78},                     // first row of the bottom band (H - d)
+        {50, 74, 100, 100}, {2, 40, 78, 100}, // outer side of the left page
+        {97, 40, 100, 78},                    // outer side of the right page
+        {2, 2, 78, 78},                       // corners are darkened once, not twice
+        {97, 77, 78, 78},   {50, 40, 100, 100},
     };
     for (bool left : {true, false}) {
         // a spread page whose template has no "left.bmp"/"right.bmp": margins only

@@ -8,7 +8,10 @@ using namespace layerrules;
 
 TEST(RenderRules, CoverFitWithSinglePrecisionRatios)
 {
-    struct Case { QSize photo, target, fitted; };
+    struct Case
+    {
+        QSize photo, target, fitted;
+    };
     const Case cases[] = {
         {{400, 300}, {200, 200}, {266, 200}},
         // 4/3 in single precision lies just above 4/3, so 300 / rw is just below 225
@@ -76,7 +79,11 @@ TEST(RenderRules, FourTurnsMakeACycle)
 
 TEST(RenderRules, CompanionNames)
 {
-    struct Case { int kind; const char *picture, *overlay, *mask; };
+    struct Case
+    {
+        int kind;
+        const char *picture, *overlay, *mask;
+    };
     const Case cases[] = {
         {LAYER_ARTFRAME, "f/rose_p.png", "f/rose_p.png", "f/rose_m.bmp"},
         {LAYER_ARTFRAME, "f/rose_x.bmp", "f/rose_p.png", "f/rose_x.bmp"}, // not png: the picture is the mask
@@ -90,7 +97,8 @@ TEST(RenderRules, CompanionNames)
         EXPECT_EQ(maskPictureName(c.kind, QString::fromUtf8(c.picture)), QString::fromUtf8(c.mask)) << c.picture;
     }
     EXPECT_TRUE(overlayPictureName(LAYER_MASKPHOTO, QString()).isEmpty());
-    EXPECT_EQ(overlayPictureName(LAYER_ARTFRAME, QStringLiteral("ab")), QStringLiteral("_p.png")); // short names do not crash
+    EXPECT_EQ(overlayPictureName(LAYER_ARTFRAME, QStringLiteral("ab")),
+              QStringLiteral("_p.png")); // short names do not crash
 }
 
 TEST(RenderRules, PictureAspectAndNewPhotoBox)

@@ -33,13 +33,14 @@ protected:
 
 TEST_F(TextDialogTest, RefusesBadNumbersInOrderAndStaysOpen)
 {
-    struct Case { const char *size, *spacing, *width, *message; };
+    struct Case
+    {
+        const char *size, *spacing, *width, *message;
+    };
     const Case cases[] = {
-        {"0", "0", "0", "字体大小填写不正确!"},
-        {"-3", "0", "0", "字体大小填写不正确!"},
+        {"0", "0", "0", "字体大小填写不正确!"},     {"-3", "0", "0", "字体大小填写不正确!"},
         {"abc", "-1", "-1", "字体大小填写不正确!"}, // the size is checked first
-        {"", "0", "0", "字体大小填写不正确!"},
-        {"12", "-1", "-1", "字行间距填写不正确!"},
+        {"", "0", "0", "字体大小填写不正确!"},      {"12", "-1", "-1", "字行间距填写不正确!"},
         {"12", "", "-2", "构边边厚度填写不正确!"}, // an empty spacing reads as 0 and passes
     };
     for (const Case &c : cases) {

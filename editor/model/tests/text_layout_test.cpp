@@ -29,7 +29,11 @@ TEST(TextLayout, LinesBreakAtCarriageReturns)
 
 TEST(TextLayout, NumberFormatAndReading)
 {
-    struct Case { double v; const char *text; };
+    struct Case
+    {
+        double v;
+        const char *text;
+    };
     for (const Case c : {Case{18, "18"}, Case{12.5, "12.5"}, Case{0, "0"}, Case{12.25, "12.25"}, Case{3.1, "3.1"},
                          Case{100, "100"}, Case{0.05, "0.05"}})
         EXPECT_EQ(textlayout::formatNumber(c.v), QString::fromLatin1(c.text)) << c.v;
@@ -52,7 +56,8 @@ TEST(TextLayout, FontFaceFallbacks)
     ASSERT_FALSE(cjk.isEmpty());
     for (const char *face : {"宋体", "黑体", "楷体_GB2312", "SimSun"})
         EXPECT_EQ(textlayout::resolveFamily(QString::fromUtf8(face)), cjk) << face;
-    const QRawFont raw = QRawFont::fromFont(textlayout::makeFont(QStringLiteral("宋体"), 16, 100, false, false, nullptr));
+    const QRawFont raw =
+        QRawFont::fromFont(textlayout::makeFont(QStringLiteral("宋体"), 16, 100, false, false, nullptr));
     EXPECT_TRUE(raw.supportsCharacter(QChar(0x53cc))); // 双
 }
 
