@@ -245,13 +245,13 @@ void BM_MoveOneLayer(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ComposeCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DecodeOnlyParallel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DecodeOnlySequential)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DecodeOnePhotoScaled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeOnePhotoFull)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComposeWarm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MoveOneLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeCold)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DecodeOnlyParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DecodeOnlySequential)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DecodeOnePhotoScaled)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeOnePhotoFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposeWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MoveOneLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -26,6 +26,8 @@ int runAtrium(int argc, char **argv)
         return 0;
 
     CMainFrame mainFrame(programDir, screenSize);
+    // The editor's upload dialog is a window of its own; closing the main window still ends the program.
+    QObject::connect(&mainFrame, &CMainFrame::closed, &app, &QCoreApplication::quit);
     mainFrame.create();
     mainFrame.show();
     return app.exec();

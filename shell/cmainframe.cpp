@@ -7,6 +7,7 @@
 #include "prompter.h"
 #include "setupsettings.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMouseEvent>
@@ -55,7 +56,10 @@ void CMainFrame::create()
     m_productPage->setAboutTexts(m_params.title, m_params.vertitle);
     CProductPageDlg::Hooks hooks;
     hooks.openProduct = [this](const OpenFrameArgs &a) { openProduct(a); };
-    hooks.showHOList = [this] { m_frame->ShowHOList(); };
+    hooks.showHOList = [this] {
+        if (m_frame)
+            m_frame->ShowHOList();
+    };
     hooks.startHousekeeping = [this] { startHousekeeping(); };
     hooks.selfUpFile = [this](const QString &plist) { selfUpFile(plist); };
     hooks.sendToMain = messageSink();
@@ -107,6 +111,8 @@ void CMainFrame::handleMessage(unsigned message, std::intptr_t, std::intptr_t)
 
 void CMainFrame::openProduct(const OpenFrameArgs &a)
 {
+    if (!m_frame)
+        return;
     m_frame->OpenAnProduct(a.pcode, a.runNumber, a.width, a.height, a.tpid, a.pname, a.productKind, a.templetPath,
                            a.templetSubPath);
     hideUploadHost();
@@ -183,6 +189,13 @@ void CMainFrame::mouseReleaseEvent(QMouseEvent *event)
     case TitleStrip::NoButton:
         break;
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 void CMainFrame::resizeEvent(QResizeEvent *event)

@@ -50,6 +50,10 @@ public:
     CProductPageDlg *productPage() const { return m_productPage; }
     CFrameMainWnd *frame() const { return m_frame; }
 
+signals:
+    // The window was closed: the program ends, whatever other windows are still open.
+    void closed();
+
 protected:
     // Entry points of the parts that come with later work; until then they do nothing.
     // Update check worker, started while the window is created.
@@ -73,6 +77,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void openProduct(const OpenFrameArgs &args);

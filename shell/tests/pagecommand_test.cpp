@@ -11,6 +11,10 @@ struct CommandCase
     QString address;
     QList<PageCommand::Kind> kinds;
 };
+void PrintTo(const CommandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PageCommandMatch : public ::testing::TestWithParam<CommandCase>
 {
@@ -54,6 +58,10 @@ struct OpenFrameCase
     QString command;
     OpenFrameArgs expected;
 };
+void PrintTo(const OpenFrameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OpenFrameParse : public ::testing::TestWithParam<OpenFrameCase>
 {

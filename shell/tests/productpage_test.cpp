@@ -12,6 +12,7 @@
 #include "productpagelinks.h"
 #include "profile.h"
 #include "prompter.h"
+#include "setupsettings.h"
 
 #include "uiwait.h"
 
@@ -245,7 +246,9 @@ protected:
         programDir = tmp.path() + "/prog/";
         dataDir = tmp.path() + "/data/lumivane/";
         ASSERT_TRUE(QDir().mkpath(programDir));
-        ASSERT_TRUE(QDir().mkpath(dataDir));
+        // The data folders, as the settings dialog leaves them.
+        for (const QString &f : SetupSettings::dataFolders())
+            ASSERT_TRUE(QDir().mkpath(dataDir + f));
         const QString port = QString::number(s_shop->httpPort());
         QFile ini(programDir + "param.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -328,10 +331,13 @@ TEST_F(MainWindow, ChildrenMessagesAndTitleButtons)
         QStringLiteral("document.getElementById('cmd-systemset').click();"));
     EXPECT_TRUE(waitFor([&] { return settingsOpened; }));
 
-    // Yes closes the window.
+    // Yes closes the window, which ends the program.
+    bool closed = false;
+    QObject::connect(&main, &CMainFrame::closed, [&] { closed = true; });
     prompts.queue(Prompter::Yes);
     uiwait::click(&main, close);
     EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(closed);
 }
 
 } // namespace
@@ -342,7 +348,8 @@ TEST_F(MainWindow, ProductLinkOpensTheEditorAndHomeComesBack)
 {
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
-    ASSERT_TRUE(loadAndWait(main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
+    ASSERT_TRUE(loadAndWait(
+        main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
     main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
     uiwait::pump(300);
 
@@ -351,6 +358,7 @@ TEST_F(MainWindow, ProductLinkOpensTheEditorAndHomeComesBack)
     main.productPage()->browser()->page()->runJavaScript(
         QStringLiteral("document.getElementById('prod-P01').click();"));
     ASSERT_TRUE(waitFor([&] { return !main.productPage()->isVisible(); }, 60000));
+    EXPECT_TRUE(prompts.asked.isEmpty());
     EXPECT_EQ(main.frame()->geometry(), QRect(0, 0, 1920, 1050));
     EXPECT_EQ(main.frame()->basketSize(), 1);
     EXPECT_TRUE(main.frame()->runNumber().startsWith(QDate::currentDate().toString("yyyyMMdd")));

@@ -59,6 +59,10 @@ struct FolderCase
     const char *name;
     QString chosen, candidate;
 };
+void PrintTo(const FolderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CandidateFolder : public ::testing::TestWithParam<FolderCase>
 {
@@ -142,6 +146,10 @@ struct DaysCase
     QString days;
     bool accepted;
 };
+void PrintTo(const DaysCase &c, std::ostream *os)
+{
+    *os << '"' << c.days.toStdString() << '"';
+}
 
 class RetentionDays : public ScriptedUser, public ::testing::WithParamInterface<DaysCase>
 {

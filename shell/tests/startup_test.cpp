@@ -21,6 +21,10 @@ struct ScreenCase
     int w, h;
     bool starts;
 };
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.w << "x" << c.h;
+}
 
 class ScreenCheck : public ::testing::TestWithParam<ScreenCase>
 {
@@ -55,6 +59,10 @@ struct DateCase
     QDate date;
     bool warns;
 };
+void PrintTo(const DateCase &c, std::ostream *os)
+{
+    *os << c.date.toString(Qt::ISODate).toStdString();
+}
 
 class DateCheck : public ::testing::TestWithParam<DateCase>
 {
@@ -202,6 +210,10 @@ struct ClickCase
     QPoint down, up;
     TitleStrip::Button acts;
 };
+void PrintTo(const ClickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TitleButtonClick : public ::testing::TestWithParam<ClickCase>
 {
