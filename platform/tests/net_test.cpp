@@ -1,6 +1,6 @@
 // HttpClient and FtpClient against devshop on loopback, and the exact request bytes against a
 // one-shot socket peer.
-#include "devshop.h"
+#include "devshoptest.h"
 #include "ftpclient.h"
 #include "gbk.h"
 #include "httpclient.h"
@@ -293,34 +293,18 @@ TEST(HttpWire, UrlLeavesOutPort80)
     EXPECT_EQ(httpUrl("shop", 8080, "a"), QStringLiteral("http://shop:8080/a"));
 }
 
-class NetShopTest : public ::testing::Test
+class NetShopTest : public DevShopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // A failed start fails every test in SetUp; failing here would only mark them skipped.
-        shop = new DevShop;
-        shop->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete shop;
-        shop = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(shop->running()) << "devshop did not start"; }
-    void TearDown() override { shop->clearFaults(); }
-
     // A file served by devshop: its path on the server and its bytes.
     static QByteArray serve(const QString &name, const QByteArray &data)
     {
         const QString rel = QStringLiteral("/zadadirud/nettest/") + name;
-        writeFile(shop->root() + QStringLiteral("/www") + rel, data);
+        writeFile(s_shop->root() + QStringLiteral("/www") + rel, data);
         return rel.toLatin1();
     }
-    static FtpAccount account() { return {shop->host(), shop->ftpPort(), shop->ftpUser(), shop->ftpPassword()}; }
-    static DevShop *shop;
+    static FtpAccount account() { return {s_shop->host(), s_shop->ftpPort(), s_shop->ftpUser(), s_shop->ftpPassword()}; }
 };
-DevShop *NetShopTest::shop = nullptr;
 
 TEST_F(NetShopTest, GetReportsContentLengthBeforeTheBody)
 {
@@ -330,7 +314,7 @@ TEST_F(NetShopTest, GetReportsContentLengthBeforeTheBody)
     QList<qint64> announced;
     QByteArray got;
     const HttpResult r = c.get(
-        shop->host(), shop->httpPort(), path, {},
+        s_shop->host(), s_shop->httpPort(), path, {},
         [&](qint64 len) {
             EXPECT_TRUE(got.isEmpty()); // no body byte before the headers
             announced << len;
@@ -353,11 +337,11 @@ TEST_F(NetShopTest, GetReportsContentLengthBeforeTheBody)
 TEST_F(NetShopTest, GetOfAGbkNameWithABlank)
 {
     const QByteArray data = randomBytes(2000, 11);
-    ASSERT_TRUE(QDir().mkpath(shop->root() + "/www/zadadirud/nettest"));
+    ASSERT_TRUE(QDir().mkpath(s_shop->root() + "/www/zadadirud/nettest"));
     const QByteArray name = gbk::encode(QStringLiteral("边框 1.png"));
-    ASSERT_TRUE(writeRawPath(QFile::encodeName(shop->root()) + "/www/zadadirud/nettest/" + name, data));
+    ASSERT_TRUE(writeRawPath(QFile::encodeName(s_shop->root()) + "/www/zadadirud/nettest/" + name, data));
     HttpClient c("http-get-kovelzel");
-    const HttpResult r = c.get(shop->host(), shop->httpPort(), "/zadadirud/nettest/" + name, {}, {}, {});
+    const HttpResult r = c.get(s_shop->host(), s_shop->httpPort(), "/zadadirud/nettest/" + name, {}, {}, {});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, data);
 }
@@ -366,10 +350,10 @@ TEST_F(NetShopTest, GetWithoutContentLength)
 {
     const QByteArray data = randomBytes(30000, 2);
     const QByteArray path = serve("nolength.bin", data);
-    ASSERT_TRUE(shop->setFault("no_content_length", "1"));
+    ASSERT_TRUE(s_shop->setFault("no_content_length", "1"));
     HttpClient c("http-get-kovelzel");
     qint64 announced = 0;
-    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {},
+    const HttpResult r = c.get(s_shop->host(), s_shop->httpPort(), path, {},
                                [&](qint64 len) {
                                    announced = len;
                                    return true;
@@ -387,7 +371,7 @@ TEST_F(NetShopTest, GetStopsWhenTheHeadersAreRefused)
     HttpClient c("http-get-kovelzel");
     bool sinkCalled = false;
     const HttpResult r = c.get(
-        shop->host(), shop->httpPort(), path, {}, [](qint64) { return false; },
+        s_shop->host(), s_shop->httpPort(), path, {}, [](qint64) { return false; },
         [&](const char *, qint64) {
             sinkCalled = true;
             return true;
@@ -402,7 +386,7 @@ TEST_F(NetShopTest, GetStopsWhenTheHeadersAreRefused)
 TEST_F(NetShopTest, MissingFileIsAStatusNotATransportError)
 {
     HttpClient c("http-get-kovelzel");
-    const HttpResult r = c.get(shop->host(), shop->httpPort(), "/zadadirud/nettest/none.bin", {}, {}, {});
+    const HttpResult r = c.get(s_shop->host(), s_shop->httpPort(), "/zadadirud/nettest/none.bin", {}, {}, {});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 404);
 }
@@ -411,7 +395,7 @@ TEST_F(NetShopTest, AbortFromAnotherThreadStopsMidTransfer)
 {
     const QByteArray data = randomBytes(400000, 4);
     const QByteArray path = serve("slow.bin", data);
-    ASSERT_TRUE(shop->setFault("slow_ms", "200"));
+    ASSERT_TRUE(s_shop->setFault("slow_ms", "200"));
     HttpClient c("http-get-kovelzel");
     std::atomic<qint64> received{0};
     std::thread stopper([&] {
@@ -419,7 +403,7 @@ TEST_F(NetShopTest, AbortFromAnotherThreadStopsMidTransfer)
             std::this_thread::yield();
         c.abort();
     });
-    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {}, {}, [&](const char *, qint64 n) {
+    const HttpResult r = c.get(s_shop->host(), s_shop->httpPort(), path, {}, {}, [&](const char *, qint64 n) {
         received += n;
         return true;
     });
@@ -430,10 +414,10 @@ TEST_F(NetShopTest, AbortFromAnotherThreadStopsMidTransfer)
     EXPECT_LT(r.received, data.size());
 
     // The flag holds for later calls until it is reset.
-    EXPECT_TRUE(c.get(shop->host(), shop->httpPort(), path, {}, {}, {}).aborted);
+    EXPECT_TRUE(c.get(s_shop->host(), s_shop->httpPort(), path, {}, {}, {}).aborted);
     c.resetAbort();
-    shop->clearFaults();
-    const HttpResult again = c.get(shop->host(), shop->httpPort(), path, {}, {}, {});
+    s_shop->clearFaults();
+    const HttpResult again = c.get(s_shop->host(), s_shop->httpPort(), path, {}, {}, {});
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.body, data);
 }
@@ -441,10 +425,10 @@ TEST_F(NetShopTest, AbortFromAnotherThreadStopsMidTransfer)
 TEST_F(NetShopTest, IdleTimeOutEndsASilentTransfer)
 {
     const QByteArray path = serve("silent.bin", randomBytes(10000, 13));
-    ASSERT_TRUE(shop->setFault("slow_ms", "4000"));
+    ASSERT_TRUE(s_shop->setFault("slow_ms", "4000"));
     HttpClient c("http-get-kovelzel");
     c.setIdleTimeoutMs(1000);
-    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {}, {}, {});
+    const HttpResult r = c.get(s_shop->host(), s_shop->httpPort(), path, {}, {}, {});
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.aborted);
     EXPECT_FALSE(r.error.isEmpty());
@@ -453,14 +437,14 @@ TEST_F(NetShopTest, IdleTimeOutEndsASilentTransfer)
 TEST_F(NetShopTest, ProgressCanStopTheTransfer)
 {
     const QByteArray path = serve("progress.bin", randomBytes(300000, 5));
-    ASSERT_TRUE(shop->setFault("slow_ms", "50"));
+    ASSERT_TRUE(s_shop->setFault("slow_ms", "50"));
     HttpClient c("http-get-kovelzel");
     qint64 total = 0;
     c.setProgress([&](qint64 done, qint64 all) {
         total = all;
         return done == 0;
     });
-    const HttpResult r = c.get(shop->host(), shop->httpPort(), path, {}, {}, {});
+    const HttpResult r = c.get(s_shop->host(), s_shop->httpPort(), path, {}, {}, {});
     EXPECT_TRUE(r.aborted);
     EXPECT_LT(r.received, 300000);
     EXPECT_TRUE(total == 300000 || total == -1);
@@ -494,12 +478,12 @@ TEST_F(NetShopTest, FtpStoreThenAppendResumesToAnIdenticalFile)
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), data.size() - 10000);
     EXPECT_EQ(ftp.remoteSize("/" + remote), data.size()); // a leading "/" is dropped for look-ups
-    EXPECT_EQ(readFile(shop->ftpRoot() + "/resume.zip"), data);
+    EXPECT_EQ(readFile(s_shop->ftpRoot() + "/resume.zip"), data);
 
     // STOR from 0 replaces a remote file that is larger than the local one.
     ASSERT_TRUE(ftp.upload(remote, part, 0));
     EXPECT_EQ(ftp.remoteSize(remote), 10000);
-    EXPECT_EQ(readFile(shop->ftpRoot() + "/resume.zip"), data.left(10000));
+    EXPECT_EQ(readFile(s_shop->ftpRoot() + "/resume.zip"), data.left(10000));
 }
 
 TEST_F(NetShopTest, FtpResumeAfterADroppedConnection)
@@ -509,9 +493,9 @@ TEST_F(NetShopTest, FtpResumeAfterADroppedConnection)
     const QString local = tmp.filePath("order.zip");
     ASSERT_TRUE(writeFile(local, data));
     FtpClient ftp(account());
-    ASSERT_TRUE(shop->setFault("ftp_drop_after", "30000"));
+    ASSERT_TRUE(s_shop->setFault("ftp_drop_after", "30000"));
     EXPECT_FALSE(ftp.upload("dropped.zip", local, 0));
-    shop->clearFaults();
+    s_shop->clearFaults();
 
     const qint64 partial = ftp.remoteSize("dropped.zip");
     ASSERT_GT(partial, 0);
@@ -520,7 +504,7 @@ TEST_F(NetShopTest, FtpResumeAfterADroppedConnection)
     ASSERT_TRUE(ftp.upload("dropped.zip", local, partial, &sent)) << ftp.lastError().toStdString();
     EXPECT_EQ(sent, data.size() - partial);
     EXPECT_EQ(ftp.remoteSize("dropped.zip"), data.size());
-    EXPECT_EQ(readFile(shop->ftpRoot() + "/dropped.zip"), data);
+    EXPECT_EQ(readFile(s_shop->ftpRoot() + "/dropped.zip"), data);
 }
 
 TEST_F(NetShopTest, FtpLookUpDirectoriesAndDelete)
@@ -540,7 +524,7 @@ TEST_F(NetShopTest, FtpLookUpDirectoriesAndDelete)
     EXPECT_TRUE(ftp.makeDirectory("/dirs"));
     EXPECT_TRUE(ftp.makeDirectory("dirs")); // already there: no error
     EXPECT_TRUE(ftp.makeDirectory("dirs/sub"));
-    EXPECT_TRUE(QFileInfo(shop->ftpRoot() + "/dirs/sub").isDir());
+    EXPECT_TRUE(QFileInfo(s_shop->ftpRoot() + "/dirs/sub").isDir());
 
     ASSERT_TRUE(ftp.upload("dirs/sub/a.bin", local, 0));
     EXPECT_EQ(ftp.remoteSize("dirs/sub/a.bin"), 777);
@@ -565,7 +549,7 @@ TEST_F(NetShopTest, FtpGbkNameWithBackslashesStaysOneName)
     EXPECT_EQ(ftp.remoteSize(remote), data.size());
     // devshop keeps the GBK bytes of the name and turns the backslashes into folders.
     const QByteArray onDisk =
-        QFile::encodeName(shop->ftpRoot()) + "/2019-1-7/20190107001/" + gbk::encode(QStringLiteral("照片 1.jpg"));
+        QFile::encodeName(s_shop->ftpRoot()) + "/2019-1-7/20190107001/" + gbk::encode(QStringLiteral("照片 1.jpg"));
     EXPECT_EQ(readRawPath(onDisk), data);
 }
 

@@ -1,5 +1,5 @@
 // The form-post request against devshop, its escaping and reply helpers, and the upload frame header.
-#include "devshop.h"
+#include "devshoptest.h"
 #include "formpost.h"
 #include "gbk.h"
 #include "httpclient.h"
@@ -111,31 +111,16 @@ TEST(UploadFrame, HeaderLayout)
     EXPECT_EQ(cut.right(2), QByteArray(2, '\0'));
 }
 
-class FormPostServer : public ::testing::Test
+class FormPostServer : public DevShopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // A failed start fails every test in SetUp; failing here would only mark them skipped.
-        shop = new DevShop;
-        shop->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete shop;
-        shop = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(shop->running()) << "devshop did not start"; }
-    void TearDown() override { shop->clearFaults(); }
-    static FormPost variant() { return FormPost::uploadQueue(shop->host(), shop->httpPort()); }
-    static DevShop *shop;
+    static FormPost variant() { return FormPost::uploadQueue(s_shop->host(), s_shop->httpPort()); }
 };
-DevShop *FormPostServer::shop = nullptr;
 
 TEST_F(FormPostServer, UpdateCheckReply)
 {
     const QString reply =
-        FormPost::mainProgram(shop->host(), shop->httpPort()).post("/zadadirud/updata/updata.asp", "dir=1");
+        FormPost::mainProgram(s_shop->host(), s_shop->httpPort()).post("/zadadirud/updata/updata.asp", "dir=1");
     EXPECT_TRUE(reply.startsWith(QStringLiteral("update="))) << reply.toStdString();
 }
 
@@ -147,14 +132,14 @@ TEST_F(FormPostServer, ReplyLongerThanOneChunkArrivesWhole)
         text += QStringLiteral("第%1项=价格%2;").arg(i).arg(i * 7);
     text += QStringLiteral("md5code=end%");
     ASSERT_GT(gbk::byteLength(text), 3 * 1999);
-    ASSERT_TRUE(shop->setFault("reply", text));
-    EXPECT_EQ(FormPost::printDesk(shop->host(), shop->httpPort()).post("/zadadirud/updata/updata.asp", "dir=1"), text);
+    ASSERT_TRUE(s_shop->setFault("reply", text));
+    EXPECT_EQ(FormPost::printDesk(s_shop->host(), s_shop->httpPort()).post("/zadadirud/updata/updata.asp", "dir=1"), text);
     EXPECT_EQ(variant().post("/zadadirud/clientupload/getfilemd5.php", "dstfile=x"), text);
 }
 
 TEST_F(FormPostServer, PrintCatalogueReply)
 {
-    const QString reply = FormPost::printDesk(shop->host(), shop->httpPort())
+    const QString reply = FormPost::printDesk(s_shop->host(), s_shop->httpPort())
                               .post("/zadadirud/other/getproductini.asp", "storeid=1&password=1");
     EXPECT_TRUE(reply.contains(QStringLiteral("printsnumb=")));
     EXPECT_TRUE(reply.contains(QStringLiteral("name=自定义尺寸"))); // decoded from GBK
@@ -174,7 +159,7 @@ TEST_F(FormPostServer, SeveralThreadsAtOnce)
         t.join();
     for (const QString &reply : replies) {
         EXPECT_TRUE(FormPost::contains(reply, "status=0")) << reply.toStdString();
-        EXPECT_EQ(FormPost::value(reply, "port="), QString::number(shop->ftpPort()));
+        EXPECT_EQ(FormPost::value(reply, "port="), QString::number(s_shop->ftpPort()));
     }
 }
 
@@ -194,7 +179,7 @@ TEST_F(FormPostServer, ErrorStatusGivesEmpty)
 {
     // An error page is not a reply: callers would search it for keys.
     EXPECT_EQ(variant().post("/zadadirud/no/such/endpoint.asp", "a=1"), QString());
-    ASSERT_TRUE(shop->setFault("http_status", "500"));
+    ASSERT_TRUE(s_shop->setFault("http_status", "500"));
     EXPECT_EQ(variant().post("/zadadirud/updata/updata.asp", "dir=1"), QString());
 }
 
@@ -208,7 +193,7 @@ TEST_F(FormPostServer, FrameUploadArrivesWholeAndIsMeasured)
     const QByteArray body = uploadFrameHeader(photo.size(), gbk::encode(remote)) + photo;
     HttpClient client("Atrium.exe");
     qint64 at = 0;
-    const HttpResult r = client.postRaw(shop->host(), shop->httpPort(), "/zadadirud/clientupload/dbupload.asp",
+    const HttpResult r = client.postRaw(s_shop->host(), s_shop->httpPort(), "/zadadirud/clientupload/dbupload.asp",
                                         body.size(), [&](char *buf, qint64 max) {
                                             const qint64 n = qMin<qint64>(qMin<qint64>(max, 256), body.size() - at);
                                             memcpy(buf, body.constData() + at, size_t(n));
@@ -220,7 +205,7 @@ TEST_F(FormPostServer, FrameUploadArrivesWholeAndIsMeasured)
     // devshop stores it under the remote name, backslashes as folders, the name's GBK bytes kept.
     QByteArray stored;
     const QByteArray onDisk =
-        QFile::encodeName(shop->ftpRoot()) + "/2019-1-7/20190107001/photo/" + gbk::encode(QStringLiteral("封面.jpg"));
+        QFile::encodeName(s_shop->ftpRoot()) + "/2019-1-7/20190107001/photo/" + gbk::encode(QStringLiteral("封面.jpg"));
     if (FILE *f = std::fopen(onDisk.constData(), "rb")) {
         char buf[4096];
         size_t n;
@@ -230,7 +215,7 @@ TEST_F(FormPostServer, FrameUploadArrivesWholeAndIsMeasured)
     }
     EXPECT_EQ(stored, photo);
 
-    const QString reply = FormPost::editor(shop->host(), shop->httpPort())
+    const QString reply = FormPost::editor(s_shop->host(), s_shop->httpPort())
                               .post("/zadadirud/clientupload/getfilesize.asp", "filename=" + remote);
     EXPECT_TRUE(FormPost::contains(reply, "status=")) << reply.toStdString();
     EXPECT_EQ(FormPost::value(reply, "filelong="), QString::number(photo.size()));

@@ -6,7 +6,7 @@
 #include "cframemainwndprivate.h"
 #include "cpagecountdlg.h"
 #include "cuploaddlg.h"
-#include "devshop.h"
+#include "devshoptest.h"
 #include "pageviewwnd.h"
 #include "profile.h"
 #include "prompter.h"
@@ -51,23 +51,14 @@ private:
     int m_seen = 0;
 };
 
-class DevShopOpenTest : public ::testing::Test
+class DevShopOpenTest : public DevShopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_shop = new DevShop;
-        s_started = s_shop->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_shop;
-        s_shop = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_started) << "devshop did not start";
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_dir.isValid());
         setPrompter(&m_user);
         Profile::forgetAll();
@@ -104,6 +95,7 @@ protected:
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        DevShopTest::TearDown();
     }
 
     bool openAlbum(const QString &run = QString::fromLatin1(kRun))
@@ -127,8 +119,6 @@ protected:
     bool sent(unsigned m) const { return std::find(m_sent.begin(), m_sent.end(), m) != m_sent.end(); }
     CFrameMainWndPrivate *d() { return m_frame->d_func(); }
 
-    static DevShop *s_shop;
-    static bool s_started;
     QTemporaryDir m_dir;
     QString m_data;
     ScriptedPrompter m_user;
@@ -139,8 +129,6 @@ protected:
     std::optional<int> m_pageAnswer = 10;
 };
 
-DevShop *DevShopOpenTest::s_shop = nullptr;
-bool DevShopOpenTest::s_started = false;
 
 TEST_F(DevShopOpenTest, SampleAlbumOpensWithItsPagesAndOrder)
 {

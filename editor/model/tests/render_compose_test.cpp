@@ -1,5 +1,6 @@
 // Page composition: background or placeholder, the three draw groups in list order, texts last,
 // replaced backgrounds, and whole sample album pages composed and checked structurally.
+#include "devshop.h"
 #include "gbk.h"
 #include "pagecomposer.h"
 #include "render_fixtures.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -273,12 +273,12 @@ TEST(RenderCompose, DevshopSampleTemplates)
     if (python.isEmpty() || !QFile::exists(script))
         GTEST_SKIP() << "devshop's content generator is not available";
     QTemporaryDir root;
-    // the shop's library folders carry GBK names that QDir cannot remove; remove them byte-wise
+    // the shop's library folders carry GBK names that QDir cannot remove
     struct RemoveAll
     {
-        std::string path;
-        ~RemoveAll() { std::filesystem::remove_all(path); }
-    } cleanup{QFile::encodeName(root.path()).toStdString()};
+        QString path;
+        ~RemoveAll() { DevShop::removeTree(path); }
+    } cleanup{root.path()};
     QProcess gen;
     gen.start(python, {script, "--root", root.path()});
     ASSERT_TRUE(gen.waitForFinished(120000));

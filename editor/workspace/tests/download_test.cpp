@@ -2,6 +2,7 @@
 // the final failure, Cancel and stopping the worker.
 #include "downloadjob.h"
 #include "prompter.h"
+#include "devshoptest.h"
 #include "shopfiles.h"
 
 #include <QTemporaryDir>
@@ -41,26 +42,14 @@ struct Recorder
     std::optional<bool> result;
 };
 
-class DownloadTest : public ::testing::Test
+class DownloadTest : public DevShopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_shop = new DevShop;
-        if (!s_shop->start()) {
-            delete s_shop;
-            s_shop = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_shop;
-        s_shop = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(s_shop, nullptr) << "devshop did not start";
-        ASSERT_TRUE(s_shop->clearFaults());
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
         clearLog(*s_shop);
         ASSERT_TRUE(m_tmp.isValid());
         m_local = m_tmp.path() + QStringLiteral("/templet/T1.zip");
@@ -70,8 +59,7 @@ protected:
     void TearDown() override
     {
         setPrompter(nullptr);
-        if (s_shop)
-            s_shop->clearFaults();
+        DevShopTest::TearDown();
     }
 
     // A job for `urlPath` on devshop, written to the local file.
@@ -98,13 +86,11 @@ protected:
         return n;
     }
 
-    static DevShop *s_shop;
     QTemporaryDir m_tmp;
     QString m_local;
     ScriptedPrompter m_prompter;
 };
 
-DevShop *DownloadTest::s_shop = nullptr;
 
 TEST_F(DownloadTest, FreshDownloadWritesTheServerFileInChunksAndReportsProgress)
 {

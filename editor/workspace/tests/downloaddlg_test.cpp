@@ -2,6 +2,7 @@
 #include "downloaddlg.h"
 #include "percentbar.h"
 #include "prompter.h"
+#include "devshoptest.h"
 #include "shopfiles.h"
 
 #include <QLabel>
@@ -16,26 +17,14 @@ namespace {
 
 const DownloadDelays kFast{1, 5, 1, 1, 1, 1, 10000};
 
-class DownloadDlgTest : public ::testing::Test
+class DownloadDlgTest : public DevShopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_shop = new DevShop;
-        if (!s_shop->start()) {
-            delete s_shop;
-            s_shop = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_shop;
-        s_shop = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(s_shop, nullptr) << "devshop did not start";
-        ASSERT_TRUE(s_shop->clearFaults());
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_tmp.isValid());
         m_local = m_tmp.path() + QStringLiteral("/T1.zip");
         setPrompter(&m_prompter);
@@ -43,17 +32,14 @@ protected:
     void TearDown() override
     {
         setPrompter(nullptr);
-        if (s_shop)
-            s_shop->clearFaults();
+        DevShopTest::TearDown();
     }
 
-    static DevShop *s_shop;
     QTemporaryDir m_tmp;
     QString m_local;
     ScriptedPrompter m_prompter;
 };
 
-DevShop *DownloadDlgTest::s_shop = nullptr;
 
 TEST_F(DownloadDlgTest, ShowsProgressAndEndsWithOk)
 {

@@ -1,6 +1,7 @@
 // The library fetch against devshop on loopback.
 #include "libraryconnection.h"
 #include "paths.h"
+#include "devshoptest.h"
 #include "shopfiles.h"
 
 #include <QTemporaryDir>
@@ -13,44 +14,29 @@ using namespace shopfiles;
 
 namespace {
 
-class LibraryConnectionTest : public ::testing::Test
+class LibraryConnectionTest : public DevShopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_shop = new DevShop;
-        if (!s_shop->start()) {
-            delete s_shop;
-            s_shop = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_shop;
-        s_shop = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(s_shop, nullptr) << "devshop did not start";
-        ASSERT_TRUE(s_shop->clearFaults());
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
         clearLog(*s_shop);
         ASSERT_TRUE(m_tmp.isValid());
         m_local = m_tmp.path() + QStringLiteral("/index.ini");
     }
     void TearDown() override
     {
-        if (s_shop)
-            s_shop->clearFaults();
+        DevShopTest::TearDown();
     }
     bool open() { return m_conn.open(s_shop->host(), s_shop->httpPort()); }
 
-    static DevShop *s_shop;
     QTemporaryDir m_tmp;
     QString m_local;
     LibraryConnection m_conn;
 };
 
-DevShop *LibraryConnectionTest::s_shop = nullptr;
 
 TEST_F(LibraryConnectionTest, FetchesFilesOverOneOpenConnection)
 {
