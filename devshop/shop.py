@@ -77,9 +77,10 @@ def parse_form(data):
 
 
 def safe_segments(parts):
-    """Rejects names that would leave their folder."""
+    """Rejects names that would leave their folder. A segment is already split at '/', so one that
+    still holds a '/' came from an escaped '%2f' and could climb out ('..%2f..')."""
     for p in parts:
-        if p in (b'.', b'..') or b'\0' in p:
+        if p in (b'.', b'..') or b'\0' in p or b'/' in p:
             return None
     return parts
 

@@ -640,7 +640,8 @@ class FaultsTest(ShopTest):
             conn.close()
 
     def test_unknown_file_and_escape_attempts(self):
-        for target in ('/zadadirud/none.zip', '/zadadirud/../catalogue.ini', '/zadadirud/%2e%2e/catalogue.ini'):
+        for target in ('/zadadirud/none.zip', '/zadadirud/../catalogue.ini', '/zadadirud/%2e%2e/catalogue.ini',
+                       '/zadadirud/..%2f..%2fcatalogue.ini', '/..%2Fcatalogue.ini'):
             with self.subTest(target=target):
                 self.assertEqual(get(target)[0], 404)
 

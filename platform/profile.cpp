@@ -12,11 +12,13 @@
 #include <QSet>
 
 #include <atomic>
-#include <deque>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -25,9 +27,40 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// The parsed form of one file. Every line keeps its text, so a write changes only the line of
-// the key it writes. Sections and keys are found by hash, so a file of ten thousand keys is not
-// scanned per key.
+// Small helpers of the write and read paths, which run once per key: a save writes some thirty
+// thousand keys, a restore reads as many.
+
+// Equal memory, inline: the names and lines compared here are a few dozen bytes, too short for
+// a call to pay.
+inline bool sameMemory(const char *a, const char *b, qsizetype n)
+{
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; ++a, ++b, --n) {
+        if (*a != *b)
+            return false;
+    }
+    return true;
+}
+
+// Equal texts; the same string handed in again is recognised without looking at its characters.
+inline bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() || sameMemory(reinterpret_cast<const char *>(a.constData()),
+                                                         reinterpret_cast<const char *>(b.constData()),
+                                                         a.size() * qsizetype(sizeof(QChar))));
+}
+
+inline bool sameBytes(const QByteArray &a, QByteArrayView b)
+{
+    return a.size() == b.size() && sameMemory(a.constData(), b.data(), a.size());
+}
 
 QString fold(const QString &name)
 {
@@ -39,41 +72,152 @@ QString fold(const QString &name)
     return name;
 }
 
-QString keyLine(const QString &key, const QString &value)
+inline bool needsTrim(const QString &text)
 {
-    QString text;
-    text.reserve(key.size() + 1 + value.size());
-    text.append(key).append(u'=').append(value);
-    return text;
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
 }
 
-// The first occurrence of a name is the one that counts.
-void insertFirst(QHash<QString, qsizetype> &hash, const QString &name, qsizetype at)
+// Whether text holds a line break, or with withEquals also a '='. Four units are tested at once:
+// the lanes below 0x0e or equal to '=' are found by borrows, exactly.
+bool holdsBreak(const QString &text, bool withEquals)
+{
+    constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+    const char16_t *d = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, d + i, sizeof w);
+        std::uint64_t hit = (w - ones * 0x0e) & ~w & highs;
+        if (withEquals) {
+            const std::uint64_t e = w ^ (ones * u'=');
+            hit |= (e - ones) & ~e & highs;
+        }
+        if (hit)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if (d[i] == u'\n' || d[i] == u'\r' || (withEquals && d[i] == u'='))
+            return true;
+    }
+    return false;
+}
+
+// A section or key name the file can hold: not empty, on one line; a key also without '=' and
+// not looking like a comment or a section header.
+bool validName(const QString &name, bool isKey)
+{
+    if (name.isEmpty() || holdsBreak(name, isKey))
+        return false;
+    return !isKey || (name.front() != u';' && name.front() != u'[');
+}
+
+// A save names one section for many keys in a row: the section name checked last is not checked
+// again. The copy keeps its characters alive, so the same address means the same text.
+bool validSection(const QString &name)
+{
+    thread_local QString lastValid;
+    if (!name.isEmpty() && name.constData() == lastValid.constData() && name.size() == lastValid.size())
+        return true;
+    if (!validName(name, false))
+        return false;
+    lastValid = name;
+    return true;
+}
+
+// The line "key=value" in GBK, in a buffer of the thread's that the next call overwrites.
+QByteArrayView keyLine(const QString &key, const QString &value)
+{
+    thread_local QByteArray buffer;
+    const qsizetype room = gbk::maxEncodedSize(key.size() + 1 + value.size());
+    if (buffer.size() < room)
+        buffer.resize(qMax<qsizetype>(room, 1024));
+    char *const start = buffer.data();
+    char *end = gbk::encodeTo(start, key);
+    *end++ = '=';
+    end = gbk::encodeTo(end, value);
+    return QByteArrayView(start, end - start);
+}
+
+// Copies bytes into a line's own buffer, reusing it when it is not shared and large enough.
+void assignBytes(QByteArray &to, QByteArrayView from)
+{
+    if (!to.isDetached() || to.capacity() < from.size()) {
+        to = from.toByteArray();
+        return;
+    }
+    to.resize(from.size());
+    std::memcpy(to.data(), from.data(), size_t(from.size()));
+}
+
+// The first occurrence of a name is the one that counts. True when name was new.
+bool insertFirst(QHash<QString, qsizetype> &hash, const QString &name, qsizetype at)
 {
     auto it = hash.find(name);
-    if (it == hash.end())
-        hash.insert(name, at);
+    if (it != hash.end())
+        return false;
+    hash.insert(name, at);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parsed form of one file. Every line keeps its bytes as the file holds them, so a write
+// changes only the line of the key it writes, a line nobody wrote goes back to the file exactly as
+// it came, and a persist only joins bytes. Sections and keys are found by hash, so a file of ten
+// thousand keys is not scanned per key.
+
+// The trimmed value of a key line, quotes kept.
+template <typename View> QString valueIn(View text)
+{
+    const View t = text.trimmed();
+    return t.mid(t.indexOf(u'=') + 1).trimmed().toString();
 }
 
 struct Line
 {
-    QString text;  // the line as it stands in the file
-    QString key;   // trimmed key name; empty for comments, blanks and other lines
-    QString value; // trimmed value, quotes kept
+    QByteArray bytes;     // the line as the file holds it, without its line end
+    QString key;          // trimmed key name; empty for comments, blanks and other lines
+    bool blank = false;   // nothing but blanks
+    bool indexed = false; // the first line of its key in the section: the one that counts
+
+    // The value is taken from the bytes when it is first read, so a write only replaces bytes.
+    const QString &value() const
+    {
+        if (!m_valueKnown) {
+            if (gbk::isAscii(bytes))
+                m_value = valueIn(QLatin1StringView(bytes.constData(), bytes.size()));
+            else
+                m_value = valueIn(QStringView(gbk::decode(bytes)));
+            m_valueKnown = true;
+        }
+        return m_value;
+    }
+    void setBytes(QByteArrayView line)
+    {
+        assignBytes(bytes, line);
+        m_valueKnown = false;
+    }
+
+private:
+    mutable QString m_value;
+    mutable bool m_valueKnown = false;
 };
 
 struct Section
 {
     QString name;                   // null for the lines before the first header
-    QString header;                 // the header line as it stands in the file
+    QByteArray header;              // the header line as the file holds it
     QList<Line> lines;              // the lines after the header, up to the next one
     QHash<QString, qsizetype> keys; // folded key name -> first line holding it
     qsizetype lastKey = -1;         // new keys go after the last key line
+    // Saving and restoring go through a section's keys in file order: the line after the one
+    // found last is tried before the hash. Only a hint, checked at each use.
+    mutable qsizetype cursor = 0;
 
     void addParsed(Line &&line)
     {
         if (!line.key.isEmpty()) {
-            insertFirst(keys, fold(line.key), lines.size());
+            line.indexed = insertFirst(keys, fold(line.key), lines.size());
             lastKey = lines.size();
         }
         lines.append(std::move(line));
@@ -83,18 +227,36 @@ struct Section
     {
         keys.clear();
         lastKey = -1;
+        cursor = 0;
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lines[i].key.isEmpty())
+            Line &l = lines[i];
+            l.indexed = false;
+            if (l.key.isEmpty())
                 continue;
-            insertFirst(keys, fold(lines[i].key), i);
+            l.indexed = insertFirst(keys, fold(l.key), i);
             lastKey = i;
         }
     }
 
+    // The line that holds key, or -1.
+    qsizetype lineOf(const QString &key) const
+    {
+        if (cursor < lines.size()) {
+            const Line &l = lines.at(cursor);
+            if (l.indexed && sameText(l.key, key))
+                return cursor++;
+        }
+        const auto it = keys.constFind(fold(key));
+        if (it == keys.cend())
+            return -1;
+        cursor = *it + 1;
+        return *it;
+    }
+
     const Line *find(const QString &key) const
     {
-        const auto it = keys.constFind(fold(key));
-        return it == keys.cend() ? nullptr : &lines[*it];
+        const qsizetype at = lineOf(key);
+        return at < 0 ? nullptr : &lines.at(at);
     }
 };
 
@@ -102,18 +264,30 @@ struct Document
 {
     QList<Section> sections{Section()}; // [0]: lines before the first header
     QHash<QString, qsizetype> index;    // folded section name -> first section of that name
-    QString eol = QStringLiteral("\r\n");
-    // The section written last: saving writes many keys of one section in a row.
-    QString lastSection;
-    qsizetype lastSectionIndex = -1;
+    QByteArray eol = QByteArrayLiteral("\r\n");
+    // The section found last, as the caller spelled it: a save writes many keys of one section in
+    // a row, and a restore reads them so. Only a hint, checked at each use.
+    mutable QString lastSection;
+    mutable qsizetype lastSectionIndex = -1;
 
-    void parse(const QString &text);
+    void parse(QByteArrayView bytes);
     QByteArray serialize() const; // GBK bytes, as the file holds them
 
+    qsizetype sectionIndex(const QString &section) const
+    {
+        if (lastSectionIndex >= 0 && sameText(section, lastSection))
+            return lastSectionIndex;
+        const auto it = index.constFind(fold(section));
+        if (it == index.cend())
+            return -1;
+        lastSection = section;
+        lastSectionIndex = *it;
+        return *it;
+    }
     const Section *find(const QString &section) const
     {
-        const auto it = index.constFind(fold(section));
-        return it == index.cend() ? nullptr : &sections[*it];
+        const qsizetype at = sectionIndex(section);
+        return at < 0 ? nullptr : &sections.at(at);
     }
     const Line *find(const QString &section, const QString &key) const
     {
@@ -126,108 +300,127 @@ struct Document
     bool removeSection(const QString &section);
 
 private:
+    template <typename View> void parseLine(View text, QByteArrayView bytes);
+
     void reindex()
     {
         lastSectionIndex = -1;
+        lastSection.clear();
         index.clear();
         for (qsizetype i = 1; i < sections.size(); ++i)
             insertFirst(index, fold(sections[i].name), i);
     }
 };
 
-void Document::parse(const QString &text)
+void Document::parse(QByteArrayView bytes)
 {
     sections = {Section()};
     index.clear();
     lastSectionIndex = -1;
-    eol = QStringLiteral("\r\n");
-    const qsizetype firstBreak = text.indexOf(u'\n');
-    if (firstBreak == 0 || (firstBreak > 0 && text.at(firstBreak - 1) != u'\r'))
-        eol = QStringLiteral("\n");
+    lastSection.clear();
+    eol = QByteArrayLiteral("\r\n");
+    const qsizetype firstBreak = bytes.indexOf('\n');
+    if (firstBreak == 0 || (firstBreak > 0 && bytes.at(firstBreak - 1) != '\r'))
+        eol = QByteArrayLiteral("\n");
 
+    // No GBK character holds a byte below 0x40, so the file splits into lines on its bytes. An
+    // ASCII line is its own text; only the others are decoded, one line at a time, so that a
+    // broken character cannot reach into the next line.
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
+    while (start < size) {
+        const void *nl = std::memchr(data + start, '\n', size_t(size - start));
+        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
         qsizetype stop = end;
-        if (stop > start && text.at(stop - 1) == u'\r')
+        if (stop > start && data[stop - 1] == '\r')
             --stop;
-        Line line{text.mid(start, stop - start), QString(), QString()};
+        const QByteArrayView line(data + start, stop - start);
         start = end + 1;
-
-        const QStringView t = QStringView(line.text).trimmed();
-        if (t.startsWith(u'[')) {
-            const qsizetype close = t.lastIndexOf(u']');
-            if (close > 0) {
-                Section s;
-                s.name = t.mid(1, close - 1).trimmed().toString();
-                s.header = std::move(line.text);
-                insertFirst(index, fold(s.name), sections.size());
-                sections.append(std::move(s));
-                continue;
-            }
-        } else if (!t.startsWith(u';')) {
-            const qsizetype eq = t.indexOf(u'=');
-            if (eq > 0) {
-                line.key = t.left(eq).trimmed().toString();
-                line.value = t.mid(eq + 1).trimmed().toString();
-            }
+        if (gbk::isAscii(line)) {
+            parseLine(QLatin1StringView(line.data(), line.size()), line);
+        } else {
+            const QString text = gbk::decode(line);
+            parseLine(QStringView(text), line);
         }
-        sections.last().addParsed(std::move(line));
     }
+}
+
+template <typename View> void Document::parseLine(View text, QByteArrayView bytes)
+{
+    const View t = text.trimmed();
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.lastIndexOf(u']');
+        if (close > 0) {
+            Section s;
+            s.name = t.mid(1, close - 1).trimmed().toString();
+            s.header = bytes.toByteArray();
+            insertFirst(index, fold(s.name), sections.size());
+            sections.append(std::move(s));
+            return;
+        }
+    }
+    Line line;
+    line.bytes = bytes.toByteArray();
+    line.blank = t.isEmpty();
+    if (!t.startsWith(u'[') && !t.startsWith(u';')) {
+        const qsizetype eq = t.indexOf(u'=');
+        if (eq > 0)
+            line.key = t.left(eq).trimmed().toString();
+    }
+    sections.last().addParsed(std::move(line));
 }
 
 QByteArray Document::serialize() const
 {
     qsizetype size = 0;
     for (const Section &s : sections) {
-        size += s.header.size() + eol.size();
+        if (!s.name.isNull())
+            size += s.header.size() + eol.size();
         for (const Line &l : s.lines)
-            size += l.text.size() + eol.size();
+            size += l.bytes.size() + eol.size();
     }
-    QByteArray out;
-    out.reserve(size + size / 4);
-    const QByteArray lineEnd = eol.toLatin1();
+    QByteArray out(size, Qt::Uninitialized);
+    char *dst = out.data();
+    const auto put = [&](const QByteArray &line) {
+        if (!line.isEmpty()) {
+            std::memcpy(dst, line.constData(), size_t(line.size()));
+            dst += line.size();
+        }
+        std::memcpy(dst, eol.constData(), size_t(eol.size()));
+        dst += eol.size();
+    };
     for (const Section &s : sections) {
         if (!s.name.isNull())
-            gbk::appendEncoded(out, s.header), out.append(lineEnd);
+            put(s.header);
         for (const Line &l : s.lines)
-            gbk::appendEncoded(out, l.text), out.append(lineEnd);
+            put(l.bytes);
     }
     return out;
 }
 
 bool Document::set(const QString &section, const QString &key, const QString &value)
 {
-    qsizetype si = lastSectionIndex;
-    if (si < 0 || section != lastSection) {
-        const QString folded = fold(section);
-        const auto it = index.constFind(folded);
-        if (it == index.cend()) {
-            Section s;
-            s.name = section;
-            s.header = u'[' + section + u']';
-            si = sections.size();
-            sections.append(std::move(s));
-            index.insert(folded, si);
-        } else {
-            si = *it;
-        }
+    qsizetype si = sectionIndex(section);
+    if (si < 0) {
+        Section s;
+        s.name = section;
+        s.header = gbk::encode(u'[' + section + u']');
+        si = sections.size();
+        sections.append(std::move(s));
+        index.insert(fold(section), si);
         lastSection = section;
         lastSectionIndex = si;
     }
     Section &s = sections[si];
-    const QString foldedKey = fold(key);
-    const auto k = s.keys.constFind(foldedKey);
-    if (k != s.keys.cend()) {
-        Line &l = s.lines[*k];
+    const qsizetype found = s.lineOf(key);
+    if (found >= 0) {
+        Line &l = s.lines[found];
         // The file's own spelling of the name stays.
-        // Same value and no blanks around '=': the line already reads key=value.
-        if (l.value == value && l.text.size() == l.key.size() + 1 + value.size())
-            return false;
-        l.text = keyLine(l.key, value);
-        l.value = value.trimmed();
+        const QByteArrayView line = keyLine(l.key, value);
+        if (sameBytes(l.bytes, line))
+            return false; // the line already reads key=value
+        l.setBytes(line);
         return true;
     }
     // After the last key line, so blank lines and comments that lead into the next section stay
@@ -235,22 +428,27 @@ bool Document::set(const QString &section, const QString &key, const QString &va
     qsizetype at = s.lastKey + 1;
     if (s.lastKey < 0) {
         at = s.lines.size();
-        while (at > 0 && s.lines[at - 1].text.trimmed().isEmpty())
+        while (at > 0 && s.lines[at - 1].blank)
             --at;
     }
+    Line fresh;
+    fresh.setBytes(keyLine(key, value));
+    fresh.key = key;
+    fresh.indexed = true;
     // Every key line lies before `at`, so no indexed line moves.
-    s.lines.insert(at, Line{keyLine(key, value), key, value.trimmed()});
-    s.keys.insert(foldedKey, at);
+    s.lines.insert(at, std::move(fresh));
+    s.keys.insert(fold(key), at);
     s.lastKey = at;
+    s.cursor = at + 1;
     return true;
 }
 
 bool Document::removeKey(const QString &section, const QString &key)
 {
-    const auto it = index.constFind(fold(section));
-    if (it == index.cend())
+    const qsizetype si = sectionIndex(section);
+    if (si < 0)
         return false;
-    Section &s = sections[*it];
+    Section &s = sections[si];
     const QString folded = fold(key);
     if (!s.keys.contains(folded))
         return false;
@@ -269,6 +467,109 @@ bool Document::removeSection(const QString &section)
     reindex();
     return true;
 }
+
+enum class ChangeKind { Set, RemoveKey, RemoveSection };
+
+bool applyChange(Document &doc, ChangeKind kind, const QString &section, const QString &key, const QString &value)
+{
+    switch (kind) {
+    case ChangeKind::Set:
+        return doc.set(section, key, value);
+    case ChangeKind::RemoveKey:
+        return doc.removeKey(section, key);
+    case ChangeKind::RemoveSection:
+        return doc.removeSection(section);
+    }
+    return false;
+}
+
+// The changes of a batch, kept so that they can be applied again onto a file that someone else
+// wrote meanwhile. Names and values are copied into one buffer, the section once for a run of
+// changes in it: a batch of thirty thousand keys holds no string of its own per key.
+class ChangeLog
+{
+public:
+    ChangeLog() = default;
+    ChangeLog(ChangeLog &&other) noexcept { *this = std::move(other); }
+    ChangeLog &operator=(ChangeLog &&other) noexcept
+    {
+        m_changes = std::exchange(other.m_changes, {});
+        m_text = std::move(other.m_text);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_section = std::exchange(other.m_section, QString());
+        m_sectionAt = std::exchange(other.m_sectionAt, -1);
+        return *this;
+    }
+
+    void add(ChangeKind kind, const QString &section, const QString &key, const QString &value)
+    {
+        if (m_sectionAt < 0 || !sameText(section, m_section)) {
+            m_sectionAt = append(section);
+            m_section = section;
+        }
+        m_changes.push_back({kind, m_sectionAt, int(m_section.size()), append(key), int(key.size()), append(value),
+                             int(value.size())});
+    }
+
+    void applyTo(Document &doc) const
+    {
+        QString section;
+        qsizetype sectionAt = -1;
+        for (const Change &c : m_changes) {
+            if (c.sectionAt != sectionAt) {
+                section = text(c.sectionAt, c.sectionSize);
+                sectionAt = c.sectionAt;
+            }
+            applyChange(doc, c.kind, section, text(c.keyAt, c.keySize), text(c.valueAt, c.valueSize));
+        }
+    }
+
+    // Empties the log but keeps its room.
+    void clear()
+    {
+        m_changes.clear();
+        m_size = 0;
+        m_section.clear();
+        m_sectionAt = -1;
+    }
+
+private:
+    struct Change
+    {
+        ChangeKind kind;
+        qsizetype sectionAt;
+        int sectionSize;
+        qsizetype keyAt;
+        int keySize;
+        qsizetype valueAt;
+        int valueSize;
+    };
+
+    qsizetype append(const QString &s)
+    {
+        const qsizetype at = m_size;
+        if (m_size + s.size() > m_capacity) {
+            m_capacity = qMax<qsizetype>(2 * m_capacity, qMax<qsizetype>(m_size + s.size(), 4096));
+            auto grown = std::make_unique_for_overwrite<QChar[]>(size_t(m_capacity));
+            if (m_size)
+                std::memcpy(grown.get(), m_text.get(), size_t(m_size) * sizeof(QChar));
+            m_text = std::move(grown);
+        }
+        if (!s.isEmpty())
+            std::memcpy(m_text.get() + m_size, s.constData(), size_t(s.size()) * sizeof(QChar));
+        m_size += s.size();
+        return at;
+    }
+    QString text(qsizetype at, int size) const { return QString(m_text.get() + at, size); }
+
+    std::vector<Change> m_changes;
+    std::unique_ptr<QChar[]> m_text; // the names and values, one after the other
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+    QString m_section;
+    qsizetype m_sectionAt = -1;
+};
 
 // ---------------------------------------------------------------------------------------------
 // What the file on disk looked like when it was parsed.
@@ -304,51 +605,6 @@ Stamp stampOf(const QString &path)
     return s;
 }
 
-// Line breaks in a value or name would turn one key into several lines of the file.
-QString oneLine(const QString &value)
-{
-    for (QChar c : value) {
-        if (c == u'\n' || c == u'\r') {
-            QString s = value;
-            s.replace(u'\r', u' ').replace(u'\n', u' ');
-            return s;
-        }
-    }
-    return value;
-}
-
-// A section or key name the file can hold: not empty, on one line; a key also without '=' and
-// not looking like a comment or a section header.
-bool validName(const QString &name, bool isKey)
-{
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name) {
-        if (c == u'\n' || c == u'\r' || (isKey && c == u'='))
-            return false;
-    }
-    return !isKey || (name.front() != u';' && name.front() != u'[');
-}
-
-// One change, kept so that a batch can be applied again onto a file that changed meanwhile.
-struct Op
-{
-    enum Kind { Set, RemoveKey, RemoveSection } kind;
-    QString section, key, value;
-
-    bool applyTo(Document &doc) const
-    {
-        switch (kind) {
-        case Set:
-            return doc.set(section, key, value);
-        case RemoveKey:
-            return doc.removeKey(section, key);
-        case RemoveSection:
-            return doc.removeSection(section);
-        }
-        return false;
-    }
-};
 
 // ---------------------------------------------------------------------------------------------
 // The process-wide cache. One mutex guards it: every operation on it is short, and the upload
@@ -386,14 +642,15 @@ public:
     // Writers pass forWrite so that a write never builds on a parse the disk has left behind.
     Entry &current(const QString &key, bool forWrite = false)
     {
-        Entry &e = m_entries[key];
-        if (!forWrite && t_readScope.depth > 0 && e.loaded && e.generation != 0 &&
-            (key == t_readScope.lastChecked || t_readScope.checked.contains(key))) {
-            e.lastUse = ++m_clock;
-            return e;
-        }
+        Entry &e = entry(key);
         if (t_readScope.depth > 0) {
-            t_readScope.checked.insert(key);
+            const bool checked = sameText(key, t_readScope.lastChecked) || t_readScope.checked.contains(key);
+            if (!forWrite && checked && e.loaded && e.generation != 0) {
+                e.lastUse = ++m_clock;
+                return e;
+            }
+            if (!checked)
+                t_readScope.checked.insert(key);
             t_readScope.lastChecked = key;
         }
         const Stamp now = stampOf(key);
@@ -423,17 +680,17 @@ public:
     // True when the file is still what a batch took at `generation`. Mutex held.
     bool unchangedSince(const QString &key, quint64 generation)
     {
-        const auto it = m_entries.find(key);
-        return it != m_entries.end() && it->generation == generation && it->stamp == stampOf(key);
+        const Entry *e = existing(key);
+        return e && e->generation == generation && e->stamp == stampOf(key);
     }
 
     // Writes doc as the file's new content and makes it the cached parse. Mutex held.
     bool persist(const QString &key, Document &&doc)
     {
+        const QByteArray bytes = doc.serialize();
         QSaveFile file(key);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        const QByteArray bytes = doc.serialize();
         if (file.write(bytes) != bytes.size()) {
             file.cancelWriting();
             return false;
@@ -441,7 +698,7 @@ public:
         if (!file.commit())
             return false;
         persists.fetch_add(1, std::memory_order_relaxed);
-        Entry &e = m_entries[key];
+        Entry &e = entry(key);
         if (!e.loaded) {
             makeRoom();
             ++m_loaded;
@@ -457,21 +714,41 @@ public:
     // The cached parse no longer counts, even if the file looks the same. Mutex held.
     void invalidate(const QString &key)
     {
-        const auto it = m_entries.find(key);
-        if (it == m_entries.end())
+        Entry *e = existing(key);
+        if (!e)
             return;
-        unload(*it);
-        it->stamp = Stamp{true, -2, 0, 0}; // matches no file: the next access reads it again
+        unload(*e);
+        e->stamp = Stamp{true, -2, 0, 0}; // matches no file: the next access reads it again
     }
     void invalidateAll()
     {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            unload(*it);
-            it->stamp = Stamp{true, -2, 0, 0};
+        for (const std::shared_ptr<Entry> &e : std::as_const(m_entries)) {
+            unload(*e);
+            e->stamp = Stamp{true, -2, 0, 0};
         }
     }
 
 private:
+    // Entries stay where they are (the hash holds pointers), so the one used last is remembered:
+    // a save or a restore goes to one file many times in a row.
+    Entry &entry(const QString &key)
+    {
+        if (m_lastEntry && sameText(key, m_lastKey))
+            return *m_lastEntry;
+        std::shared_ptr<Entry> &slot = m_entries[key];
+        if (!slot)
+            slot = std::make_shared<Entry>();
+        m_lastKey = key;
+        m_lastEntry = slot.get();
+        return *slot;
+    }
+    Entry *existing(const QString &key)
+    {
+        if (m_lastEntry && sameText(key, m_lastKey))
+            return m_lastEntry;
+        return m_entries.value(key).get();
+    }
+
     void load(Entry &e, const QString &key)
     {
         makeRoom();
@@ -482,7 +759,7 @@ private:
             return;
         QFile f(key);
         if (f.open(QIODevice::ReadOnly))
-            e.doc.parse(gbk::decode(f.readAll()));
+            e.doc.parse(f.readAll());
     }
 
     void unload(Entry &e)
@@ -498,15 +775,17 @@ private:
         if (m_loaded < kMaxLoaded)
             return;
         Entry *oldest = nullptr;
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->loaded && (!oldest || it->lastUse < oldest->lastUse))
-                oldest = &*it;
+        for (const std::shared_ptr<Entry> &e : std::as_const(m_entries)) {
+            if (e->loaded && (!oldest || e->lastUse < oldest->lastUse))
+                oldest = e.get();
         }
         if (oldest)
             unload(*oldest);
     }
 
-    QHash<QString, Entry> m_entries;
+    QHash<QString, std::shared_ptr<Entry>> m_entries;
+    QString m_lastKey;
+    Entry *m_lastEntry = nullptr;
     int m_loaded = 0;
     quint64 m_generation = 0;
     quint64 m_clock = 0;
@@ -519,19 +798,22 @@ Cache &cache()
 }
 
 // The cache's name of a file: absolute, without doubled separators or "." segments. Loops that
-// write one file many times pass the same string each time, so the last answer is kept.
-QString cacheKey(const QString &path)
+// write one file many times pass the same string each time, so the last answer is kept. The
+// answer lives until the calling thread's next call.
+const QString &cacheKey(const QString &path)
 {
-    thread_local QString lastPath, lastKey;
-    if (path == lastPath && !lastKey.isEmpty())
+    thread_local QString lastPath, lastKey, otherKey;
+    if (!lastKey.isEmpty() && sameText(path, lastPath))
         return lastKey;
     QString key = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path);
     // Relative paths depend on the working folder, which may change: remember absolute ones only.
-    if (QDir::isAbsolutePath(path)) {
-        lastPath = path;
-        lastKey = key;
+    if (!QDir::isAbsolutePath(path)) {
+        otherKey = std::move(key);
+        return otherKey;
     }
-    return key;
+    lastPath = path;
+    lastKey = std::move(key);
+    return lastKey;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,7 +824,7 @@ struct Pending
 {
     Document doc;
     quint64 baseGeneration = 0;
-    std::deque<Op> ops; // grows in blocks: no reallocation of a long list
+    ChangeLog log;
 };
 
 struct BatchState
@@ -551,6 +833,8 @@ struct BatchState
     // Pointers stay valid while the map grows.
     QHash<QString, std::shared_ptr<Pending>> files;
     QStringList order; // persist in the order the files were first touched
+    // A finished batch's change log, emptied, for the next batch to fill without growing it again.
+    ChangeLog spareLog;
 
     // The file found last: a save writes one file many times in a row.
     mutable QString lastKey;
@@ -560,7 +844,7 @@ struct BatchState
     {
         if (files.isEmpty())
             return nullptr;
-        if (lastPending && key == lastKey)
+        if (lastPending && sameText(key, lastKey))
             return lastPending;
         const auto it = files.constFind(key);
         if (it == files.cend())
@@ -571,6 +855,10 @@ struct BatchState
     }
     void clear()
     {
+        if (!files.isEmpty()) {
+            spareLog = std::move(files.begin().value()->log);
+            spareLog.clear();
+        }
         files.clear();
         order.clear();
         lastKey.clear();
@@ -593,8 +881,7 @@ bool persistBatch()
             // Someone else wrote the file since the batch took it: their keys stay, ours are
             // applied on top, as key-by-key writes would have done.
             Document doc = c.current(key, true).doc;
-            for (const Op &op : std::as_const(p.ops))
-                op.applyTo(doc);
+            p.log.applyTo(doc);
             ok = c.persist(key, std::move(doc)) && ok;
         }
     }
@@ -602,38 +889,40 @@ bool persistBatch()
     return ok;
 }
 
-bool change(const QString &path, Op &&op)
+bool change(const QString &path, ChangeKind kind, const QString &section, const QString &key = QString(),
+            const QString &value = QString())
 {
-    const QString key = cacheKey(path);
+    const QString &file = cacheKey(path);
     Cache &c = cache();
     if (t_batch.depth > 0) {
-        Pending *p = t_batch.find(key);
+        Pending *p = t_batch.find(file);
         if (!p) {
             auto fresh = std::make_shared<Pending>();
             {
                 QMutexLocker lock(&c.mutex);
-                fresh->doc = c.take(key, &fresh->baseGeneration);
+                fresh->doc = c.take(file, &fresh->baseGeneration);
             }
+            fresh->log = std::exchange(t_batch.spareLog, ChangeLog());
             p = fresh.get();
-            t_batch.files.insert(key, std::move(fresh));
-            t_batch.order.append(key);
+            t_batch.files.insert(file, std::move(fresh));
+            t_batch.order.append(file);
         }
-        op.applyTo(p->doc);
-        p->ops.push_back(std::move(op));
+        applyChange(p->doc, kind, section, key, value);
+        p->log.add(kind, section, key, value);
         return true;
     }
     QMutexLocker lock(&c.mutex);
-    Entry &e = c.current(key, true);
+    Entry &e = c.current(file, true);
     Document doc = e.doc; // implicitly shared: only the section that changes is copied
-    if (!op.applyTo(doc))
+    if (!applyChange(doc, kind, section, key, value))
         return true; // nothing to change: the file stays as it is
-    return c.persist(key, std::move(doc));
+    return c.persist(file, std::move(doc));
 }
 
 // Runs f on the parse the calling thread should see: its batch's copy, else the cached file.
 template <typename F> auto withDocument(const QString &path, F f)
 {
-    const QString key = cacheKey(path);
+    const QString &key = cacheKey(path);
     if (const Pending *p = t_batch.find(key))
         return f(p->doc);
     Cache &c = cache();
@@ -660,7 +949,7 @@ std::optional<QString> rawValue(const QString &path, const QString &section, con
         const Line *l = doc.find(section, key);
         if (!l)
             return std::nullopt;
-        return unquoted(l->value);
+        return unquoted(l->value());
     });
 }
 
@@ -704,11 +993,18 @@ int Profile::readInt(const QString &path, const QString &section, const QString 
 
 bool Profile::writeString(const QString &path, const QString &section, const QString &key, const QString &value)
 {
-    QString s = section.trimmed();
-    QString k = key.trimmed();
-    if (!validName(s, false) || !validName(k, true))
+    // Copies only of what has to change: most names and values are written as they come.
+    QString trimmedSection, trimmedKey, flatValue;
+    const QString &s = needsTrim(section) ? (trimmedSection = section.trimmed()) : section;
+    const QString &k = needsTrim(key) ? (trimmedKey = key.trimmed()) : key;
+    if (!validSection(s) || !validName(k, true))
         return false;
-    return change(path, Op{Op::Set, std::move(s), std::move(k), oneLine(value)});
+    // Line breaks in a value would turn one key into several lines of the file.
+    if (holdsBreak(value, false)) {
+        flatValue = value;
+        flatValue.replace(u'\r', u' ').replace(u'\n', u' ');
+    }
+    return change(path, ChangeKind::Set, s, k, flatValue.isNull() ? value : flatValue);
 }
 
 bool Profile::writeInt(const QString &path, const QString &section, const QString &key, int value)
@@ -720,14 +1016,14 @@ bool Profile::removeKey(const QString &path, const QString &section, const QStri
 {
     if (section.isEmpty() || key.isEmpty())
         return false;
-    return change(path, Op{Op::RemoveKey, section.trimmed(), key.trimmed(), QString()});
+    return change(path, ChangeKind::RemoveKey, section.trimmed(), key.trimmed());
 }
 
 bool Profile::removeSection(const QString &path, const QString &section)
 {
     if (section.isEmpty())
         return false;
-    return change(path, Op{Op::RemoveSection, section.trimmed(), QString(), QString()});
+    return change(path, ChangeKind::RemoveSection, section.trimmed());
 }
 
 QStringList Profile::sectionNames(const QString &path)
@@ -749,9 +1045,8 @@ QStringList Profile::keyNames(const QString &path, const QString &section)
         QStringList names;
         if (const Section *s = doc.find(section)) {
             for (qsizetype i = 0; i < s->lines.size(); ++i) {
-                const QString &key = s->lines[i].key;
-                if (!key.isEmpty() && s->keys.value(fold(key)) == i)
-                    names.append(key);
+                if (s->lines[i].indexed)
+                    names.append(s->lines[i].key);
             }
         }
         return names;

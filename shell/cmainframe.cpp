@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 
 CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent)
@@ -81,7 +82,14 @@ void CMainFrame::create()
 MessageSink CMainFrame::messageSink()
 {
     return [this](unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
-        handleMessage(message, wParam, lParam);
+        if (QThread::currentThread() == thread()) {
+            handleMessage(message, wParam, lParam);
+            return;
+        }
+        // A worker (the update check) sends and waits: the window's work runs on its own thread.
+        QMetaObject::invokeMethod(
+            this, [this, message, wParam, lParam] { handleMessage(message, wParam, lParam); },
+            Qt::BlockingQueuedConnection);
     };
 }
 

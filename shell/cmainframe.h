@@ -28,6 +28,8 @@ public:
     // The main window's numbered messages (UM_UPDATE_FOUND, UM_GO_HOME, UM_MINIMIZE_MAIN,
     // UM_HIDE_PAGE, UM_OPEN_SETTINGS).
     void handleMessage(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+    // Sends to handleMessage. Called from another thread it is a blocking send: the message is
+    // handled on the window's thread and the caller waits until it has been.
     MessageSink messageSink();
 
     // The settings dialog; true when it was accepted (the new values are saved and applied).

@@ -56,8 +56,11 @@ bool StartupChecks::lockInstance(const QString &lockPath)
     auto lock = std::make_unique<QLockFile>(lockPath);
     // Only a lock whose owner has died is stale; a long-running copy keeps its lock.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
-    m_lock = std::move(lock);
-    return true;
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return true;
+    }
+    // Only a lock that another copy holds ends the program; a lock that cannot be made at all
+    // (no such folder, no permission) lets this copy run without one.
+    return lock->error() != QLockFile::LockFailedError;
 }

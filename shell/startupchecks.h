@@ -36,7 +36,7 @@ public:
     // On Proceed the lock is held until this object goes away.
     Result run(const Environment &env, Prompter &prompter);
 
-    // Takes the single-instance lock; false when another running program holds it.
+    // Takes the single-instance lock; false only when another running program holds it.
     bool lockInstance(const QString &lockPath);
 
 private:

@@ -50,8 +50,16 @@ QByteArray FormPost::escape(const QByteArray &gbkBytes)
 {
     QByteArray out;
     out.reserve(gbkBytes.size() * 3);
-    // One pass gives the same result as the ten replacements in order ("%" first).
-    for (const char c : gbkBytes) {
+    // One pass gives the same result as the ten replacements in order ("%" first). The replacements
+    // go character by character: the trail byte of a double-byte character (0x40-0xFE, so it may be
+    // "~") is part of that character and passes with it.
+    for (qsizetype i = 0; i < gbkBytes.size(); ++i) {
+        const char c = gbkBytes.at(i);
+        if (uchar(c) >= 0x81 && uchar(c) <= 0xFE && i + 1 < gbkBytes.size()) {
+            out += c;
+            out += gbkBytes.at(++i);
+            continue;
+        }
         switch (c) {
         case '%':
             out += "%25";

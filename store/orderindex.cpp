@@ -37,6 +37,7 @@ int OrderIndex::idMax() const
 QList<OrderIndex::EntryState> OrderIndex::entries() const
 {
     QList<EntryState> list;
+    const ProfileReadScope scope; // three keys per entry: look at the file on disk once
     const int max = idMax();
     for (int id = 1; id < max; ++id) {
         const QString section = sectionOf(id);

@@ -366,7 +366,11 @@ void CFrameMainWndPrivate::GetNCData()
     const PageCountChoice choice(state.productKind, state.templatePageCount);
     if (!choice.wanted())
         return;
+    // The opening runs under the wait cursor; the user types into this dialog, so it gets the
+    // arrow while it is up.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     const std::optional<int> chosen = askPageCount(choice);
+    QApplication::restoreOverrideCursor();
     if (!chosen)
         return;
     const int blanks = choice.blankPagesFor(*chosen);

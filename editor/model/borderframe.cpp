@@ -133,7 +133,9 @@ QImage BorderFrame::ringMask(const QSize &size) const
 {
     QImage img = blend::filled(size.width(), size.height(), 0xffffffff);
     const int W = size.width(), H = size.height();
-    {
+    // a frame thicker than half the layer leaves no interior (QPainter would fill the
+    // negative-sized rectangle normalised)
+    if (W - 2 * m_tx > 0 && H - 2 * m_ty > 0) {
         QPainter p(&img);
         p.fillRect(QRect(m_tx, m_ty, W - 2 * m_tx, H - 2 * m_ty), Qt::black);
     }

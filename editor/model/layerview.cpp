@@ -348,13 +348,15 @@ void CLayerView::redraw(QImage &canvas)
     p.setCompositionMode(QPainter::CompositionMode_Source);
     if (m_hasBackground)
         p.drawImage(m_backgroundRect.topLeft(), m_background);
-    m_backgroundRect = m_bounding;
-    m_background = canvas.copy(m_bounding);
-    m_hasBackground = true;
     if (m_bounding.width() <= 0 || m_bounding.height() <= 0 || m_box.width() <= 0 || m_box.height() <= 0) {
+        // QImage::copy() of a 0 x 0 rectangle is the whole canvas: keep nothing for a box of no size
+        forgetBackground();
         m_result = QImage();
         return;
     }
+    m_backgroundRect = m_bounding;
+    m_background = canvas.copy(m_bounding);
+    m_hasBackground = true;
     if (!m_picturesLoaded)
         loadPictures();
     preparePhoto();
@@ -389,6 +391,7 @@ LayerViewValues CLayerView::values() const
 
 void CLayerView::copyBack() const
 {
-    if (m_record)
+    // without display scales (a page never laid out) every position would come back as 0
+    if (m_record && m_scale.x > 0 && m_scale.y > 0)
         m_record->copyBack(values(), m_scale);
 }

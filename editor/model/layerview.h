@@ -87,6 +87,7 @@ public:
 
     // The values the copy-back step takes into the record.
     LayerViewValues values() const;
+    // Nothing is written while the view has no display scales.
     void copyBack() const;
 
     static const QString &hintText();

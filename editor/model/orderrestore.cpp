@@ -1,7 +1,7 @@
-#include "profile.h"
 #include "orderrestore.h"
 
 #include "producteditfile.h"
+#include "profile.h"
 #include "uploadlistfile.h"
 
 RestoredOrder OrderRestore::restoreOrder(const QString &datePath, const QString &runNumber)

@@ -160,7 +160,10 @@ void CPageComposer::redrawLayer(int index)
 {
     if (index < 0 || index >= layerViewCount() || m_canvas.isNull())
         return;
-    m_layers[size_t(index)]->redraw(m_canvas);
+    CLayerView *view = m_layers[size_t(index)].get();
+    if (m_page && m_page->background && view->isFixed())
+        return; // hidden while the page has a replaced background
+    view->redraw(m_canvas);
 }
 
 QList<CLayerView *> CPageComposer::layerViews() const

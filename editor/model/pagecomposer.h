@@ -72,7 +72,8 @@ public:
     void clearSpread() { m_hasSpread = false; }
     // Recomposes the whole canvas.
     void compose();
-    // Draws one changed layer again over its saved background (no other layer is drawn).
+    // Draws one changed layer again over its saved background (no other layer is drawn); a fixed
+    // layer stays hidden while the page has a replaced background.
     void redrawLayer(int index);
 
     CPageRecord *page() const { return m_page; }

@@ -3,7 +3,28 @@
 #include "producteditfile.h"
 #include "templateloader.h"
 
+#include <climits>
 #include <cmath>
+
+namespace {
+
+// Truncates toward zero into 0..max, so that an absurd product size cannot overflow an int.
+int truncated(double v, int max)
+{
+    if (!(v > 0.0))
+        return 0;
+    return v >= double(max) ? max : int(v);
+}
+
+// n x mul / div in float, the type of the product sizes; in double only where the float product
+// would overflow.
+int scaled(int n, float mul, float div, int max)
+{
+    const float v = float(n) * mul / div;
+    return truncated(std::isfinite(v) ? double(v) : double(n) * double(mul) / double(div), max);
+}
+
+} // namespace
 
 CPageViewWnd::Layout CPageViewWnd::computeLayout(const QSize &client, float productWidth, float productHeight,
                                                  bool facingPages)
@@ -17,10 +38,12 @@ CPageViewWnd::Layout CPageViewWnd::computeLayout(const QSize &client, float prod
         !std::isfinite(productHeight))
         return l;
 
+    // The product's proportions are floats and the page sizes are worked out in float, then
+    // truncated: in double, 540 x 5 / 5.4 comes out just below 500 and the page loses a pixel.
     PixRect left;
-    if (double(productWidth) / double(productHeight) <= double(W) / double(H)) {
+    if (productWidth / productHeight <= float(W) / float(H)) {
         // The space is relatively wider than the page: full height.
-        const int w = int(double(H) * double(productWidth) / double(productHeight));
+        const int w = scaled(H, productWidth, productHeight, W);
         if (facingPages) {
             left.left = W - w;
             left.right = W;
@@ -31,7 +54,7 @@ CPageViewWnd::Layout CPageViewWnd::computeLayout(const QSize &client, float prod
         left.top = 0;
         left.bottom = H;
     } else {
-        const int h = int(double(W) * double(productHeight) / double(productWidth));
+        const int h = scaled(W, productHeight, productWidth, H);
         left.left = 0;
         left.right = W;
         left.top = (H - h) / 2;
@@ -39,7 +62,7 @@ CPageViewWnd::Layout CPageViewWnd::computeLayout(const QSize &client, float prod
     }
     l.left = left;
     l.right = {left.right, left.top, 2 * left.right - left.left, left.bottom};
-    l.marginBand = int(double(left.width()) / double(productWidth) * 0.2);
+    l.marginBand = truncated(float(left.width()) / productWidth * 0.2, INT_MAX);
     return l;
 }
 

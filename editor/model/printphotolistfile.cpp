@@ -39,8 +39,8 @@ QList<PrintPhotoEntry> PrintPhotoListFile::read(const QString &f)
     const ProfileReadScope readScope; // one look at the file on disk for all its keys
     QList<PrintPhotoEntry> photos;
     const int pcount = Profile::readInt(f, QStringLiteral("main"), QStringLiteral("pcount"));
-    auto text = [&](const QString &s, const char *key) {
-        return Profile::readString(f, s, QLatin1String(key), QString(), kTextBuffer);
+    auto text = [&](const QString &s, const char *key, const QString &def = QString()) {
+        return Profile::readString(f, s, QLatin1String(key), def, kTextBuffer);
     };
     for (int n = 1; n <= pcount && n <= kMaxPhotos; ++n) {
         const QString s = QString::number(n);
@@ -54,17 +54,17 @@ QList<PrintPhotoEntry> PrintPhotoListFile::read(const QString &f)
         p.SizeH = float(parseDecimal(text(s, "SizeH")));
         p.editpw = Profile::readInt(f, s, QStringLiteral("editpw"));
         p.editph = Profile::readInt(f, s, QStringLiteral("editph"));
-        p.rate = float(parseDecimal(text(s, "rate")));
+        p.rate = float(parseDecimal(text(s, "rate", QStringLiteral("1"))));
         p.unit = Profile::readInt(f, s, QStringLiteral("unit"));
         p.uploadindex = Profile::readInt(f, s, QStringLiteral("uploadindex"), -1);
-        p.number = Profile::readInt(f, s, QStringLiteral("number"));
-        p.operate = Profile::readInt(f, s, QStringLiteral("operate"));
+        p.number = Profile::readInt(f, s, QStringLiteral("number"), 1);
+        p.operate = Profile::readInt(f, s, QStringLiteral("operate"), 1);
         p.rcDst = parseRect(text(s, "rcDst"));
         p.offsetSZ = parsePoint(text(s, "offsetSZ"));
         p.angle = Profile::readInt(f, s, QStringLiteral("angle"));
         p.datetime = text(s, "datetime");
         p.AddDateTime = Profile::readInt(f, s, QStringLiteral("AddDateTime"));
-        p.PhotoChange = Profile::readInt(f, s, QStringLiteral("PhotoChange"));
+        p.PhotoChange = Profile::readInt(f, s, QStringLiteral("PhotoChange"), 1);
         photos.append(p);
     }
     return photos;

@@ -1,12 +1,14 @@
 // The settings dialog and what accepting it writes; the main window's start without a data
-// directory.
+// directory; messages that reach the main window from a worker.
 #include "cmainframe.h"
 #include "csetupdlg.h"
 #include "gbk.h"
+#include "messagesink.h"
 #include "pickers.h"
 #include "profile.h"
 #include "prompter.h"
 #include "setupsettings.h"
+#include "uiwait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +16,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -232,6 +237,50 @@ TEST_F(ScriptedUser, WithADataDirectoryNoDialogOpens)
     EXPECT_EQ(main.dataDir(), tmp.path() + "/data/");
     EXPECT_EQ(main.serverHost(), QStringLiteral("shop"));
     EXPECT_TRUE(picks.asked.isEmpty());
+}
+
+// The update check's worker reaches the window only through its message sink.
+class UpdateProbeFrame : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+    std::atomic<int> handled{0};
+    std::atomic<QThread *> handledOn{nullptr};
+
+protected:
+    void onUpdateFound() override
+    {
+        handledOn = QThread::currentThread();
+        ++handled;
+    }
+};
+
+TEST_F(ScriptedUser, MessageFromAWorkerIsHandledOnTheWindowsThreadBeforeTheSendReturns)
+{
+    const QString programDir = tmp.path() + "/";
+    QFile f(programDir + "param.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[main]\r\nworkpath=" + tmp.path().toUtf8() + "/data/\r\n");
+    f.close();
+    UpdateProbeFrame main(programDir, QSize(1920, 1080));
+    const MessageSink sink = main.messageSink();
+
+    std::atomic<int> seenByWorker{-1};
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        sink(UM_UPDATE_FOUND, 0, 0);
+        seenByWorker = main.handled.load();
+        returned = true;
+    });
+    const bool done = uiwait::waitFor([&] { return returned.load(); }, 10000);
+    worker.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(seenByWorker.load(), 1); // the send waited for the handler
+    EXPECT_EQ(main.handledOn.load(), QThread::currentThread());
+
+    // From the window's own thread the message is handled at once.
+    sink(UM_UPDATE_FOUND, 0, 0);
+    EXPECT_EQ(main.handled.load(), 2);
 }
 
 } // namespace

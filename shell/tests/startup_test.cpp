@@ -125,6 +125,16 @@ TEST(SingleInstance, LockLeftByADeadCopyDoesNotBlock)
     EXPECT_EQ(checks.run({QSize(1920, 1080), QDate(2019, 1, 1), lock}, user), StartupChecks::Proceed);
 }
 
+TEST(SingleInstance, LockThatCannotBeMadeDoesNotEndTheProgram)
+{
+    QTemporaryDir dir;
+    ScriptedPrompter user;
+    StartupChecks checks;
+    EXPECT_EQ(checks.run({QSize(1920, 1080), QDate(2019, 1, 1), dir.filePath("missing/app.lock")}, user),
+              StartupChecks::Proceed);
+    EXPECT_TRUE(user.asked.isEmpty());
+}
+
 void writeGbk(const QString &path, const QString &text)
 {
     QFile f(path);

@@ -36,9 +36,14 @@ TEST(FormPostEscape, TenCharacterTable)
     for (const Case &c : cases)
         EXPECT_EQ(FormPost::escape(c.in), c.out) << c.in.constData();
 
-    // GBK bytes pass unchanged, including trail bytes that look like ASCII punctuation.
+    // GBK bytes pass unchanged, including trail bytes that look like ASCII punctuation ("紐" is
+    // 0xBC 0x7E, whose trail byte is "~").
     const QByteArray chinese = gbk::encode(QStringLiteral("照片\\封面"));
     EXPECT_EQ(FormPost::escape(chinese), chinese);
+    const QByteArray tilde = gbk::encode(QStringLiteral("紐約~箏"));
+    ASSERT_EQ(tilde.mid(1, 1), QByteArray("~"));
+    EXPECT_EQ(FormPost::escape(tilde), gbk::encode(QStringLiteral("紐約")) + "%7E" + gbk::encode(QStringLiteral("箏")));
+    EXPECT_EQ(FormPost::escape(QStringLiteral("D:\\紐約 1.zip")), QStringLiteral("D:\\紐約%201.zip"));
     EXPECT_EQ(FormPost::escape(QStringLiteral("2019-1-7\\R\\照片 1.jpg")), QStringLiteral("2019-1-7\\R\\照片%201.jpg"));
 }
 

@@ -12,6 +12,7 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -83,6 +84,8 @@ protected:
         d->unpackDelays = {1, 1, 1};
         d->askPageCount = [this](const PageCountChoice &c) -> std::optional<int> {
             m_asked.push_back(c);
+            const QCursor *cursor = QApplication::overrideCursor();
+            m_cursorWhileAsked = cursor ? cursor->shape() : Qt::ArrowCursor;
             return m_pageAnswer;
         };
     }
@@ -127,8 +130,8 @@ protected:
     std::vector<unsigned> m_sent;
     std::vector<PageCountChoice> m_asked;
     std::optional<int> m_pageAnswer = 10;
+    Qt::CursorShape m_cursorWhileAsked = Qt::BlankCursor;
 };
-
 
 TEST_F(DevShopOpenTest, SampleAlbumOpensWithItsPagesAndOrder)
 {
@@ -145,6 +148,8 @@ TEST_F(DevShopOpenTest, SampleAlbumOpensWithItsPagesAndOrder)
     EXPECT_TRUE(m_asked[0].asksPageCount());
     EXPECT_TRUE(m_asked[0].asksColour());
     EXPECT_EQ(m_asked[0].initialPageCount(), 12);
+    // The user types into it: no wait cursor over the dialog.
+    EXPECT_EQ(m_cursorWhileAsked, Qt::ArrowCursor);
 
     // Pages in memory: 6 template pages and 4 blank ones after the cover; facing pages laid out.
     CPageViewWnd *view = d()->pageView;

@@ -631,6 +631,17 @@ TEST_F(EditFilesTest, PrintPhotoListRoundTrip)
     EXPECT_EQ(a.PhotoChange, w.PhotoChange);
     EXPECT_EQ(back[1].srcfile, QStringLiteral("/photos/b.jpg"));
     EXPECT_EQ(back[1].uploadindex, -1);
+
+    // Keys missing from a section read as a new print photo's values: one print, cut to size.
+    writeRaw(path, QStringLiteral("[main]\npcount=1\n[1]\nsrcfile=c.jpg\n"));
+    const QList<PrintPhotoEntry> sparse = PrintPhotoListFile::read(path);
+    ASSERT_EQ(sparse.size(), 1);
+    const PrintPhotoEntry fresh;
+    EXPECT_FLOAT_EQ(sparse[0].rate, fresh.rate);
+    EXPECT_EQ(sparse[0].number, fresh.number);
+    EXPECT_EQ(sparse[0].operate, fresh.operate);
+    EXPECT_EQ(sparse[0].PhotoChange, fresh.PhotoChange);
+    EXPECT_EQ(sparse[0].uploadindex, fresh.uploadindex);
 }
 
 TEST_F(EditFilesTest, RestoreOrder)

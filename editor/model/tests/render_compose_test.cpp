@@ -142,6 +142,12 @@ TEST(RenderCompose, ReplacedBackgroundHidesFixedLayers)
     EXPECT_LE(channelDistance(img.pixel(5, 5), kGreen), 8);
     EXPECT_LE(channelDistance(img.pixel(90, 90), kGreen), 8);
     EXPECT_EQ(page.backgroundImage.size(), QSize(100, 100)); // kept by the page for later draws
+    // drawing the hidden layer again alone does not bring it back
+    CPageComposer held;
+    held.load(&page, {100, 100}, 1);
+    held.compose();
+    held.redrawLayer(0);
+    EXPECT_LE(channelDistance(held.canvas().pixel(5, 5), kGreen), 8);
 
     page.background.reset();
     page.bdiy = 0;

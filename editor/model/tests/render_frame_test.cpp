@@ -106,6 +106,11 @@ TEST(RenderFrame, RingMaskThicknessFollowsEachScale)
     EXPECT_EQ(ring.pixel(20, 4), qRgb(0, 0, 0));
     EXPECT_EQ(ring.pixel(20, 25), qRgb(0, 0, 0));
     EXPECT_EQ(ring.pixel(20, 26), kWhite);
+    // a layer narrower or lower than twice the frame has no interior: all frame, no photo
+    for (const QSize &small : {QSize(12, 20), QSize(30, 6), QSize(10, 6)}) {
+        const QImage r = f.ringMask(small);
+        EXPECT_EQ(count(r, r.rect(), kWhite), small.width() * small.height()) << small.width() << "x" << small.height();
+    }
 
     // inner corner tiles at the four corners
     f.setTiles(QImage(), markedEdge(), QImage(), QImage(), solid(10, 10, kRed), 1.0, 1.0);

@@ -310,12 +310,21 @@ TEST_F(LayerViewTest, MovedLayerRedrawsOverItsSavedBackground)
 
 TEST_F(LayerViewTest, DegenerateLayersDrawNothing)
 {
-    for (const QRect &box : {QRect(10, 10, 0, 20), QRect(10, 10, 20, 0), QRect(10, 10, -5, -5)}) {
-        auto rec = layer(LAYER_PHOTO, box, QString(), file("p/red.png", solid(40, 20, kRed)));
-        CLayerView v(rec.get(), {1.0, 1.0});
-        QImage c = canvas();
-        v.render(c);
-        EXPECT_EQ(c, canvas());
+    // a box of no size at all keeps no copy of the page either: drawing it again must not put
+    // anything back
+    QImage page = canvas();
+    QPainter(&page).fillRect(0, 50, 120, 50, QColor(30, 160, 30));
+    for (const QRect &box : {QRect(10, 10, 0, 20), QRect(10, 10, 20, 0), QRect(10, 10, -5, -5), QRect(10, 10, 0, 0)}) {
+        for (int angle : {0, 30}) {
+            auto rec = layer(LAYER_PHOTO, box, QString(), file("p/red.png", solid(40, 20, kRed)));
+            rec->anglenum = angle;
+            CLayerView v(rec.get(), {1.0, 1.0});
+            QImage c = page;
+            v.render(c);
+            v.redraw(c);
+            v.redraw(c);
+            EXPECT_EQ(c, page) << box.width() << "x" << box.height() << " at " << angle;
+        }
     }
     auto rec =
         layer(LAYER_MASKPHOTO, QRect(0, 0, 30, 30), m_dir.path() + "/missing.bmp", m_dir.path() + "/missing.jpg");
@@ -343,4 +352,10 @@ TEST_F(LayerViewTest, CopyBackConvertsToTemplatePixels)
     EXPECT_EQ(rec->photoangle, 180);
     EXPECT_NEAR(rec->zoomrate, 1.2f, 1e-6);
     EXPECT_EQ(rec->oposrect, PixRect({20, 40, 220, 140}));
+
+    // a view made before the page had display scales leaves its record alone
+    CLayerView unscaled(rec.get(), {0.0, 0.0});
+    unscaled.copyBack();
+    EXPECT_EQ(rec->oposrect, PixRect({20, 40, 220, 140}));
+    EXPECT_EQ(rec->offsetx, 14);
 }

@@ -116,6 +116,12 @@ TEST(RenderSpread, MarginBandsDarkenOnceOnTheOuterSide)
         for (const Probe &p : probes)
             EXPECT_EQ(qRed(canvas.pixel(p.x, p.y)), left ? p.left : p.right) << p.x << "," << p.y << " left " << left;
     }
+    // a page lower than two bands: every row is in the top or the bottom band, each darkened once
+    for (int h : {6, 9, 10, 3}) {
+        QImage low = solid(20, h, grey(100));
+        spreaddecor::decorate(low, d, true, QImage());
+        EXPECT_EQ(count(low, low.rect(), grey(78)), 20 * h) << h;
+    }
 }
 
 TEST(RenderSpread, GutterShadingOnTheInnerSide)
