@@ -20,6 +20,7 @@ struct Transfer
     CURL *curl = nullptr;
     // GET: headers are reported once, when the final header block is complete.
     const std::function<bool(qint64)> *onHeaders = nullptr;
+    std::atomic<long> *headerStatus = nullptr; // the status line's code, known before onHeaders runs
     const std::function<bool(const char *, qint64)> *sink = nullptr;
     bool headersReported = false;
     bool sawLocation = false;
@@ -47,6 +48,11 @@ bool reportHeaders(Transfer *t)
     if (t->headersReported)
         return true;
     t->headersReported = true;
+    if (t->headerStatus) {
+        long code = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
+        t->headerStatus->store(code);
+    }
     if (t->onHeaders && *t->onHeaders && !(*t->onHeaders)(contentLengthOf(t->curl))) {
         t->stoppedByCaller = true;
         return false;
@@ -246,6 +252,8 @@ HttpResult HttpClient::get(const QString &host, int port, const QByteArray &path
     t.abort = &m_abort;
     t.progress = &m_progress;
     t.onHeaders = &onHeaders;
+    m_headerStatus.store(0);
+    t.headerStatus = &m_headerStatus;
     t.sink = &sink;
     QByteArray body;
     t.body = &body;

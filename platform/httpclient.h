@@ -44,6 +44,9 @@ public:
                    const std::function<bool(qint64 contentLength)> &onHeaders,
                    const std::function<bool(const char *data, qint64 size)> &sink);
 
+    // The HTTP status of the reply whose headers a running get() reports; valid inside onHeaders.
+    long headerStatus() const { return m_headerStatus.load(); }
+
     // POST of a form body with "Content-Type:application/x-www-form-urlencoded"; reply in result.body.
     HttpResult postForm(const QString &host, int port, const QByteArray &path, const QByteArray &body);
 
@@ -59,6 +62,7 @@ private:
     int m_idleTimeoutMs = 0;
     std::function<bool(qint64, qint64)> m_progress;
     std::atomic_bool m_abort{false};
+    std::atomic<long> m_headerStatus{0};
 };
 
 // libcurl's process-wide set-up, done once whichever thread comes first; every client calls it.

@@ -84,7 +84,9 @@ void DownloadJob::Attempt::run()
 
     const auto onHeaders = [&](qint64 contentLength) {
         length = contentLength;
-        if (contentLength <= 0) {
+        // An error reply is not the file: it must not count as complete nor cost the local copy.
+        const long status = http.headerStatus();
+        if (contentLength <= 0 || status < 200 || status >= 300) {
             decision = Refused;
             return false;
         }

@@ -229,6 +229,17 @@ TEST_F(DownloadTest, ErrorReplyOrZeroLengthFailsEveryAttemptAndLeavesNoFile)
         EXPECT_EQ(m_prompter.asked.size(), 1);
         EXPECT_FALSE(QFileInfo::exists(m_local)) << path.toStdString();
     }
+    // An error reply does not cost the copy already here, whatever its length.
+    const QByteArray earlier = randomBytes(3000);
+    {
+        QFile f(m_local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    auto job = makeJob(QStringLiteral("/files/missing.zip"));
+    ASSERT_TRUE(run(*job));
+    EXPECT_FALSE(job->succeeded());
+    EXPECT_EQ(readAll(m_local), earlier);
 }
 
 TEST_F(DownloadTest, TransferCutShortIsRetriedAndCompleted)
