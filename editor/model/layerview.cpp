@@ -324,7 +324,8 @@ void CLayerView::drawHint(QImage &img) const
     p.setFont(textlayout::makeFont(QStringLiteral("宋体"), 12, 100, false, false, &img));
     p.setPen(QColor(0, 0, 0));
     const int bw = img.width(), bh = img.height();
-    p.drawText(QRect(0, bh / 2 - 6, bw, bh), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, hintText());
+    // a layer narrower than the hint breaks it onto further lines, as the layout rectangle asks
+    p.drawText(QRect(0, bh / 2 - 6, bw, bh), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, hintText());
 }
 
 void CLayerView::forgetBackground()

@@ -105,6 +105,15 @@ TEST_F(LayerViewTest, EmptyPhotoLayerShowsTheHintOnWhite)
     EXPECT_EQ(hintPixels(r.copy(QRect(0, 0, 8, 60))), 0); // centred: nothing at the far left
     EXPECT_EQ(r.pixel(2, 2), kWhite);
 
+    // a narrow layer breaks the hint onto more lines inside its width
+    auto narrow = layer(LAYER_MASKPHOTO, QRect(0, 0, 40, 80), file("m/tall.bmp", solid(40, 80, kWhite)));
+    CLayerView n(narrow.get(), {1.0, 1.0});
+    QImage c3 = solid(120, 100, kBg);
+    n.render(c3);
+    const QImage &nr = n.resultImage();
+    EXPECT_GT(hintPixels(nr.copy(QRect(0, 34, 40, 14))), 5);
+    EXPECT_GT(hintPixels(nr.copy(QRect(0, 50, 40, 14))), 5);
+
     // stamps take no photo and show no hint
     auto stamp = layer(LAYER_STAMP, QRect(0, 0, 120, 60), file("s/w.png", solid(120, 60, kWhite)));
     CLayerView s(stamp.get(), {1.0, 1.0});
