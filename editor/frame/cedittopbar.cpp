@@ -18,19 +18,19 @@ CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame)
 
     // Ids follow the message numbers, so "最小化" (0x658) has the last id although it stands
     // left of "返回主页" (0x657).
-    struct Spec
+    struct ButtonDef
     {
         const char16_t *text;
         int from, to; // x; negative values count from the right edge
         int id;
     };
-    static const Spec specs[kButtonCount] = {
+    static const ButtonDef buttons[kButtonCount] = {
         {u"下单", 345, 395, 1616},     {u"备注", 405, 455, 1617},    {u"设置数量", 465, 545, 1618},
         {u"追加产品", 555, 635, 1619}, {u"充值", 645, 695, 1620},    {u"帐号管理", 705, 785, 1621},
         {u"操作帮助", 795, 875, 1622}, {u"最小化", -125, -95, 1624}, {u"返回主页", -90, -10, 1623},
     };
     for (int i = 0; i < kButtonCount; ++i) {
-        const Spec &s = specs[i];
+        const ButtonDef &s = buttons[i];
         const int from = s.from < 0 ? width + s.from : s.from;
         const int to = s.to < 0 ? width + s.to : s.to;
         const int id = s.id;

@@ -103,9 +103,9 @@ TEST(PageList, Completeness)
     };
     for (const Case &c : cases) {
         PageList pages;
-        for (const auto &spec : c.pages) {
+        for (const auto &layers : c.pages) {
             auto p = std::make_unique<CPageRecord>();
-            for (auto [kind, photo] : spec)
+            for (auto [kind, photo] : layers)
                 p->appendLayer(makeLayer(kind, photo ? QStringLiteral("a.jpg") : QString()));
             pages.append(std::move(p));
         }
