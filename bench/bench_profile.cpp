@@ -128,6 +128,42 @@ void BM_ProfileBatchSaveCold(benchmark::State &state)
     });
 }
 
+// A restore: every key of the saved product read back inside one ProfileReadScope, from the cached
+// parse (warm) and with the file parsed first (cold).
+void readAllKeys(const QList<Key> &keys, qsizetype *chars)
+{
+    const QString path = productPath();
+    const ProfileReadScope scope;
+    for (const Key &k : keys)
+        *chars += Profile::readString(path, k.section, k.key).size();
+}
+
+void BM_ProfileReadAll(benchmark::State &state)
+{
+    QFile::remove(productPath());
+    Profile::forgetAll();
+    const QList<Key> keys = productKeys(1);
+    saveWithBatch(keys);
+    qsizetype chars = 0;
+    timed(state, "read_all", [&](benchmark::State &) { readAllKeys(keys, &chars); });
+    benchmark::DoNotOptimize(chars);
+    state.counters["keys"] = double(keys.size());
+}
+
+void BM_ProfileReadAllCold(benchmark::State &state)
+{
+    QFile::remove(productPath());
+    Profile::forgetAll();
+    const QList<Key> keys = productKeys(1);
+    saveWithBatch(keys);
+    qsizetype chars = 0;
+    timed(state, "read_all_cold", [&](benchmark::State &) {
+        Profile::forgetAll();
+        readAllKeys(keys, &chars);
+    });
+    benchmark::DoNotOptimize(chars);
+}
+
 // Reference: the finished bytes written once.
 void BM_SingleWrite(benchmark::State &state)
 {
@@ -257,6 +293,8 @@ void BM_NaivePerKeyRewrite(benchmark::State &state)
 
 BENCHMARK(BM_ProfileBatchSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileBatchSaveCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileReadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileReadAllCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleSaveFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAndWrite)->Unit(benchmark::kMillisecond);
@@ -279,6 +317,9 @@ int main(int argc, char **argv)
         std::printf("  Profile in a ProfileBatch, warm cache: %8.1f ms\n", g_seconds["batch"] * 1e3);
     if (has("batch_cold"))
         std::printf("  Profile in a ProfileBatch, cold cache: %8.1f ms\n", g_seconds["batch_cold"] * 1e3);
+    if (has("read_all"))
+        std::printf("  read every key in a ProfileReadScope:   %8.1f ms warm, %.1f ms with the parse\n",
+                    g_seconds["read_all"] * 1e3, has("read_all_cold") ? g_seconds["read_all_cold"] * 1e3 : 0.0);
     if (has("single_write"))
         std::printf("  one QFile write of the same bytes:      %8.1f ms\n", g_seconds["single_write"] * 1e3);
     if (has("single_savefile"))

@@ -2,10 +2,16 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
+
+#include <QtEndian>
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+
+// The ASCII loops read four UTF-16 units as one 64-bit word, the first unit in the low bits.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the word-wise ASCII loops expect little-endian words");
 
 namespace {
 // One converter per thread: converters are not thread-safe, and opening one per call costs more
@@ -103,8 +109,24 @@ inline qsizetype asciiRunEnd(const char *d, qsizetype i, qsizetype n)
     return i;
 }
 
-// Writes the GBK bytes of the character that starts at d[i] (not ASCII) and moves i past it.
-char *encodeCharacter(char *out, const char16_t *d, qsizetype &i, qsizetype n)
+inline bool isLoneHigh(const char16_t *d, qsizetype i, qsizetype n)
+{
+    return QChar::isHighSurrogate(d[i]) && !(i + 1 < n && QChar::isLowSurrogate(d[i + 1]));
+}
+
+// What the converter writes for text; only bytes that GBK can hold, two a unit at most.
+qsizetype convert(char *out, QStringView text)
+{
+    QVarLengthArray<char, kPieceRoom> bytes(encoder().requiredSpace(text.size()));
+    const qsizetype written = encoder().appendToBuffer(bytes.data(), text) - bytes.data();
+    const qsizetype kept = qMin(written, gbk::maxEncodedSize(text.size()));
+    std::memcpy(out, bytes.constData(), size_t(kept));
+    return kept;
+}
+
+// Writes the GBK bytes of the character that starts at d[i] (not ASCII) and moves i past it. Out of
+// line, so that the ASCII loops around it stay small.
+Q_NEVER_INLINE char *encodeCharacter(char *out, const char16_t *d, qsizetype &i, qsizetype n)
 {
     const char16_t c = d[i];
     if (!QChar::isSurrogate(c)) {
@@ -119,21 +141,12 @@ char *encodeCharacter(char *out, const char16_t *d, qsizetype &i, qsizetype n)
             return out;
         }
     }
-    const qsizetype len = (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(d[i + 1])) ? 2 : 1;
-    char bytes[kPieceRoom];
-    const qsizetype written = encoder().appendToBuffer(bytes, QStringView(d + i, len)) - bytes;
-    // GBK has no character of more than two bytes; the bound is what callers made room for.
-    const qsizetype kept = qMin(written, gbk::maxEncodedSize(len));
-    std::memcpy(out, bytes, size_t(kept));
+    // A high surrogate without its low half becomes '?' or nothing, after what follows it: the
+    // converter gets the rest of the text.
+    const qsizetype len = isLoneHigh(d, i, n) ? n - i : QChar::isHighSurrogate(c) ? 2 : 1;
+    out += convert(out, QStringView(d + i, len));
     i += len;
-    return out + kept;
-}
-
-// GBK bytes of the character that starts at d[i] (not ASCII), moving i past it.
-qsizetype characterBytes(const char16_t *d, qsizetype &i, qsizetype n)
-{
-    char bytes[kPieceRoom];
-    return encodeCharacter(bytes, d, i, n) - bytes;
+    return out;
 }
 } // namespace
 
@@ -153,19 +166,33 @@ char *encodeTo(char *out, QStringView text)
 {
     const char16_t *d = text.utf16();
     const qsizetype n = text.size();
+    // Four ASCII units, packed into their four bytes.
+    const auto narrow = [](char *to, std::uint64_t w) {
+        w = (w | (w >> 8)) & 0x0000ffff0000ffffull;
+        w = (w | (w >> 16)) & 0xffffffffull;
+        const auto bytes = std::uint32_t(w);
+        std::memcpy(to, &bytes, 4);
+    };
     qsizetype i = 0;
     while (i < n) {
-        // ASCII is copied four units at a time.
+        // ASCII is copied four units at a time; the last units of a text as the four that end it,
+        // over bytes just written from the same units.
+        const qsizetype run = i;
         for (; i + 4 <= n; i += 4) {
             std::uint64_t w;
             std::memcpy(&w, d + i, sizeof w);
             if (w & 0xff80ff80ff80ff80ull)
                 break;
-            out[0] = char(w);
-            out[1] = char(w >> 16);
-            out[2] = char(w >> 32);
-            out[3] = char(w >> 48);
+            narrow(out, w);
             out += 4;
+        }
+        if (i < n && n - 4 >= run && i + 4 > n) {
+            std::uint64_t w;
+            std::memcpy(&w, d + n - 4, sizeof w);
+            if (!(w & 0xff80ff80ff80ff80ull)) {
+                narrow(out - (i - (n - 4)), w);
+                return out + (n - i);
+            }
         }
         for (; i < n && d[i] < 0x80; ++i)
             *out++ = char(d[i]);
@@ -238,12 +265,17 @@ int byteLength(const QString &text)
     const qsizetype n = text.size();
     qsizetype i = asciiRunEnd(d, 0, n);
     qsizetype bytes = i;
+    char piece[kPieceRoom];
     while (i < n) {
         if (d[i] < 0x80) {
             ++bytes;
             ++i;
+        } else if (isLoneHigh(d, i, n)) {
+            QVarLengthArray<char, 256> rest(maxEncodedSize(n - i));
+            bytes += convert(rest.data(), QStringView(d + i, n - i));
+            break;
         } else {
-            bytes += characterBytes(d, i, n);
+            bytes += encodeCharacter(piece, d, i, n) - piece;
         }
     }
     return int(bytes);
@@ -261,9 +293,14 @@ QString truncateToBytes(const QString &text, int maxBytes)
     // The ASCII head counts one byte a unit.
     qsizetype i = qMin<qsizetype>(asciiRunEnd(d, 0, n), maxBytes);
     qsizetype used = i;
+    char piece[kPieceRoom];
     while (i < n) {
-        qsizetype next = i;
-        const qsizetype bytes = d[i] < 0x80 ? (++next, 1) : characterBytes(d, next, n);
+        qsizetype next = i + 1;
+        qsizetype bytes = 1; // ASCII, and a lone high surrogate as the '?' it becomes before more text
+        if (d[i] >= 0x80 && !isLoneHigh(d, i, n)) {
+            next = i;
+            bytes = encodeCharacter(piece, d, next, n) - piece;
+        }
         if (used + bytes > maxBytes)
             break;
         used += bytes;

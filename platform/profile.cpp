@@ -32,7 +32,7 @@ namespace {
 
 // Equal memory, inline: the names and lines compared here are a few dozen bytes, too short for
 // a call to pay.
-inline bool sameMemory(const char *a, const char *b, qsizetype n)
+Q_ALWAYS_INLINE bool sameMemory(const char *a, const char *b, qsizetype n)
 {
     for (; n >= 8; a += 8, b += 8, n -= 8) {
         std::uint64_t x, y;
@@ -49,15 +49,15 @@ inline bool sameMemory(const char *a, const char *b, qsizetype n)
 }
 
 // Equal texts; the same string handed in again is recognised without looking at its characters.
-inline bool sameText(const QString &a, const QString &b)
+Q_ALWAYS_INLINE bool sameText(const QString &a, const QString &b)
 {
     return a.size() == b.size() &&
-           (a.constData() == b.constData() || sameMemory(reinterpret_cast<const char *>(a.constData()),
-                                                         reinterpret_cast<const char *>(b.constData()),
-                                                         a.size() * qsizetype(sizeof(QChar))));
+           (a.constData() == b.constData() ||
+            sameMemory(reinterpret_cast<const char *>(a.constData()), reinterpret_cast<const char *>(b.constData()),
+                       a.size() * qsizetype(sizeof(QChar))));
 }
 
-inline bool sameBytes(const QByteArray &a, QByteArrayView b)
+Q_ALWAYS_INLINE bool sameBytes(const QByteArray &a, QByteArrayView b)
 {
     return a.size() == b.size() && sameMemory(a.constData(), b.data(), a.size());
 }
@@ -84,23 +84,28 @@ bool holdsBreak(const QString &text, bool withEquals)
     constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
     const char16_t *d = QStringView(text).utf16();
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
+    if (n < 4) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (d[i] == u'\n' || d[i] == u'\r' || (withEquals && d[i] == u'='))
+                return true;
+        }
+        return false;
+    }
+    const auto test = [&](qsizetype at) {
         std::uint64_t w;
-        std::memcpy(&w, d + i, sizeof w);
+        std::memcpy(&w, d + at, sizeof w);
         std::uint64_t hit = (w - ones * 0x0e) & ~w & highs;
         if (withEquals) {
             const std::uint64_t e = w ^ (ones * u'=');
             hit |= (e - ones) & ~e & highs;
         }
-        if (hit)
+        return hit != 0;
+    };
+    for (qsizetype i = 0; i + 4 <= n; i += 4) {
+        if (test(i))
             return true;
     }
-    for (; i < n; ++i) {
-        if (d[i] == u'\n' || d[i] == u'\r' || (withEquals && d[i] == u'='))
-            return true;
-    }
-    return false;
+    return test(n - 4); // the last units, overlapping the blocks before
 }
 
 // A section or key name the file can hold: not empty, on one line; a key also without '=' and
@@ -163,8 +168,50 @@ bool insertFirst(QHash<QString, qsizetype> &hash, const QString &name, qsizetype
 // ---------------------------------------------------------------------------------------------
 // The parsed form of one file. Every line keeps its bytes as the file holds them, so a write
 // changes only the line of the key it writes, a line nobody wrote goes back to the file exactly as
-// it came, and a persist only joins bytes. Sections and keys are found by hash, so a file of ten
-// thousand keys is not scanned per key.
+// it came, and a persist only joins bytes. Sections are found by hash, and keys by hash or by a
+// scan of the hashes a small section's lines keep, so a file of ten thousand keys is not scanned
+// per key.
+
+// An ASCII line looked at in place: the few operations a line needs, inline. (QLatin1StringView has
+// them too, but out of line and for any Latin-1, which costs more than the rest of a parse.)
+struct AsciiView
+{
+    const char *p = nullptr;
+    qsizetype n = 0;
+
+    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    AsciiView trimmed() const
+    {
+        qsizetype b = 0, e = n;
+        while (b < e && blank(p[b]))
+            ++b;
+        while (e > b && blank(p[e - 1]))
+            --e;
+        return {p + b, e - b};
+    }
+    bool isEmpty() const { return n == 0; }
+    bool startsWith(char16_t c) const { return n > 0 && p[0] == char(c); }
+    qsizetype indexOf(char16_t c) const
+    {
+        const void *at = n > 0 ? std::memchr(p, char(c), size_t(n)) : nullptr;
+        return at ? static_cast<const char *>(at) - p : -1;
+    }
+    qsizetype lastIndexOf(char16_t c) const
+    {
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            if (p[i] == char(c))
+                return i;
+        }
+        return -1;
+    }
+    AsciiView mid(qsizetype at, qsizetype len = -1) const
+    {
+        at = qBound<qsizetype>(0, at, n);
+        return {p + at, len < 0 ? n - at : qMin(len, n - at)};
+    }
+    AsciiView left(qsizetype len) const { return {p, qBound<qsizetype>(0, len, n)}; }
+    QString toString() const { return QString::fromLatin1(p, n); }
+};
 
 // The trimmed value of a key line, quotes kept.
 template <typename View> QString valueIn(View text)
@@ -175,8 +222,10 @@ template <typename View> QString valueIn(View text)
 
 struct Line
 {
-    QByteArray bytes;     // the line as the file holds it, without its line end
+    QByteArray bytes;     // the line as the file holds it, no line end (unwritten: a view of the source)
     QString key;          // trimmed key name; empty for comments, blanks and other lines
+    QString folded;       // the key as looked up (the same string when it is lower case already)
+    quint32 hash = 0;     // of folded
     bool blank = false;   // nothing but blanks
     bool indexed = false; // the first line of its key in the section: the one that counts
 
@@ -185,7 +234,7 @@ struct Line
     {
         if (!m_valueKnown) {
             if (gbk::isAscii(bytes))
-                m_value = valueIn(QLatin1StringView(bytes.constData(), bytes.size()));
+                m_value = valueIn(AsciiView{bytes.constData(), bytes.size()});
             else
                 m_value = valueIn(QStringView(gbk::decode(bytes)));
             m_valueKnown = true;
@@ -203,38 +252,95 @@ private:
     mutable bool m_valueKnown = false;
 };
 
+} // namespace
+
+// Lines and sections are moved as bytes when their lists grow: every member is.
+Q_DECLARE_TYPEINFO(Line, Q_RELOCATABLE_TYPE);
+
+namespace {
+
 struct Section
 {
+    // Sections of up to this many keys are searched line by line, by the hashes the lines keep:
+    // most sections are small, and a hash table for each would cost more to build than all the
+    // look-ups in it.
+    static constexpr qsizetype kScanKeys = 32;
+
     QString name;                   // null for the lines before the first header
     QByteArray header;              // the header line as the file holds it
     QList<Line> lines;              // the lines after the header, up to the next one
-    QHash<QString, qsizetype> keys; // folded key name -> first line holding it
+    QHash<QString, qsizetype> keys; // larger sections: folded key name -> first line holding it
+    bool hashed = false;            // keys is in use
+    qsizetype keyCount = 0;         // distinct keys
     qsizetype lastKey = -1;         // new keys go after the last key line
     // Saving and restoring go through a section's keys in file order: the line after the one
-    // found last is tried before the hash. Only a hint, checked at each use.
+    // found last is tried first. Only a hint, checked at each use.
     mutable qsizetype cursor = 0;
+
+    // A cheap hash: it only spares most of the comparisons of a scan.
+    static quint32 hashOf(const QString &folded)
+    {
+        quint32 h = quint32(folded.size());
+        for (QChar c : folded)
+            h = h * 31 + c.unicode();
+        return h;
+    }
+
+    // The line that counts for a folded key, or -1.
+    qsizetype lineOfFolded(const QString &folded, quint32 hash) const
+    {
+        if (hashed)
+            return keys.value(folded, -1);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const Line &l = lines.at(i);
+            if (l.indexed && l.hash == hash && sameText(l.folded, folded))
+                return i;
+        }
+        return -1;
+    }
+
+    // Makes line `at`, which holds a key, the line of that key if it is the first.
+    void index(qsizetype at)
+    {
+        Line &l = lines[at];
+        l.folded = fold(l.key);
+        l.hash = hashOf(l.folded);
+        l.indexed = lineOfFolded(l.folded, l.hash) < 0;
+        lastKey = at;
+        if (!l.indexed)
+            return;
+        ++keyCount;
+        if (hashed) {
+            keys.insert(l.folded, at);
+        } else if (keyCount > kScanKeys) {
+            hashed = true;
+            for (qsizetype i = 0; i <= at; ++i) {
+                if (lines.at(i).indexed)
+                    keys.insert(lines.at(i).folded, i);
+            }
+        }
+    }
 
     void addParsed(Line &&line)
     {
-        if (!line.key.isEmpty()) {
-            line.indexed = insertFirst(keys, fold(line.key), lines.size());
-            lastKey = lines.size();
-        }
+        const bool isKey = !line.key.isEmpty();
         lines.append(std::move(line));
+        if (isKey)
+            index(lines.size() - 1);
     }
 
     void reindex()
     {
         keys.clear();
+        hashed = false;
+        keyCount = 0;
         lastKey = -1;
         cursor = 0;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            Line &l = lines[i];
+        for (Line &l : lines)
             l.indexed = false;
-            if (l.key.isEmpty())
-                continue;
-            l.indexed = insertFirst(keys, fold(l.key), i);
-            lastKey = i;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).key.isEmpty())
+                index(i);
         }
     }
 
@@ -246,11 +352,11 @@ struct Section
             if (l.indexed && sameText(l.key, key))
                 return cursor++;
         }
-        const auto it = keys.constFind(fold(key));
-        if (it == keys.cend())
-            return -1;
-        cursor = *it + 1;
-        return *it;
+        const QString folded = fold(key);
+        const qsizetype at = lineOfFolded(folded, hashOf(folded));
+        if (at >= 0)
+            cursor = at + 1;
+        return at;
     }
 
     const Line *find(const QString &key) const
@@ -260,8 +366,17 @@ struct Section
     }
 };
 
+} // namespace
+
+Q_DECLARE_TYPEINFO(Section, Q_RELOCATABLE_TYPE);
+
+namespace {
+
 struct Document
 {
+    // The file as it was read: the lines nobody wrote point into it instead of holding copies.
+    // (First, so that it goes last.)
+    QByteArray source;
     QList<Section> sections{Section()}; // [0]: lines before the first header
     QHash<QString, qsizetype> index;    // folded section name -> first section of that name
     QByteArray eol = QByteArrayLiteral("\r\n");
@@ -270,7 +385,7 @@ struct Document
     mutable QString lastSection;
     mutable qsizetype lastSectionIndex = -1;
 
-    void parse(QByteArrayView bytes);
+    void parse(QByteArray bytes);
     QByteArray serialize() const; // GBK bytes, as the file holds them
 
     qsizetype sectionIndex(const QString &section) const
@@ -312,9 +427,11 @@ private:
     }
 };
 
-void Document::parse(QByteArrayView bytes)
+void Document::parse(QByteArray file)
 {
     sections = {Section()};
+    source = std::move(file);
+    const QByteArrayView bytes(source);
     index.clear();
     lastSectionIndex = -1;
     lastSection.clear();
@@ -338,7 +455,7 @@ void Document::parse(QByteArrayView bytes)
         const QByteArrayView line(data + start, stop - start);
         start = end + 1;
         if (gbk::isAscii(line)) {
-            parseLine(QLatin1StringView(line.data(), line.size()), line);
+            parseLine(AsciiView{line.data(), line.size()}, line);
         } else {
             const QString text = gbk::decode(line);
             parseLine(QStringView(text), line);
@@ -354,14 +471,14 @@ template <typename View> void Document::parseLine(View text, QByteArrayView byte
         if (close > 0) {
             Section s;
             s.name = t.mid(1, close - 1).trimmed().toString();
-            s.header = bytes.toByteArray();
+            s.header = QByteArray::fromRawData(bytes.data(), bytes.size());
             insertFirst(index, fold(s.name), sections.size());
             sections.append(std::move(s));
             return;
         }
     }
     Line line;
-    line.bytes = bytes.toByteArray();
+    line.bytes = QByteArray::fromRawData(bytes.data(), bytes.size());
     line.blank = t.isEmpty();
     if (!t.startsWith(u'[') && !t.startsWith(u';')) {
         const qsizetype eq = t.indexOf(u'=');
@@ -369,6 +486,16 @@ template <typename View> void Document::parseLine(View text, QByteArrayView byte
             line.key = t.left(eq).trimmed().toString();
     }
     sections.last().addParsed(std::move(line));
+}
+
+// Short copies inline: a file is some thirty thousand lines of a few dozen bytes each.
+inline char *copyBytes(char *to, const char *from, qsizetype n)
+{
+    for (; n >= 8; to += 8, from += 8, n -= 8)
+        std::memcpy(to, from, 8);
+    for (; n > 0; --n)
+        *to++ = *from++;
+    return to;
 }
 
 QByteArray Document::serialize() const
@@ -382,13 +509,12 @@ QByteArray Document::serialize() const
     }
     QByteArray out(size, Qt::Uninitialized);
     char *dst = out.data();
+    const bool crlf = eol.size() == 2;
     const auto put = [&](const QByteArray &line) {
-        if (!line.isEmpty()) {
-            std::memcpy(dst, line.constData(), size_t(line.size()));
-            dst += line.size();
-        }
-        std::memcpy(dst, eol.constData(), size_t(eol.size()));
-        dst += eol.size();
+        dst = copyBytes(dst, line.constData(), line.size());
+        if (crlf)
+            *dst++ = '\r';
+        *dst++ = '\n';
     };
     for (const Section &s : sections) {
         if (!s.name.isNull())
@@ -434,11 +560,9 @@ bool Document::set(const QString &section, const QString &key, const QString &va
     Line fresh;
     fresh.setBytes(keyLine(key, value));
     fresh.key = key;
-    fresh.indexed = true;
     // Every key line lies before `at`, so no indexed line moves.
     s.lines.insert(at, std::move(fresh));
-    s.keys.insert(fold(key), at);
-    s.lastKey = at;
+    s.index(at);
     s.cursor = at + 1;
     return true;
 }
@@ -450,9 +574,9 @@ bool Document::removeKey(const QString &section, const QString &key)
         return false;
     Section &s = sections[si];
     const QString folded = fold(key);
-    if (!s.keys.contains(folded))
+    if (s.lineOfFolded(folded, Section::hashOf(folded)) < 0)
         return false;
-    s.lines.removeIf([&](const Line &l) { return !l.key.isEmpty() && fold(l.key) == folded; });
+    s.lines.removeIf([&](const Line &l) { return !l.key.isEmpty() && sameText(l.folded, folded); });
     s.reindex();
     return true;
 }
@@ -508,8 +632,8 @@ public:
             m_sectionAt = append(section);
             m_section = section;
         }
-        m_changes.push_back({kind, m_sectionAt, int(m_section.size()), append(key), int(key.size()), append(value),
-                             int(value.size())});
+        m_changes.push_back(
+            {kind, m_sectionAt, int(m_section.size()), append(key), int(key.size()), append(value), int(value.size())});
     }
 
     void applyTo(Document &doc) const
@@ -604,7 +728,6 @@ Stamp stampOf(const QString &path)
 #endif
     return s;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // The process-wide cache. One mutex guards it: every operation on it is short, and the upload

@@ -9,7 +9,8 @@
 //    anything else gives 0; a missing file or key gives the default;
 //  - writes keep every other line of the file (comments and blank lines too), add a
 //    missing section at the end, create the file but never its folder;
-//  - files are GBK on disk, QString in memory.
+//  - files are GBK on disk, QString in memory; a value reads back as the file holds it (a character
+//    GBK has no code for reads as '?'), and lines nobody wrote keep their bytes.
 //
 // Parsed files are cached process-wide (revalidated by size and modification time).
 // Every persist is atomic (QSaveFile). Inside a ProfileBatch, writes made on the same

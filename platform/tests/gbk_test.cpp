@@ -1,6 +1,8 @@
 // The codec module: GBK bytes on disk, QString in memory, limits in GBK bytes.
 #include "gbk.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,6 +66,116 @@ TEST(Gbk, WorksFromSeveralThreads)
                 if (gbk::decode(gbk::encode(QStringLiteral("订单%1").arg(i))) != QStringLiteral("订单%1").arg(i))
                     ++bad;
             }
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(bad, 0);
+}
+
+// ---- fast paths against the converter ---------------------------------------------------------
+// ASCII runs are copied and other characters come from a table filled from the converter; whatever
+// the mix, the bytes and the text must be the converter's own.
+
+QByteArray converterBytes(const QString &text)
+{
+    QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
+    return enc.encode(text);
+}
+
+QString converterText(const QByteArray &bytes)
+{
+    QStringDecoder dec("GB18030", QStringConverter::Flag::Stateless);
+    return dec.decode(bytes);
+}
+
+TEST(Gbk, MixedTextAtEveryBoundaryIsTheConvertersText)
+{
+    // ASCII runs of every length around the four-unit blocks, before, between and after other
+    // characters; an emoji (no GBK code) and a lone surrogate among them.
+    const QString others[] = {QStringLiteral("中"), QStringLiteral("相册文字"), QStringLiteral("é"),
+                              QString::fromUtf8("\xf0\x9f\x98\x80"), QString(QChar(0xd800))};
+    for (const QString &other : others) {
+        for (int before = 0; before <= 9; ++before) {
+            for (int after = 0; after <= 9; ++after) {
+                const QString text = QString(before, u'a') + other + QString(after, u'b') + other;
+                const QByteArray bytes = gbk::encode(text);
+                ASSERT_EQ(bytes, converterBytes(text)) << before << "/" << after;
+                EXPECT_EQ(gbk::byteLength(text), bytes.size());
+                QByteArray appended("x");
+                gbk::appendEncoded(appended, text);
+                EXPECT_EQ(appended, "x" + bytes);
+                EXPECT_EQ(gbk::decode(bytes), converterText(bytes));
+            }
+        }
+    }
+}
+
+TEST(Gbk, EveryCharacterAndEveryTwoByteCodeAsTheConverterHasThem)
+{
+    QString all;
+    for (char16_t c = 0x80; c != 0; ++c) {
+        if (!QChar::isSurrogate(c))
+            all.append(QChar(c));
+    }
+    // Twice: the second time every answer comes from the table.
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_EQ(gbk::encode(all), converterBytes(all));
+
+    QByteArray codes;
+    for (int lead = 0x81; lead <= 0xfe; ++lead) {
+        for (int trail = 0x40; trail <= 0xfe; ++trail) {
+            if (trail != 0x7f)
+                codes.append(char(lead)).append(char(trail)).append('|');
+        }
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_EQ(gbk::decode(codes), converterText(codes));
+}
+
+TEST(Gbk, FourByteCodesAndBrokenBytesDecodeAsTheConverterDoes)
+{
+    const QByteArray cases[] = {
+        "\x81\x30\x81\x30",                   // four-byte code (U+0080)
+        "ab\xcc\xe1\x81\x30\x81\x30\xcc\xe1", // a two-byte code after it still decodes
+        "\xcc",                               // a lead byte at the end
+        "\xcc\xe1\xcc",                       // the same after a whole character
+        "a\x80z",                             // bytes that start no character
+        "a\xffz",
+        "\xcc\x7f",   // a lead byte before a byte that is no trail
+        "\xcc\n\xe1", // a lead byte before a line break keeps the break
+    };
+    for (const QByteArray &bytes : cases)
+        EXPECT_EQ(gbk::decode(bytes), converterText(bytes)) << bytes.toHex().constData();
+}
+
+TEST(Gbk, TruncationCountsBytesAcrossMixedText)
+{
+    const QString text = QStringLiteral("abc中文de相册fgh");
+    for (int max = 0; max <= gbk::byteLength(text) + 1; ++max) {
+        const QString cut = gbk::truncateToBytes(text, max);
+        EXPECT_TRUE(text.startsWith(cut));
+        EXPECT_LE(gbk::byteLength(cut), max);
+        // The next character would not have fitted.
+        if (cut.size() < text.size()) {
+            EXPECT_GT(gbk::byteLength(text.left(cut.size() + 1)), max) << max;
+        }
+    }
+}
+
+TEST(Gbk, ThreadsLearningTheSameCharactersAgree)
+{
+    // Many characters that no test used before, met by four threads at once.
+    QString text;
+    for (char16_t c = 0x5000; c < 0x5800; ++c)
+        text.append(QChar(c));
+    const QByteArray expected = converterBytes(text);
+    std::atomic<int> bad{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            if (gbk::encode(text) != expected || gbk::decode(expected) != text)
+                ++bad;
         });
     }
     for (auto &th : threads)

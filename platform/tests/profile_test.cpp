@@ -376,4 +376,110 @@ TEST_F(ProfileTest, RemovalsInsideABatch)
     EXPECT_EQ(textOf(path()), "[b]\n[a]\nn=new\n");
 }
 
+TEST_F(ProfileTest, UntouchedLinesKeepTheirBytes)
+{
+    // Lines nobody writes go back to the file as they came, even bytes that decode to nothing
+    // sensible; a broken character cannot swallow the line break after it.
+    const QByteArray before = "; note \x81\r\n[ ]\r\nq=1\r\n[a]\r\nbroken=\xcc\r\nfour=\x81\x30\x81\x30\r\nk=1\r\n";
+    putBytes(path(), before);
+    EXPECT_TRUE(Profile::writeInt(path(), "a", "k", 2));
+    EXPECT_TRUE(Profile::writeString(path(), "a", "new", "值"));
+    EXPECT_EQ(bytesOf(path()),
+              QByteArray("; note \x81\r\n[ ]\r\nq=1\r\n[a]\r\nbroken=\xcc\r\nfour=\x81\x30\x81\x30\r\nk=2\r\n") +
+                  gbk::encode("new=值\r\n"));
+    EXPECT_EQ(Profile::readString(path(), "a", "four"), QString(QChar(0x80)));
+}
+
+TEST_F(ProfileTest, ChineseNamesWhoseBytesLookLikeBrackets)
+{
+    // "\x81\x5d" is one character whose second byte is ']'; "\x81\x5b" one whose second byte is '['.
+    const QString closing = gbk::decode("\x81\x5d"), opening = gbk::decode("\x81\x5b");
+    ASSERT_EQ(closing.size(), 1);
+    putBytes(path(), "[\x81\x5dx]\n\x81\x5b=v\n");
+    EXPECT_EQ(Profile::sectionNames(path()), QStringList({closing + "x"}));
+    EXPECT_EQ(Profile::readString(path(), closing + "x", opening), "v");
+    EXPECT_TRUE(Profile::writeString(path(), closing + "x", opening, "w"));
+    EXPECT_EQ(bytesOf(path()), QByteArray("[\x81\x5dx]\n\x81\x5b=w\n"));
+}
+
+TEST_F(ProfileTest, LookupsInFileOrderNeverPickALaterDuplicate)
+{
+    // Reads and writes that go through a section in file order are found without the hash; the
+    // line after the last one found may repeat a key, and must not be taken for it.
+    putText(path(), "[a]\nk=1\nk=2\nj=3\n[A]\nk=4\nj=5\n");
+    const struct
+    {
+        const char *section, *key, *expected;
+    } reads[] = {{"a", "k", "1"}, {"a", "k", "1"}, {"a", "j", "3"}, {"A", "K", "1"}, {"a", "j", "3"}, {"a", "k", "1"}};
+    {
+        const ProfileReadScope scope;
+        for (const auto &r : reads)
+            EXPECT_EQ(Profile::readString(path(), r.section, r.key), r.expected) << r.section << "/" << r.key;
+    }
+    {
+        ProfileBatch batch;
+        Profile::writeInt(path(), "a", "k", 8);
+        Profile::writeInt(path(), "a", "k", 9);
+        Profile::writeInt(path(), "a", "j", 7);
+        Profile::writeInt(path(), "a", "K", 6);
+    }
+    EXPECT_EQ(textOf(path()), "[a]\nk=6\nk=2\nj=7\n[A]\nk=4\nj=5\n");
+}
+
+TEST_F(ProfileTest, RewritingAValueAsItStandsPersistsNothing)
+{
+    const QString values[] = {"v", " padded ", "中文", "", "a=b"};
+    for (const QString &value : values) {
+        EXPECT_TRUE(Profile::writeString(path(), "a", "k", value));
+        const quint64 before = Profile::persistCount();
+        EXPECT_TRUE(Profile::writeString(path(), "a", "k", value));
+        {
+            ProfileBatch batch;
+            Profile::writeString(path(), "a", "k", value);
+        }
+        EXPECT_EQ(Profile::persistCount(), before + 1) << value.toStdString(); // the batch persists once
+        EXPECT_EQ(textOf(path()), "[a]\r\nk=" + value + "\r\n");
+        EXPECT_EQ(Profile::readString(path(), "a", "k"), value.trimmed());
+    }
+}
+
+TEST_F(ProfileTest, ReadsGiveWhatTheFileHolds)
+{
+    // A character GBK has no code for is stored as '?': the cache answers what a later run reads.
+    EXPECT_TRUE(Profile::writeString(path(), "a", "k",
+                                     QString::fromUtf8("a\xf0\x9f\x98\x80"
+                                                       "b")));
+    EXPECT_EQ(Profile::readString(path(), "a", "k"), "a?b");
+    Profile::forgetAll();
+    EXPECT_EQ(Profile::readString(path(), "a", "k"), "a?b");
+}
+
+TEST_F(ProfileTest, BatchReplaysChangesOfSeveralSectionsOntoAChangedFile)
+{
+    putText(path(), "[a]\nk=1\n[b]\nk=2\n[c]\nk=3\n");
+    const auto writeElsewhere = [this](int value) {
+        std::thread([&] { Profile::writeInt(path(), "d", "o", value); }).join();
+    };
+    {
+        ProfileBatch batch;
+        Profile::writeString(path(), "a", "x", "中文");
+        Profile::writeInt(path(), "a", "y", 2);
+        Profile::removeKey(path(), "b", "k");
+        Profile::writeInt(path(), "b", "z", 3);
+        writeElsewhere(1);
+        Profile::removeSection(path(), "c");
+        Profile::writeString(path(), "c", "n", "new");
+        Profile::writeString(path(), "a", "x", "改");
+        EXPECT_EQ(Profile::readString(path(), "a", "x"), "改");
+    }
+    EXPECT_EQ(textOf(path()), "[a]\nk=1\nx=改\ny=2\n[b]\nz=3\n[d]\no=1\n[c]\nn=new\n");
+    // The next batch starts from an empty list of changes.
+    {
+        ProfileBatch batch;
+        Profile::writeInt(path(), "a", "y", 3);
+        writeElsewhere(2);
+    }
+    EXPECT_EQ(textOf(path()), "[a]\nk=1\nx=改\ny=3\n[b]\nz=3\n[d]\no=2\n[c]\nn=new\n");
+}
+
 } // namespace
