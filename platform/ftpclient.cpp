@@ -229,27 +229,31 @@ static QString errorText(const FtpEasy &e, CURLcode rc)
     return QString::fromUtf8(e.error[0] ? e.error : curl_easy_strerror(rc));
 }
 
-bool FtpClient::makeDirectory(const QString &remoteDir)
+QByteArray FtpClient::wireName(const QString &remoteName)
 {
     m_lastError.clear();
-    const QByteArray dir = dropLeadingSlash(gbk::encode(remoteDir));
-    if (dir.isEmpty() || !safeRemoteName(dir)) {
-        m_lastError = QStringLiteral("bad remote directory name");
-        return false;
+    const QByteArray path = dropLeadingSlash(gbk::encode(remoteName));
+    if (path.isEmpty() || !safeRemoteName(path)) {
+        m_lastError = QStringLiteral("bad remote name");
+        return {};
     }
     if (m_abort.load()) {
         m_lastError = QStringLiteral("aborted");
-        return false;
+        return {};
     }
+    return path;
+}
+
+bool FtpClient::sendCommand(const QByteArray &command, bool ignoreFailure)
+{
     FtpEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
-    t.progress = &m_progress;
     setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_timeoutMs);
-    // "*" lets libcurl go on when MKD fails: an existing directory is no error.
-    e.quote = curl_slist_append(e.quote, QByteArray("*MKD " + dir).constData());
+    // A leading "*" lets libcurl go on when the server refuses the command.
+    e.quote = curl_slist_append(e.quote, ((ignoreFailure ? "*" : "") + command).constData());
     curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.quote);
     curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
     const CURLcode rc = curlPerform(e.curl, m_abort);
@@ -258,22 +262,22 @@ bool FtpClient::makeDirectory(const QString &remoteDir)
     return rc == CURLE_OK;
 }
 
+bool FtpClient::makeDirectory(const QString &remoteDir)
+{
+    const QByteArray dir = wireName(remoteDir);
+    // An existing directory is no error.
+    return !dir.isEmpty() && sendCommand("MKD " + dir, true);
+}
+
 bool FtpClient::lookUp(const QString &remotePath, bool *exists, qint64 *size)
 {
-    m_lastError.clear();
     if (exists)
         *exists = false;
     if (size)
         *size = -1;
-    const QByteArray path = dropLeadingSlash(gbk::encode(remotePath));
-    if (path.isEmpty() || !safeRemoteName(path)) {
-        m_lastError = QStringLiteral("bad remote name");
+    const QByteArray path = wireName(remotePath);
+    if (path.isEmpty())
         return false;
-    }
-    if (m_abort.load()) {
-        m_lastError = QStringLiteral("aborted");
-        return false;
-    }
     FtpEasy e;
     if (!e.curl)
         return false;
@@ -389,28 +393,6 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
 
 bool FtpClient::remove(const QString &remotePath)
 {
-    m_lastError.clear();
-    const QByteArray path = dropLeadingSlash(gbk::encode(remotePath));
-    if (path.isEmpty() || !safeRemoteName(path)) {
-        m_lastError = QStringLiteral("bad remote name");
-        return false;
-    }
-    if (m_abort.load()) {
-        m_lastError = QStringLiteral("aborted");
-        return false;
-    }
-    FtpEasy e;
-    if (!e.curl)
-        return false;
-    FtpTransfer t;
-    t.abort = &m_abort;
-    t.progress = nullptr;
-    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_timeoutMs);
-    e.quote = curl_slist_append(e.quote, QByteArray("DELE " + path).constData());
-    curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.quote);
-    curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
-    const CURLcode rc = curlPerform(e.curl, m_abort);
-    if (rc != CURLE_OK)
-        m_lastError = errorText(e, rc);
-    return rc == CURLE_OK;
+    const QByteArray path = wireName(remotePath);
+    return !path.isEmpty() && sendCommand("DELE " + path, false);
 }

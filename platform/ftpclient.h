@@ -45,6 +45,13 @@ public:
     QString lastCommand() const { return m_lastCommand; }
 
 private:
+    // The remote name as it goes on the wire (GBK, no leading "/"); empty, with lastError() set,
+    // when it is unusable or the client was aborted.
+    QByteArray wireName(const QString &remoteName);
+    // Logs in and sends one command on the control connection; `ignoreFailure` takes its
+    // refusal as success.
+    bool sendCommand(const QByteArray &command, bool ignoreFailure);
+
     FtpAccount m_account;
     int m_connectTimeoutMs = 30000;
     int m_timeoutMs = 30000;
