@@ -1,6 +1,8 @@
 #pragma once
 // Passive-mode FTP over libcurl. Remote names are GBK bytes on the wire; backslashes
 // in remote names are kept as they are (the shop server maps them to folders).
+#include "platform_export.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -14,7 +16,7 @@ struct FtpAccount
     QString password; // never logged or shown
 };
 
-class FtpClient
+class PLATFORM_EXPORT FtpClient
 {
 public:
     explicit FtpClient(const FtpAccount &account);

@@ -4,15 +4,17 @@
 // ASCII is the same in GBK, and most of what we convert (INI keys, numbers, paths, form replies)
 // is ASCII: those parts are copied. The converter is slow per call, so what it answers for a
 // character is kept and looked up the next time the character comes.
+#include "platform_export.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 namespace gbk {
-QByteArray encode(const QString &text);
+PLATFORM_EXPORT QByteArray encode(const QString &text);
 // Appends the GBK form of text to out (writing a file line by line without a copy of it all).
-void appendEncoded(QByteArray &out, QStringView text);
+PLATFORM_EXPORT void appendEncoded(QByteArray &out, QStringView text);
 // The most bytes the GBK form of `units` UTF-16 units can take.
 constexpr qsizetype maxEncodedSize(qsizetype units)
 {
@@ -20,15 +22,15 @@ constexpr qsizetype maxEncodedSize(qsizetype units)
 }
 // Writes the GBK form of text at out, which has room for maxEncodedSize(text.size()) bytes;
 // returns the end of what was written.
-char *encodeTo(char *out, QStringView text);
+PLATFORM_EXPORT char *encodeTo(char *out, QStringView text);
 
-QString decode(QByteArrayView bytes);
+PLATFORM_EXPORT QString decode(QByteArrayView bytes);
 // Length of a text in GBK bytes (what the original's byte limits count).
-int byteLength(const QString &text);
+PLATFORM_EXPORT int byteLength(const QString &text);
 // The longest prefix of text whose GBK form has at most maxBytes bytes, never splitting a character.
-QString truncateToBytes(const QString &text, int maxBytes);
+PLATFORM_EXPORT QString truncateToBytes(const QString &text, int maxBytes);
 
 // True when every unit is below 0x80, so that the GBK form is the text itself.
-bool isAscii(QStringView text);
-bool isAscii(QByteArrayView bytes);
+PLATFORM_EXPORT bool isAscii(QStringView text);
+PLATFORM_EXPORT bool isAscii(QByteArrayView bytes);
 } // namespace gbk

@@ -3,6 +3,8 @@
 // (one HttpClient per thread). Every blocking call can be aborted at once from another
 // thread through abort(): the transfer loop looks at the flag every 50 ms, also while the
 // peer is silent.
+#include "platform_export.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,7 +22,7 @@ struct HttpResult
     QString error;             // libcurl's text, for diagnostics only
 };
 
-class HttpClient
+class PLATFORM_EXPORT HttpClient
 {
 public:
     explicit HttpClient(const QByteArray &userAgent);
@@ -66,7 +68,7 @@ private:
 };
 
 // libcurl's process-wide set-up, done once whichever thread comes first; every client calls it.
-void curlGlobalInit();
+PLATFORM_EXPORT void curlGlobalInit();
 
 // "http://host:port/path" with ":80" left out.
-QString httpUrl(const QString &host, int port, const QString &path);
+PLATFORM_EXPORT QString httpUrl(const QString &host, int port, const QString &path);

@@ -1,24 +1,26 @@
 #pragma once
 // Path helpers. Paths in memory use '/', folders end with '/'.
+#include "platform_export.h"
+
 #include <QString>
 
 namespace paths {
 // "\" -> "/" for names that come from outside (zip members, INI values).
-QString normalize(const QString &outsideName);
+PLATFORM_EXPORT QString normalize(const QString &outsideName);
 // Folder path with exactly one trailing '/'.
-QString withSlash(const QString &folder);
+PLATFORM_EXPORT QString withSlash(const QString &folder);
 // Joins folder and name with one '/' between them (a doubled separator is collapsed).
-QString join(const QString &folder, const QString &name);
+PLATFORM_EXPORT QString join(const QString &folder, const QString &name);
 // True when a relative outside name, after normalising, stays inside its folder:
 // not empty, not absolute (no leading '/', no drive letter), no ".." segment.
-bool isSafeRelative(const QString &outsideName);
+PLATFORM_EXPORT bool isSafeRelative(const QString &outsideName);
 // folder + name when the name is safe, else an empty string.
-QString safeJoin(const QString &folder, const QString &outsideName);
+PLATFORM_EXPORT QString safeJoin(const QString &folder, const QString &outsideName);
 // The last segment after '/' or '\'.
-QString fileName(const QString &path);
+PLATFORM_EXPORT QString fileName(const QString &path);
 // Creates the folder and all its parents; true when it exists afterwards.
-bool makePath(const QString &folder);
+PLATFORM_EXPORT bool makePath(const QString &folder);
 // Creates one folder whose parent must exist (the original creates folders one level at a time);
 // true when it exists afterwards, so an existing folder is fine.
-bool makeDir(const QString &folder);
+PLATFORM_EXPORT bool makeDir(const QString &folder);
 } // namespace paths

@@ -1,70 +1,32 @@
 #include "pickers.h"
 
-#include <QColorDialog>
-#include <QFileDialog>
+#include <atomic>
 
 namespace {
-Pickers *g_installed = nullptr;
-}
 
-QStringList QtPickers::openFiles(QWidget *parent, const QString &caption, const QString &startDir,
-                                 const QString &filter, bool multiple)
+// Cancels every chooser; for processes that show no windows.
+class NoPickers final : public Pickers
 {
-    if (multiple)
-        return QFileDialog::getOpenFileNames(parent, caption, startDir, filter);
-    const QString file = QFileDialog::getOpenFileName(parent, caption, startDir, filter);
-    return file.isEmpty() ? QStringList() : QStringList{file};
-}
+public:
+    QStringList openFiles(QWidget *, const QString &, const QString &, const QString &, bool) override { return {}; }
+    QString folder(QWidget *, const QString &, const QString &) override { return {}; }
+    std::optional<QColor> color(QWidget *, const QColor &) override { return std::nullopt; }
+};
 
-QString QtPickers::folder(QWidget *parent, const QString &caption, const QString &startDir)
-{
-    return QFileDialog::getExistingDirectory(parent, caption, startDir);
-}
+std::atomic<Pickers *> g_installed{nullptr};
 
-std::optional<QColor> QtPickers::color(QWidget *parent, const QColor &initial)
-{
-    const QColor c = QColorDialog::getColor(initial, parent);
-    if (!c.isValid())
-        return std::nullopt;
-    return c;
-}
+} // namespace
 
-QStringList ScriptedPickers::openFiles(QWidget *, const QString &caption, const QString &startDir,
-                                       const QString &filter, bool multiple)
-{
-    asked.append(Asked{QStringLiteral("files"), caption, startDir, filter});
-    if (m_files.isEmpty())
-        return QStringList();
-    QStringList files = m_files.takeFirst();
-    if (!multiple && files.size() > 1)
-        files = files.mid(0, 1); // a single-choice dialog cannot hand back more
-    return files;
-}
-
-QString ScriptedPickers::folder(QWidget *, const QString &caption, const QString &startDir)
-{
-    asked.append(Asked{QStringLiteral("folder"), caption, startDir, QString()});
-    if (m_folders.isEmpty())
-        return QString();
-    return m_folders.takeFirst();
-}
-
-std::optional<QColor> ScriptedPickers::color(QWidget *, const QColor &initial)
-{
-    asked.append(Asked{QStringLiteral("color"), QString(), QString(), QString()});
-    Q_UNUSED(initial);
-    if (m_colors.isEmpty())
-        return std::nullopt;
-    return m_colors.takeFirst();
-}
+Pickers::~Pickers() = default;
 
 Pickers &pickers()
 {
-    static QtPickers qtPickers;
-    return g_installed ? *g_installed : qtPickers;
+    static NoPickers fallback;
+    Pickers *p = g_installed.load();
+    return p ? *p : fallback;
 }
 
 void setPickers(Pickers *p)
 {
-    g_installed = p;
+    g_installed.store(p);
 }

@@ -1,17 +1,19 @@
 #pragma once
-// File, folder and colour choosers.
+// File, folder and colour choosers. Logic asks through pickers(); the program installs the Qt
+// implementation at start-up and tests install a scripted one.
+#include "platform_export.h"
+
 #include <QColor>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class QWidget;
 
-class Pickers
+class PLATFORM_EXPORT Pickers
 {
 public:
-    virtual ~Pickers() = default;
+    virtual ~Pickers();
     // Empty list: cancelled.
     virtual QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir,
                                   const QString &filter, bool multiple) = 0;
@@ -20,39 +22,7 @@ public:
     virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
 };
 
-class QtPickers : public Pickers
-{
-public:
-    QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir, const QString &filter,
-                          bool multiple) override;
-    QString folder(QWidget *parent, const QString &caption, const QString &startDir) override;
-    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
-};
-
-// Test double: queued answers, recorded requests. Nothing queued = cancelled.
-class ScriptedPickers : public Pickers
-{
-public:
-    struct Asked
-    {
-        QString kind; // "files", "folder", "color"
-        QString caption, startDir, filter;
-    };
-    QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir, const QString &filter,
-                          bool multiple) override;
-    QString folder(QWidget *parent, const QString &caption, const QString &startDir) override;
-    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
-
-    void queueFiles(const QStringList &f) { m_files.append(f); }
-    void queueFolder(const QString &f) { m_folders.append(f); }
-    void queueColor(std::optional<QColor> c) { m_colors.append(c); }
-    QList<Asked> asked;
-
-private:
-    QList<QStringList> m_files;
-    QStringList m_folders;
-    QList<std::optional<QColor>> m_colors;
-};
-
-Pickers &pickers();
-void setPickers(Pickers *p); // nullptr restores the Qt one
+// The pickers every caller uses. Until some are installed, every chooser is cancelled.
+PLATFORM_EXPORT Pickers &pickers();
+// nullptr restores the default.
+PLATFORM_EXPORT void setPickers(Pickers *p);

@@ -15,10 +15,12 @@
 // Parsed files are cached process-wide (revalidated by size and modification time).
 // Every persist is atomic (QSaveFile). Inside a ProfileBatch, writes made on the same
 // thread stay in memory and each touched file is persisted once when the batch ends.
+#include "platform_export.h"
+
 #include <QString>
 #include <QStringList>
 
-class Profile
+class PLATFORM_EXPORT Profile
 {
 public:
     static constexpr int kDefaultBuffer = 256;
@@ -50,7 +52,7 @@ public:
 // RAII read scope for loops that read many keys: inside it, each file is checked on disk once
 // (the first time it is read) instead of at every read. Changes made through Profile are seen
 // at once; changes made by another program during the scope are not. Thread-local, nests.
-class ProfileReadScope
+class PLATFORM_EXPORT ProfileReadScope
 {
 public:
     ProfileReadScope();
@@ -61,7 +63,7 @@ public:
 
 // RAII write scope: many key writes, one persist per file.
 // Batches nest; the outermost one persists. Thread-local.
-class ProfileBatch
+class PLATFORM_EXPORT ProfileBatch
 {
 public:
     ProfileBatch();

@@ -1,93 +1,59 @@
 #include "prompter.h"
 
-#include <QMessageBox>
+#include <QDebug>
+#include <atomic>
 
 namespace {
-QMessageBox::StandardButton toButton(Prompter::Answer a)
-{
-    switch (a) {
-    case Prompter::Ok:
-        return QMessageBox::Ok;
-    case Prompter::Yes:
-        return QMessageBox::Yes;
-    case Prompter::No:
-        return QMessageBox::No;
-    case Prompter::Cancel:
-        return QMessageBox::Cancel;
-    }
-    return QMessageBox::NoButton;
-}
 
-QMessageBox::StandardButtons toButtons(Prompter::Buttons b)
+// Answers every question with its default; for processes that show no windows.
+class DefaultPrompter final : public Prompter
 {
-    switch (b) {
-    case Prompter::OkOnly:
-        return QMessageBox::Ok;
-    case Prompter::YesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case Prompter::YesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Prompter::OkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
+public:
+    Answer ask(QWidget *, const QString &caption, const QString &text, Buttons, Answer defaultAnswer) override
+    {
+        qWarning().noquote() << "unanswered question:" << caption << text;
+        return defaultAnswer;
     }
-    return QMessageBox::Ok;
-}
+};
 
-// What closing the box without a button means for each set (Escape or the title bar's close).
-Prompter::Answer escapeAnswer(Prompter::Buttons b)
-{
-    switch (b) {
-    case Prompter::OkOnly:
-        return Prompter::Ok;
-    case Prompter::YesNo:
-        return Prompter::No;
-    case Prompter::YesNoCancel:
-    case Prompter::OkCancel:
-        return Prompter::Cancel;
-    }
-    return Prompter::Cancel;
-}
+std::atomic<Prompter *> g_installed{nullptr};
 
-Prompter *g_installed = nullptr;
 } // namespace
 
-Prompter::Answer QtPrompter::ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-                                 Answer defaultAnswer)
+std::optional<int> PageCountQuestion::parse(const QString &text) const
 {
-    QMessageBox box(buttons == OkOnly ? QMessageBox::Information : QMessageBox::Question, caption, text,
-                    toButtons(buttons), parent);
-    box.setDefaultButton(toButton(defaultAnswer));
-    box.setEscapeButton(toButton(escapeAnswer(buttons)));
-    switch (box.exec()) {
-    case QMessageBox::Ok:
-        return Ok;
-    case QMessageBox::Yes:
-        return Yes;
-    case QMessageBox::No:
-        return No;
-    case QMessageBox::Cancel:
-        return Cancel;
-    default:
-        return escapeAnswer(buttons);
-    }
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < minPages || v > maxPages)
+        return std::nullopt;
+    return v;
 }
 
-Prompter::Answer ScriptedPrompter::ask(QWidget *, const QString &caption, const QString &text, Buttons buttons,
-                                       Answer defaultAnswer)
+QString PageCountQuestion::rangeMessage() const
 {
-    asked.append(Asked{caption, text, buttons, defaultAnswer});
-    if (m_answers.isEmpty())
-        return defaultAnswer;
-    return m_answers.takeFirst();
+    return QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(minPages).arg(maxPages);
+}
+
+Prompter::~Prompter() = default;
+
+Prompter::LeaveChoice Prompter::askLeaveEditing(QWidget *)
+{
+    return LeaveChoice::Stay;
+}
+
+std::optional<PageCountAnswer> Prompter::askPageCount(QWidget *, const PageCountQuestion &)
+{
+    return std::nullopt;
 }
 
 Prompter &prompter()
 {
-    static QtPrompter qtPrompter;
-    return g_installed ? *g_installed : qtPrompter;
+    static DefaultPrompter fallback;
+    Prompter *p = g_installed.load();
+    return p ? *p : fallback;
 }
 
 void setPrompter(Prompter *p)
 {
-    g_installed = p;
+    g_installed.store(p);
 }

@@ -1,16 +1,45 @@
 #pragma once
-// Message boxes. Captions are the system's own ("提示", "提示!", "重要提示!", "特别提示!").
-#include <QList>
+// The user's answers to the program's questions: message boxes and the editor's own choice
+// dialogs. Logic asks through prompter(); the program installs the Qt implementation at start-up
+// and tests install a scripted one. Captions are the system's own ("提示", "提示!", "重要提示!",
+// "特别提示!").
+#include "platform_export.h"
+
 #include <QString>
+#include <optional>
 
 class QWidget;
 
-class Prompter
+// What the page-count dialog asks: the product's page count and its print colour.
+struct PLATFORM_EXPORT PageCountQuestion
+{
+    bool asksPageCount = true;
+    bool asksColour = false;
+    int initialPageCount = 0;
+    int minPages = 0;
+    int maxPages = 400;
+
+    // The entered text as a page count in range; nothing otherwise.
+    std::optional<int> parse(const QString &text) const;
+    // The framework's message for an entry out of range.
+    QString rangeMessage() const;
+};
+
+struct PageCountAnswer
+{
+    int pageCount = 0;
+    bool colourPrint = true;
+};
+
+class PLATFORM_EXPORT Prompter
 {
 public:
     enum Answer { Ok, Yes, No, Cancel };
     enum Buttons { OkOnly, YesNo, YesNoCancel, OkCancel };
-    virtual ~Prompter() = default;
+    // Leaving the editor: stay, keep the edit, or discard it.
+    enum class LeaveChoice { Stay, Keep, Discard };
+
+    virtual ~Prompter();
     // Shows text with caption and buttons; `defaultAnswer` is the button focused first.
     virtual Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
                        Answer defaultAnswer) = 0;
@@ -22,36 +51,15 @@ public:
     {
         return ask(parent, caption, text, YesNo, defaultAnswer) == Yes;
     }
+
+    // The editor's questions. A prompter that cannot show them answers as if the dialog was
+    // closed: stay in the editor, no page count.
+    virtual LeaveChoice askLeaveEditing(QWidget *parent);
+    virtual std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question);
 };
 
-// QMessageBox based.
-class QtPrompter : public Prompter
-{
-public:
-    Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-               Answer defaultAnswer) override;
-};
-
-// Test double: answers are queued by the test; every question is recorded.
-// With no queued answer, the default answer is given.
-class ScriptedPrompter : public Prompter
-{
-public:
-    struct Asked
-    {
-        QString caption, text;
-        Buttons buttons;
-        Answer defaultAnswer;
-    };
-    Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-               Answer defaultAnswer) override;
-    void queue(Answer a) { m_answers.append(a); }
-    QList<Asked> asked;
-
-private:
-    QList<Answer> m_answers;
-};
-
-// The prompter every window uses; the Qt one unless a test installed another.
-Prompter &prompter();
-void setPrompter(Prompter *p); // nullptr restores the Qt one
+// The prompter every caller uses. Until one is installed, questions are answered with their
+// default answer (and written to the debug log), so a program without windows never blocks.
+PLATFORM_EXPORT Prompter &prompter();
+// nullptr restores the default.
+PLATFORM_EXPORT void setPrompter(Prompter *p);

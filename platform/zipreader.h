@@ -1,8 +1,10 @@
 #pragma once
 // Zip archives through minizip's unzip interface.
+#include "platform_export.h"
+
 #include <QString>
 
-class ZipReader
+class PLATFORM_EXPORT ZipReader
 {
 public:
     ZipReader();

@@ -2,12 +2,15 @@
 
 #include "atriumoptions.h"
 #include "browserview.h"
+#include "cframemainwnd.h"
 #include "cmainframe.h"
 #include "prompter.h"
+#include "qtpickers.h"
 #include "startupchecks.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QScopeGuard>
 #include <QScreen>
 
 int runAtrium(int argc, char **argv)
@@ -15,6 +18,14 @@ int runAtrium(int argc, char **argv)
     BrowserView::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Atrium"));
+    // The customer's answers come from the real dialogs for the whole run.
+    QtPickers qtPickers;
+    setPrompter(CFrameMainWnd::editorPrompter());
+    setPickers(&qtPickers);
+    const auto uninstall = qScopeGuard([] {
+        setPickers(nullptr);
+        setPrompter(nullptr);
+    });
 
     const QString programDir = AtriumOptions::programDir(app.arguments(), QCoreApplication::applicationDirPath());
     QScreen *screen = QGuiApplication::primaryScreen();

@@ -19,7 +19,7 @@ CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidg
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_programDir(programDir), m_screenSize(screenSize)
 {
     setObjectName(QStringLiteral("CMainFrame"));
-    m_params = AtriumParams::read(m_programDir);
+    m_params = ProgramSettings::read(m_programDir);
     m_reservedDay = m_params.reservedday;
     m_strip.setTexts(m_params.title, m_params.vertitle);
     if (m_params.workpath.isEmpty())
@@ -52,28 +52,25 @@ void CMainFrame::create()
     const int h = height();
 
     m_productPage = new CProductPageDlg(this);
-    m_productPage->setServerBase(m_params.browserBase());
+    m_productPage->setServer(m_params.webServer());
     m_productPage->setArea(w, h);
     m_productPage->setAboutTexts(m_params.title, m_params.vertitle);
-    CProductPageDlg::Hooks hooks;
-    hooks.openProduct = [this](const OpenFrameArgs &a) { openProduct(a); };
-    hooks.showHOList = [this] {
+    connect(m_productPage, &CProductPageDlg::openProductRequested, this, &CMainFrame::openProduct);
+    connect(m_productPage, &CProductPageDlg::localOrderRequested, this, [this] {
         if (m_frame)
             m_frame->ShowHOList();
-    };
-    hooks.startHousekeeping = [this] { startHousekeeping(); };
-    hooks.selfUpFile = [this](const QString &plist) { selfUpFile(plist); };
-    hooks.sendToMain = messageSink();
-    m_productPage->setHooks(std::move(hooks));
+    });
+    connect(m_productPage, &CProductPageDlg::housekeepingRequested, this, [this] { startHousekeeping(); });
+    connect(m_productPage, &CProductPageDlg::selfUpFileRequested, this,
+            [this](const QString &plist) { selfUpFile(plist); });
+    connect(m_productPage, &CProductPageDlg::settingsRequested, this, [this] { handleMessage(UM_OPEN_SETTINGS); });
     m_productPage->loadMainPage();
     m_productPage->show();
 
     m_frame = new CFrameMainWnd(this);
     m_frame->SetDisplayRect(QRect(0, 0, w, h));
-    m_frame->SetProgramDir(m_programDir);
-    m_frame->SetDataPath(m_params.workpath);
+    m_frame->SetSettings(m_params);
     m_frame->init(this, messageSink());
-    m_frame->SetHttpPort(m_params.httpport);
     m_frame->SetGweb(m_params.web);
 
     createUploadHost();

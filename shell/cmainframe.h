@@ -1,8 +1,8 @@
 #pragma once
 // The main window: caption-less, full screen, with its own painted title strip. It hosts the
 // product page, the editor frame and the upload queue host for the whole run.
-#include "atriumparams.h"
 #include "messagesink.h"
+#include "programsettings.h"
 #include "titlestrip.h"
 
 #include <QSize>
@@ -46,7 +46,7 @@ public:
     QString serverDataDate() const { return m_serverDataDate; }
     void setServerDataDate(const QString &date) { m_serverDataDate = date; }
     int reservedDays() const { return m_reservedDay; }
-    const AtriumParams &params() const { return m_params; }
+    const ProgramSettings &params() const { return m_params; }
 
     const TitleStrip &titleStrip() const { return m_strip; }
     CProductPageDlg *productPage() const { return m_productPage; }
@@ -88,7 +88,7 @@ private:
 
     QString m_programDir;
     QSize m_screenSize;
-    AtriumParams m_params;
+    ProgramSettings m_params;
     int m_reservedDay = 30; // until "param.ini" has been read
     QString m_serverDataDate;
     TitleStrip m_strip;

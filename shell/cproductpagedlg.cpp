@@ -34,7 +34,7 @@ void CProductPageDlg::setAboutTexts(const QString &title, const QString &version
 
 QString CProductPageDlg::mainPageUrl() const
 {
-    return ProductPageLinks::mainProductPage(m_serverBase);
+    return ProductPageLinks::mainProductPage(m_server);
 }
 
 void CProductPageDlg::loadMainPage()
@@ -61,30 +61,25 @@ void CProductPageDlg::run(PageCommand::Kind kind, const QString &command)
 {
     switch (kind) {
     case PageCommand::OpenFrame:
-        if (m_hooks.openProduct)
-            m_hooks.openProduct(PageCommand::parseOpenFrame(command));
+        emit openProductRequested(PageCommand::parseOpenFrame(command));
         break;
     case PageCommand::LocalOrder:
-        if (m_hooks.showHOList)
-            m_hooks.showHOList();
+        emit localOrderRequested();
         break;
     case PageCommand::About:
         showAboutBox();
         break;
     case PageCommand::DelHData:
-        if (m_hooks.startHousekeeping)
-            m_hooks.startHousekeeping();
+        emit housekeepingRequested();
         break;
     case PageCommand::SelfUpFile:
-        if (m_hooks.selfUpFile)
-            m_hooks.selfUpFile(PageCommand::selfUpFileProductList(command));
+        emit selfUpFileRequested(PageCommand::selfUpFileProductList(command));
         break;
     case PageCommand::UploadSelfFile:
         chooseSelfFile();
         break;
     case PageCommand::SystemSet:
-        if (m_hooks.sendToMain)
-            m_hooks.sendToMain(UM_OPEN_SETTINGS, 0, 0);
+        emit settingsRequested();
         break;
     }
 }
@@ -104,7 +99,7 @@ void CProductPageDlg::chooseSelfFile()
         prompter().inform(this, QStringLiteral("提示!"), ProductPageLinks::tooLargeMessage());
         return;
     }
-    Navigate(ProductPageLinks::packageChoicePage(m_serverBase, path));
+    Navigate(ProductPageLinks::packageChoicePage(m_server, path));
 }
 
 void CProductPageDlg::showAboutBox()

@@ -1,12 +1,11 @@
 #pragma once
 // The product page: the shop's pages in the embedded browser, below the title strip. Links whose
 // address ends in '#' and a command word drive the client.
-#include "messagesink.h"
 #include "pagecommand.h"
+#include "serveraddress.h"
 
 #include <QDialog>
 #include <QUrl>
-#include <functional>
 
 class BrowserView;
 
@@ -14,27 +13,11 @@ class CProductPageDlg : public QDialog
 {
     Q_OBJECT
 public:
-    // What the commands reach outside the page. Unset entries do nothing.
-    struct Hooks
-    {
-        // "openframe": the editor frame's OpenAnProduct, then the upload host hides.
-        std::function<void(const OpenFrameArgs &)> openProduct;
-        // "localorder": the editor frame's list of unfinished orders.
-        std::function<void()> showHOList;
-        // "delhdata": the housekeeping worker (retention cleanup, then the update check).
-        std::function<void()> startHousekeeping;
-        // "selfupfile": log in and register a self-designed package with its product list.
-        std::function<void(const QString &productList)> selfUpFile;
-        // Messages for the main window ("systemset" sends UM_OPEN_SETTINGS).
-        MessageSink sendToMain;
-    };
-
     explicit CProductPageDlg(QWidget *parent = nullptr);
     ~CProductPageDlg() override;
 
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-    // "http://host[:port]" of the shop's pages.
-    void setServerBase(const QString &base) { m_serverBase = base; }
+    // The server of the shop's pages.
+    void setServer(const ServerAddress &server) { m_server = server; }
     // The main window's client area: the page lives below the title strip.
     void setArea(int width, int height);
     // Texts of the about box.
@@ -59,12 +42,19 @@ public:
 public slots:
     void reject() override {} // Escape must not close the page
 
+signals:
+    // What the page's commands ask of the program outside the page.
+    void openProductRequested(const OpenFrameArgs &args); // "openframe"
+    void localOrderRequested();                           // "localorder": the unfinished orders
+    void housekeepingRequested();                         // "delhdata": retention cleanup
+    void selfUpFileRequested(const QString &productList); // "selfupfile": the package login
+    void settingsRequested();                             // "systemset"
+
 private:
     void run(PageCommand::Kind kind, const QString &command);
 
     BrowserView *m_browser = nullptr;
-    Hooks m_hooks;
-    QString m_serverBase = QStringLiteral("http://");
+    ServerAddress m_server;
     QString m_packagePath;
     QString m_aboutTitle, m_aboutVersion;
     int m_top = 30;

@@ -3,12 +3,12 @@
 #include "formpost.h"
 #include "gbk.h"
 
-QString ProductPageLinks::mainProductPage(const QString &base)
+QString ProductPageLinks::mainProductPage(const ServerAddress &server)
 {
-    return base + QStringLiteral("/zadadirud/clientproduct/mainproduct.asp");
+    return server.url(QStringLiteral("/zadadirud/clientproduct/mainproduct.asp"));
 }
 
-QString ProductPageLinks::packageChoicePage(const QString &base, const QString &packagePath)
+QString ProductPageLinks::packageChoicePage(const ServerAddress &server, const QString &packagePath)
 {
     const QByteArray escaped = FormPost::escape(gbk::encode(packagePath));
     QString query;
@@ -24,5 +24,5 @@ QString ProductPageLinks::packageChoicePage(const QString &base, const QString &
             query += QLatin1Char(ch);
         }
     }
-    return base + QStringLiteral("/zadadirud/selfpsfileup/selectzipproduct.asp?filename=") + query;
+    return server.url(QStringLiteral("/zadadirud/selfpsfileup/selectzipproduct.asp?filename=") + query);
 }

@@ -1,17 +1,18 @@
 #pragma once
 // The addresses the product page navigates to, and the size rule for a self-designed package.
+#include "serveraddress.h"
+
 #include <QString>
 #include <QtGlobal>
 
 class ProductPageLinks
 {
 public:
-    // base is "http://host[:port]".
-    static QString mainProductPage(const QString &base);
+    static QString mainProductPage(const ServerAddress &server);
     // The package choice page for a chosen package file. The path is escaped as every form value
     // (GBK bytes; the bytes the escape lets through that are not plain ASCII are percent-encoded so
     // that the address carries GBK).
-    static QString packageChoicePage(const QString &base, const QString &packagePath);
+    static QString packageChoicePage(const ServerAddress &server, const QString &packagePath);
 
     // Packages of 4 GiB or more cannot be uploaded.
     static constexpr qint64 kPackageLimit = Q_INT64_C(1) << 32;

@@ -1,8 +1,8 @@
 #include "setupsettings.h"
 
-#include "atriumparams.h"
 #include "paths.h"
 #include "profile.h"
+#include "programsettings.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -39,7 +39,7 @@ QStringList SetupSettings::dataFolders()
 
 bool SetupSettings::apply(const QString &programDir, const QString &dataDir, int days)
 {
-    AtriumParams p;
+    ProgramSettings p;
     p.workpath = paths::withSlash(dataDir);
     p.reservedday = days;
     const bool written = p.writeSettings(programDir);

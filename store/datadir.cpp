@@ -2,23 +2,6 @@
 
 #include "paths.h"
 
-namespace {
-// C's atoi on a short field: optional blanks, an optional sign, the leading digits.
-int leadingNumber(QStringView s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
-        negative = s[i++] == u'-';
-    int n = 0;
-    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
-        n = n * 10 + (s[i].unicode() - u'0');
-    return negative ? -n : n;
-}
-} // namespace
-
 DataDir::DataDir(const QString &root) : m_root(paths::withSlash(paths::normalize(root))) {}
 
 QStringList DataDir::libraryFolders()
@@ -97,13 +80,21 @@ bool DataDir::createOrderFolder(const QString &dateFolder, const QString &runNum
 
 QString DataDir::dateFolderFromRunNumber(const QString &runNumber)
 {
-    if (!isPlainName(runNumber))
+    if (!isPlainName(runNumber) || runNumber.size() < 8)
         return QString();
     const QStringView run(runNumber);
-    const QString year = run.left(4).toString();
-    const int month = leadingNumber(run.mid(4, 2));
-    const int day = leadingNumber(run.mid(6, 2));
-    return year + u'-' + QString::number(month) + u'-' + QString::number(day);
+    for (QChar c : run.left(8)) {
+        if (c < u'0' || c > u'9')
+            return QString();
+    }
+    // The first eight characters are the order's date; a run number of no real date would make
+    // folders like "2019-99-99" that no reader of the day's orders looks in.
+    const int year = run.left(4).toInt();
+    const int month = run.mid(4, 2).toInt();
+    const int day = run.mid(6, 2).toInt();
+    if (!QDate(year, month, day).isValid())
+        return QString();
+    return run.left(4).toString() + u'-' + QString::number(month) + u'-' + QString::number(day);
 }
 
 QString DataDir::dateFolderFromDate(const QDate &date)

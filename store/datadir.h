@@ -42,7 +42,7 @@ public:
 
     // The date folder of an order: the first four characters of the run number as they stand, then
     // the decimal values of characters 5-6 and 7-8 ("20190107..." -> "2019-1-7"). Empty when the
-    // run number is not a plain folder name.
+    // run number is not a plain folder name or its first eight characters are not a date.
     static QString dateFolderFromRunNumber(const QString &runNumber);
     // "%d-%d-%d" of a date (year, month, day without leading zeros).
     static QString dateFolderFromDate(const QDate &date);

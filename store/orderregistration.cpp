@@ -4,41 +4,6 @@
 #include "paths.h"
 #include "profile.h"
 
-OrderRegistration::EditorOrder OrderRegistration::startEditorOrder(const QString &runNumber) const
-{
-    EditorOrder order;
-    order.runNumber = runNumber;
-    order.dateFolder = DataDir::dateFolderFromRunNumber(runNumber);
-    if (order.dateFolder.isEmpty() || !m_dir.isValid())
-        return order;
-    m_dir.createDatePath(order.dateFolder);
-    order.entry = OrderIndex(m_dir, order.dateFolder).allocateEntry();
-    return order;
-}
-
-int OrderRegistration::addEditorProduct(const EditorOrder &order, bool designable) const
-{
-    if (!order.isValid())
-        return 0;
-    const OrderIndex index(m_dir, order.dateFolder);
-    const int make = index.allocateMakeNumber();
-    if (make == 0)
-        return 0;
-    m_dir.createOrderFolder(order.dateFolder, order.runNumber);
-    const QString folder = m_dir.orderFolder(order.dateFolder, order.runNumber);
-    if (designable) {
-        paths::makeDir(folder + QStringLiteral("mi"));
-        paths::makeDir(folder + QStringLiteral("photo"));
-        paths::makeDir(folder + QStringLiteral("photobk"));
-    } else {
-        paths::makeDir(folder + QStringLiteral("photo"));
-    }
-    index.setKey(order.entry, QLatin1String(OrderIndex::kRunNumber), order.runNumber);
-    if (designable)
-        index.setKey(order.entry, QLatin1String(OrderIndex::kStatus), 1);
-    return make;
-}
-
 OrderRegistration::Registered OrderRegistration::registerPackageOrder(const PackageOrder &order) const
 {
     Registered reg;

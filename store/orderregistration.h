@@ -1,6 +1,6 @@
 #pragma once
-// How an order gets into the order index: an editor order when a product opens with a run number,
-// a self-designed package order after the package login.
+// How a self-designed package order gets into the order index after the package login. (An
+// editor order is registered by the edit session as its products open.)
 #include "datadir.h"
 
 #include <QString>
@@ -9,26 +9,6 @@ class OrderRegistration
 {
 public:
     explicit OrderRegistration(const DataDir &dir) : m_dir(dir) {}
-
-    // The order being designed in the editor.
-    struct EditorOrder
-    {
-        QString runNumber;
-        QString dateFolder;
-        int entry = 0; // 0: not registered
-        bool isValid() const { return entry > 0; }
-    };
-
-    // A product opened with a run number starts an order: its date folder, "orderpath/" and the
-    // date folder created, an entry allocated. entry 0 when the run number is not a plain folder
-    // name or the index could not be written.
-    EditorOrder startEditorOrder(const QString &runNumber) const;
-
-    // Every product opened in the order: a make number from the day's index, the order folder
-    // with the sub-folders of its kind ("mi/", "photo/", "photobk/" for a designable product,
-    // "photo/" for a photo-print one), then `runnumber` and, for a designable product, `status`
-    // 1 in the order's entry. Returns the make number, 0 when it could not be allocated.
-    int addEditorProduct(const EditorOrder &order, bool designable) const;
 
     // What the package login hands over.
     struct PackageOrder

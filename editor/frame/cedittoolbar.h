@@ -1,6 +1,6 @@
 #pragma once
-// The vertical edit tool bar left of the pages. Its buttons arrive with the tool bars; for now
-// the window holds its place.
+// The vertical edit tool bar left of the pages: its buttons send the editor frame the editing
+// commands 1214-1225.
 #include <QWidget>
 
 class CEditToolBar : public QWidget

@@ -2,27 +2,20 @@
 
 #include "cedittoolbar.h"
 #include "cedittopbar.h"
-#include "cexiteditdlg.h"
-#include "cframemainwndprivate.h"
 #include "clibtabbar.h"
-#include "cpagecountdlg.h"
 #include "cpagenavbar.h"
 #include "cprintdeskmain.h"
 #include "cuploaddlg.h"
-#include "downloaddlg.h"
-#include "orderinfofile.h"
+#include "designprompter.h"
+#include "desktop.h"
+#include "dialogtemplatesource.h"
+#include "editsession.h"
 #include "pageviewwnd.h"
-#include "paths.h"
+#include "programsettings.h"
 #include "prompter.h"
-#include "sysfontlist.h"
-#include "templatepackage.h"
-#include "unpackdlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QProcess>
-#include <QUrl>
 
 namespace {
 
@@ -46,16 +39,9 @@ class WaitCursor
 {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
-    void release()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
 QRect edges(int left, int top, int right, int bottom)
@@ -65,41 +51,58 @@ QRect edges(int left, int top, int right, int bottom)
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-
-void CFrameMainWndPrivate::sendToParent(unsigned message, std::intptr_t wParam, std::intptr_t lParam)
+struct CFrameMainWnd::Private
 {
-    if (toParent)
-        toParent(message, wParam, lParam);
+    explicit Private(CFrameMainWnd *q) : q(q), session(new EditSession(q)), templates(q) {}
+
+    CFrameMainWnd *q;
+    EditSession *session; // a child of the frame
+    DialogTemplateSource templates;
+    MessageSink toParent;
+    QRect displayRect{0, 0, 1024, 768};
+    // The wait cursor while a designed product's pages are loaded and shown.
+    std::unique_ptr<WaitCursor> openingCursor;
+
+    // Children, created by initchildwnd.
+    CEditToolBar *toolBar = nullptr;
+    CPageViewWnd *pageView = nullptr;
+    CEditTopBar *topBar = nullptr;
+    std::unique_ptr<CUpLoadDlg> uploadDlg; // a window without owner
+    CPageNavBar *navBar = nullptr;
+    CLibTabBar *libTabBar = nullptr;
+    CPrintDeskMain *printDesk = nullptr;
+
+    void sendToParent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
+    {
+        if (toParent)
+            toParent(message, wParam, lParam);
+    }
+    void onOpeningStage(EditSession::OpenStage stage);
+    void showDesigned();
+    void showPrint();
+    void PhotoToExpress();
+    void StartEditFrame();
+    void SetPageNumInfo();
+    void CloseAllRuler();
+    void releaseWindows();
+    void goHome();
+};
+
+Prompter *CFrameMainWnd::editorPrompter()
+{
+    static DesignPrompter prompter;
+    return &prompter;
 }
 
-int CFrameMainWndPrivate::runExitDialog()
+CFrameMainWnd::CFrameMainWnd(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>(this))
 {
-    CExitEditDlg dlg(q);
-    if (dlg.exec() != QDialog::Accepted)
-        return CExitEditDlg::None;
-    return int(dlg.choice());
-}
-
-std::optional<int> CFrameMainWndPrivate::runPageCountDialog(const PageCountChoice &choice)
-{
-    CPageCountDlg dlg(choice, q);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.pageCount();
-}
-
-CFrameMainWnd::CFrameMainWnd(QWidget *parent) : QWidget(parent), d(std::make_unique<CFrameMainWndPrivate>(this))
-{
-    d->state.programDir = paths::withSlash(QCoreApplication::applicationDirPath());
-    d->askExit = [this] { return d->runExitDialog(); };
-    d->askPageCount = [this](const PageCountChoice &choice) { return d->runPageCountDialog(choice); };
-    d->openUrl = [](const QString &url) {
-        if (QDesktopServices::openUrl(QUrl(url)))
-            return true;
-        // No desktop handler: the system's opener, with the address as one argument (no shell).
-        return QProcess::startDetached(QStringLiteral("xdg-open"), {url});
-    };
+    d->session->setObjectName(QStringLiteral("editsession"));
+    d->session->setProgramDir(QCoreApplication::applicationDirPath());
+    d->session->setTemplateSource(&d->templates);
+    d->session->setPromptParent(this);
+    connect(d->session, &EditSession::openingStage, this,
+            [this](EditSession::OpenStage stage) { d->onOpeningStage(stage); });
+    connect(d->session, &EditSession::released, this, [this] { d->releaseWindows(); });
 }
 
 CFrameMainWnd::~CFrameMainWnd()
@@ -124,36 +127,20 @@ QRect CFrameMainWnd::displayRect() const
     return d->displayRect;
 }
 
+void CFrameMainWnd::SetSettings(const ProgramSettings &settings)
+{
+    d->session->applySettings(settings);
+    SetGweb(settings.web);
+}
+
 void CFrameMainWnd::SetDataPath(const QString &dataPath)
 {
-    d->state.setDataPath(dataPath);
-}
-
-void CFrameMainWnd::SetProgramDir(const QString &programDir)
-{
-    d->state.programDir = paths::withSlash(programDir);
-    d->programDirSet = true;
-}
-
-void CFrameMainWnd::SetHttpPort(int port)
-{
-    d->state.httpPort = port;
-    d->httpPortSet = true;
-    DownloadJob::setDefaultPort(port);
-    if (d->libTabBar)
-        d->libTabBar->setHost(d->state.host, port);
+    d->session->setDataPath(dataPath);
 }
 
 bool CFrameMainWnd::init(QWidget *parent, MessageSink sink)
 {
     d->toParent = std::move(sink);
-    const QString paramIni = d->state.programDir + QStringLiteral("param.ini");
-    if (!d->httpPortSet) {
-        d->state.httpPort = DownloadJob::readPortSetting(paramIni);
-        DownloadJob::setDefaultPort(d->state.httpPort);
-    }
-    TemplatePackage::setMakerWebAddress(TemplatePackage::readMakerWebSetting(paramIni));
-
     setParent(parent);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -176,6 +163,7 @@ bool CFrameMainWnd::initchildwnd()
     d->toolBar->setGeometry(edges(5, 50, 65, 500));
 
     d->pageView = new CPageViewWnd(this, 1008);
+    d->pageView->setSession(d->session);
     d->pageView->setGeometry(edges(120, 50, W - 60, H - 190));
     d->pageView->layOut();
 
@@ -191,206 +179,102 @@ bool CFrameMainWnd::initchildwnd()
 
     d->libTabBar = new CLibTabBar(this);
     d->libTabBar->setGeometry(edges(0, H - 155, W, H));
+    d->libTabBar->setServer(d->session->server());
 
     d->printDesk = new CPrintDeskMain();
     d->printDesk->init(this, edges(0, 50, W, H));
     d->printDesk->SetUpLoadDlgWnd(d->uploadDlg.get(), &d->uploadDlg->uploadList());
-    d->printDesk->SetWeb(d->state.host);
+    d->printDesk->SetWeb(d->session->server().host());
     return true;
 }
 
 void CFrameMainWnd::SetGweb(const QString &host)
 {
-    d->state.host = host;
+    d->session->setServer(ServerAddress(host, d->session->server().port()));
     if (d->printDesk)
         d->printDesk->SetWeb(host);
     if (d->libTabBar)
-        d->libTabBar->setHost(host, d->state.httpPort);
+        d->libTabBar->setServer(d->session->server());
 }
 
 bool CFrameMainWnd::GetSysFontList()
 {
-    return SysFontList::read(d->state.programDir, &d->state.sysFontList);
+    return d->session->readSysFontList();
 }
 
 void CFrameMainWnd::ShowHOList()
 {
-    // The unfinished-order dialog comes with order recovery.
+    // Unfinished orders are looked for by the order recovery; nothing is open to continue yet.
 }
 
 bool CFrameMainWnd::OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height,
                                   const QString &tpid, const QString &pname, const QString &productKind,
                                   const QString &templetPath, const QString &templetSubPath)
 {
-    EditorState &s = d->state;
-    const bool print = EditorState::isPrintKind(productKind);
-    const bool newOrder = !runNumber.isEmpty();
-
-    // Names from a product link become folder and file names: refuse what would leave its folder,
-    // and a product that joins an order when none is open (it would have no order folder).
-    const bool namesSafe = DataDir::isPlainName(pcode) && (print || DataDir::isPlainName(tpid)) &&
-                           (!newOrder || DataDir::isPlainName(runNumber));
-    if (!namesSafe || (!newOrder && !s.hasOrder()) || s.dataPath.isEmpty()) {
+    const ProductLink link{pcode, runNumber, width, height, tpid, pname, productKind, templetPath, templetSubPath};
+    const EditSession::OpenResult result = d->session->openProduct(link);
+    if (result != EditSession::OpenResult::Opened) {
+        d->openingCursor.reset();
+        if (result == EditSession::OpenResult::NotFetched)
+            d->topBar->setProductName(pname);
         d->sendToParent(UM_GO_HOME);
         return false;
     }
-
-    // Step 2.
-    s.beginProduct(pcode, tpid, pname, productKind);
-    // Step 3.
-    if (newOrder && !s.beginOrder(runNumber)) {
-        d->sendToParent(UM_GO_HOME);
-        return false;
-    }
-    // Step 4 (step 1 is the package, built where it is used).
-    if (print)
-        return d->openPrint(newOrder);
-    return d->openDesignable(width, height, templetPath, templetSubPath, newOrder);
-}
-
-bool CFrameMainWndPrivate::openPrint(bool newOrder)
-{
-    EditorState &s = state;
-    // P1-P4.
-    if (s.allocateMakeNumber() <= 0) {
-        sendToParent(UM_GO_HOME);
-        return false;
-    }
-    s.createOrderFiles(false, newOrder);
-    s.writeIndexEntry(false);
-    // P5, P6.
-    printDesk->StartInitParam(s.orderDate, s.runNumber, s.pcode, s.makeNumber);
-    topBar->setProductName(s.pname + QStringLiteral("照片冲印"));
-    // P7.
-    uploadDlg->setSmallView(edges(-2, 392, 72, 486));
-    PhotoToExpress();
-    printProduct = 1;
-    uploadDlg->setRunNumber(s.runNumber);
-    uploadDlg->show();
-    // P8.
-    if (s.openProduct)
-        s.openProduct->current = 0;
-    s.appendProduct(1.0f, 1.0f, 1);
+    if (d->session->isPrintProduct())
+        d->showPrint();
+    else
+        d->showDesigned();
     return true;
 }
 
-bool CFrameMainWndPrivate::openDesignable(float width, float height, const QString &templetPath, const QString &subPath,
-                                          bool newOrder)
+void CFrameMainWnd::Private::onOpeningStage(EditSession::OpenStage stage)
 {
-    EditorState &s = state;
-    // Step 1: the package address and the local package file.
-    const TemplatePackage package(s.dataPath, s.host, s.tpid, templetPath, subPath);
+    switch (stage) {
+    case EditSession::OpenStage::FetchingTemplate:
+        printDesk->hide();
+        break;
+    case EditSession::OpenStage::LoadingPages:
+        openingCursor = std::make_unique<WaitCursor>();
+        pageView->hide();
+        break;
+    case EditSession::OpenStage::PagesSized:
+        sendToParent(UM_HIDE_PAGE);
+        pageView->setProductSize(session->productWidth(), session->productHeight());
+        pageView->setPageStyle(session->templateMain().pagestyle);
+        pageView->setTemplateFolder(session->templateFolder());
+        pageView->layOut();
+        q->setGeometry(displayRect);
+        break;
+    }
+}
 
-    // D1, D2.
-    printDesk->hide();
-    {
-        DownloadDlg dlg(DownloadJob::TemplateDownload, q, downloadDelays);
-        dlg.setUrl(package.packageUrl());
-        dlg.setLocalPath(package.localPackageFile());
-        dlg.setPort(s.httpPort);
-        if (dlg.exec() != QDialog::Accepted) {
-            sendToParent(UM_GO_HOME);
-            topBar->setProductName(s.pname);
-            return false;
-        }
-    }
-    // D3.
-    {
-        UnpackDlg dlg(package.localPackageFile(), package.templateFolder(), q, unpackDelays);
-        if (dlg.exec() != QDialog::Accepted) {
-            sendToParent(UM_GO_HOME);
-            return false;
-        }
-    }
-    // D4.
-    WaitCursor wait;
-    pageView->hide();
-    pageView->releaseAll();
-    // D5.
-    const QString folder = TemplateLoader::templateFolder(s.dataPath, s.tpid);
-    s.frameIniPath = TemplateLoader::frameIniPath(folder);
-    s.templatePageCount = TemplateLoader::readMain(s.frameIniPath).pagecount;
-    // D6-D8.
-    if (s.allocateMakeNumber() <= 0) {
-        sendToParent(UM_GO_HOME);
-        return false;
-    }
-    s.createOrderFiles(true, newOrder);
-    s.writeIndexEntry(true);
-    // D9.
-    sendToParent(UM_HIDE_PAGE);
-    GetPageData();
-    pageView->setProductSize(width, height);
-    pageView->setPageStyle(s.templateMain.pagestyle);
-    pageView->setTemplateFolder(folder);
-    pageView->layOut();
-    q->setGeometry(displayRect);
-    // D10.
-    if (s.openProduct)
-        s.openProduct->current = 0;
-    s.appendProduct(width, height, s.templatePageCount);
-    // D11.
-    pageView->loadTemplatePages(folder, s.frameIniPath, s.templatePageCount);
-    s.pageCount = pageView->pageCount();
-    // D12.
-    GetNCData();
-    // D13.
+void CFrameMainWnd::Private::showDesigned()
+{
     StartEditFrame();
     SetPageNumInfo();
-    // D14.
     pageView->show();
     toolBar->show();
     libTabBar->show();
     navBar->show();
-    printProduct = 0;
-    // D15.
-    uploadDlg->setRunNumber(s.runNumber);
+    uploadDlg->setRunNumber(session->runNumber());
     uploadDlg->setSmallView(edges(-2, 502, 72, 602));
     uploadDlg->show();
     libTabBar->showTab(CLibTabBar::kOrderManageTab);
-    // D16.
-    wait.release();
-    topBar->setProductName(s.pname);
-    return true;
+    openingCursor.reset();
+    topBar->setProductName(session->pname());
 }
 
-bool CFrameMainWndPrivate::GetPageData()
+void CFrameMainWnd::Private::showPrint()
 {
-    state.templateMain = TemplateLoader::readMain(state.frameIniPath);
-    state.templatePageCount = state.templateMain.pagecount;
-    return true;
+    printDesk->StartInitParam(session->orderDate(), session->runNumber(), session->pcode(), session->makeNumber());
+    topBar->setProductName(session->pname() + QStringLiteral("照片冲印"));
+    uploadDlg->setSmallView(edges(-2, 392, 72, 486));
+    PhotoToExpress();
+    uploadDlg->setRunNumber(session->runNumber());
+    uploadDlg->show();
 }
 
-void CFrameMainWndPrivate::GetNCData()
-{
-    const PageCountChoice choice(state.productKind, state.templatePageCount);
-    if (!choice.wanted())
-        return;
-    // The opening runs under the wait cursor; the user types into this dialog, so it gets the
-    // arrow while it is up.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const std::optional<int> chosen = askPageCount(choice);
-    QApplication::restoreOverrideCursor();
-    if (!chosen)
-        return;
-    const int blanks = choice.blankPagesFor(*chosen);
-    for (int i = 0; i < blanks; ++i)
-        pageView->insertBlankPage();
-    state.pageCount = pageView->pageCount();
-    // The basket record carries the product's pages.
-    if (state.openProduct)
-        state.openProduct->pagenum = state.pageCount;
-}
-
-void CFrameMainWndPrivate::StartEditFrame()
-{
-    // Page navigation proper arrives with the navigation bar; page 1 is where editing starts.
-    state.currentPage = 1;
-}
-
-void CFrameMainWndPrivate::SetPageNumInfo() {}
-
-void CFrameMainWndPrivate::PhotoToExpress()
+void CFrameMainWnd::Private::PhotoToExpress()
 {
     sendToParent(UM_HIDE_PAGE);
     q->setGeometry(displayRect);
@@ -401,81 +285,59 @@ void CFrameMainWndPrivate::PhotoToExpress()
     printDesk->show();
 }
 
-void CFrameMainWndPrivate::CloseAllRuler() {}
-
-void CFrameMainWndPrivate::savePages()
+void CFrameMainWnd::Private::StartEditFrame()
 {
-    if (!state.productEditPath.isEmpty() && printProduct == 0)
-        pageView->saveAll(state.productEditPath);
+    // Editing starts on page 1; the navigation bar shows the session's current page.
+    session->setCurrentPage(1);
 }
 
-void CFrameMainWndPrivate::saveOrderSummary()
+void CFrameMainWnd::Private::SetPageNumInfo() {}
+
+void CFrameMainWnd::Private::CloseAllRuler() {}
+
+void CFrameMainWnd::Private::releaseWindows()
 {
-    if (!state.orderInfoPath.isEmpty())
-        OrderInfoFile::save(state.orderInfoPath, state.basket, state.photoNum, state.memo);
+    if (uploadDlg)
+        uploadDlg->releaseList();
+    if (printDesk)
+        printDesk->ReleaseData();
 }
 
-void CFrameMainWndPrivate::goHome()
+void CFrameMainWnd::Private::goHome()
 {
-    if (printProduct == 0) {
-        switch (askExit()) {
-        case CExitEditDlg::Keep:
-            savePages();
-            saveOrderSummary();
-            break;
-        case CExitEditDlg::Discard:
-            if (state.openProduct)
-                state.openProduct->bvalue = 0;
-            if (state.basket.size() < 2)
-                state.writeStatus(0);
-            break;
-        default:
-            return; // cancel: stay in the editor
-        }
-    }
-    leaveEditor();
-}
-
-void CFrameMainWndPrivate::leaveEditor()
-{
-    q->ReleaseData();
+    if (!session->leave())
+        return; // the customer stays in the editor
     uploadDlg->hide();
     CloseAllRuler();
-    state.memo.clear();
-    state.quantity = 1;
     sendToParent(UM_GO_HOME);
 }
 
 void CFrameMainWnd::SaveEditData()
 {
-    d->savePages();
-    d->saveOrderSummary();
-    prompter().inform(this, QStringLiteral("提示"), QStringLiteral("编辑数据保存成功!"));
+    const bool pages = d->session->savePages();
+    const bool summary = d->session->saveOrderSummary();
+    // A save that did not reach the disk is not reported as done.
+    const QString text = pages && summary ? QStringLiteral("编辑数据保存成功!")
+                                          : QStringLiteral("编辑数据保存失败,请检查编辑数据存放目录!");
+    prompter().inform(this, QStringLiteral("提示"), text);
 }
 
 void CFrameMainWnd::ReleaseData()
 {
-    d->state.releaseOrder();
-    if (d->pageView)
-        d->pageView->releaseAll();
-    d->state.pageCount = 0;
-    if (d->uploadDlg)
-        d->uploadDlg->releaseList();
-    if (d->printDesk)
-        d->printDesk->ReleaseData();
+    d->session->release();
 }
 
 bool CFrameMainWnd::GotoURL(const QString &url, int show)
 {
     Q_UNUSED(show); // the desktop decides how a browser window appears
-    return d->openUrl && d->openUrl(url);
+    return desktop().openUrl(url);
 }
 
 void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam)
 {
     Q_UNUSED(wParam);
     Q_UNUSED(lParam);
-    const QString base = d->state.serverBase();
+    const ServerAddress server = d->session->server();
     switch (message) {
     case CMD_SAVE: {
         WaitCursor wait;
@@ -484,10 +346,10 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
     }
     case MSG_TOP_UP:
     case MSG_ACCOUNT:
-        GotoURL(base + QStringLiteral("/zadadirud/cmanage/clogin.asp"), 5);
+        GotoURL(server.url(QStringLiteral("/zadadirud/cmanage/clogin.asp")), 5);
         break;
     case MSG_HELP:
-        GotoURL(base + QStringLiteral("/zadadirud/help/index.htm"), 5);
+        GotoURL(server.url(QStringLiteral("/zadadirud/help/index.htm")), 5);
         break;
     case MSG_HOME:
         d->goHome();
@@ -499,11 +361,11 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
     case MSG_MEMO:
     case MSG_QUANTITY:
     case MSG_ADD_PRODUCT:
-        // The basket commands come with the order basket.
+        // Order, memo, quantity and add product act on the order basket; nothing happens yet.
         break;
     default:
         if ((message >= CMD_TOOL_FIRST && message <= CMD_TOOL_LAST) || message == CMD_RESTORE_BACKGROUND) {
-            // Editing commands go to the work edit windows, which arrive with the work edit window.
+            // Editing commands of the edit tool bar go to the work edit window of the shown page.
         }
         break;
     }
@@ -511,45 +373,45 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
 
 QStringList CFrameMainWnd::sysFontList() const
 {
-    return d->state.sysFontList;
+    return d->session->sysFontList();
 }
 
 bool CFrameMainWnd::isPrintProduct() const
 {
-    return d->printProduct == 1;
+    return d->session->isPrintProduct();
 }
 
 QString CFrameMainWnd::runNumber() const
 {
-    return d->state.runNumber;
+    return d->session->runNumber();
 }
 
 QString CFrameMainWnd::orderDate() const
 {
-    return d->state.orderDate;
+    return d->session->orderDate();
 }
 
 QString CFrameMainWnd::orderDatePath() const
 {
-    return d->state.orderDatePath;
+    return d->session->orderDatePath();
 }
 
 int CFrameMainWnd::indexId() const
 {
-    return d->state.indexId;
+    return d->session->indexId();
 }
 
 int CFrameMainWnd::makeNumber() const
 {
-    return d->state.makeNumber;
+    return d->session->makeNumber();
 }
 
 QStringList CFrameMainWnd::orderFileList() const
 {
-    return d->state.orderFileList;
+    return d->session->orderFileList();
 }
 
 int CFrameMainWnd::basketSize() const
 {
-    return int(d->state.basket.size());
+    return int(d->session->basket().size());
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The editor frame that DesignCore exports to the main program. One instance lives inside the
-// main window for the whole run; it owns every editor window and the order being designed.
-// The state lives behind a private pointer so that the library can change without rebuilding
-// its users.
-#include "designcore_global.h"
+// main window for the whole run; it owns every editor window and shows the edit session, which
+// holds the order being designed. The state lives behind a private pointer so that the library
+// can change without rebuilding its users.
+#include "designcore_export.h"
 #include "messagesink.h"
 
 #include <QRect>
@@ -12,7 +12,8 @@
 #include <QWidget>
 #include <memory>
 
-class CFrameMainWndPrivate;
+class Prompter;
+class ProgramSettings;
 
 class DESIGNCORE_EXPORT CFrameMainWnd : public QWidget
 {
@@ -21,12 +22,19 @@ public:
     explicit CFrameMainWnd(QWidget *parent = nullptr);
     ~CFrameMainWnd() override;
 
+    // The prompter that shows the editor's own dialogs along with the message boxes; the main
+    // program installs it for the run.
+    static Prompter *editorPrompter();
+
     // --- Called by the main program, in this order at start-up. ---
 
     // Where the frame shows itself over its parent while a product is open;
     // (0, 0, 1024, 768) until set. The main window sets (0, 0, client width, client height).
     void SetDisplayRect(const QRect &rect);
     QRect displayRect() const;
+    // The program's parameters: data directory, server and its port, the maker's address, and
+    // the program directory that holds "fontsys.zel".
+    void SetSettings(const ProgramSettings &settings);
     // Data directory (ends with '/'); the template root becomes data directory + "templet/".
     void SetDataPath(const QString &dataPath);
     // Becomes a visible child of `parent` with an empty rectangle, then creates its children.
@@ -45,14 +53,6 @@ public:
                        const QString &pname, const QString &productKind, const QString &templetPath,
                        const QString &templetSubPath);
 
-    // --- Settings the original took from its surroundings. ---
-
-    // Folder of "fontsys.zel" and "param.ini"; the folder of the running program unless set.
-    void SetProgramDir(const QString &programDir);
-    // Port of the help, account and template addresses ("httpport" of "param.ini", default 80).
-    // init() reads it from "param.ini"; this overrides it.
-    void SetHttpPort(int port);
-
     // --- Called inside the editor. ---
 
     bool initchildwnd();
@@ -63,7 +63,7 @@ public:
     // Handles a numbered message from a child (top bar 0x650-0x658, tool bar 1214-1225, ...).
     void handleMessage(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
 
-    // --- State, read by the main program's tests and the editor's windows. ---
+    // --- State, read by the main program. ---
 
     QStringList sysFontList() const;
     bool isPrintProduct() const;
@@ -75,9 +75,7 @@ public:
     QStringList orderFileList() const;
     int basketSize() const;
 
-    // The implementation, for the editor's own windows and tests.
-    CFrameMainWndPrivate *d_func() { return d.get(); }
-
 private:
-    std::unique_ptr<CFrameMainWndPrivate> d;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -8,9 +8,3 @@ CLibTabBar::CLibTabBar(QWidget *parent) : QWidget(parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 }
-
-void CLibTabBar::setHost(const QString &host, int port)
-{
-    m_host = host;
-    m_port = port;
-}

@@ -1,6 +1,8 @@
 #pragma once
-// The library tab bar along the bottom. Its tabs and pages arrive with the resource libraries;
-// for now it keeps the host and the tab it was asked to show.
+// The library tab bar along the bottom of the editor: the tabs of the resource libraries and of
+// the order management page, each showing its category page of the shop's server.
+#include "serveraddress.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -12,14 +14,16 @@ public:
     static constexpr int kOrderManageTab = 1421; // "订单管理"
 
     explicit CLibTabBar(QWidget *parent = nullptr);
-    // The host of the category pages.
-    void setHost(const QString &host, int port);
-    QString host() const { return m_host; }
+
+    // The server of the category pages.
+    void setServer(const ServerAddress &server) { m_server = server; }
+    ServerAddress server() const { return m_server; }
+    QString host() const { return m_server.host(); }
+    // Shows the tab of a tab command (1421: order management).
     void showTab(int command) { m_tab = command; }
     int currentTab() const { return m_tab; }
 
 private:
-    QString m_host;
-    int m_port = 80;
+    ServerAddress m_server;
     int m_tab = 0;
 };

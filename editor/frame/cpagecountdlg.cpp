@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CPageCountDlg::CPageCountDlg(const PageCountChoice &choice, QWidget *parent)
-    : QDialog(parent), m_choice(choice), m_pageCount(choice.initialPageCount())
+CPageCountDlg::CPageCountDlg(const PageCountQuestion &question, QWidget *parent)
+    : QDialog(parent), m_question(question), m_pageCount(question.initialPageCount)
 {
     setWindowTitle(QStringLiteral("印册页数输入与印色选择"));
     auto *v = new QVBoxLayout(this);
@@ -56,11 +56,11 @@ CPageCountDlg::CPageCountDlg(const PageCountChoice &choice, QWidget *parent)
     v->addWidget(m_ok);
     connect(m_ok, &QPushButton::clicked, this, &CPageCountDlg::accept);
 
-    if (!m_choice.asksPageCount()) {
+    if (!m_question.asksPageCount) {
         countRow->hide();
         countNote->hide();
     }
-    if (!m_choice.asksColour()) {
+    if (!m_question.asksColour) {
         group->hide();
         colourNote->hide();
     }
@@ -68,15 +68,18 @@ CPageCountDlg::CPageCountDlg(const PageCountChoice &choice, QWidget *parent)
 
 void CPageCountDlg::accept()
 {
-    int pages = 0;
-    if (!PageCountChoice::parsePageCount(m_edit->text(), &pages)) {
-        // Out of range: the message, and the dialog stays open.
-        prompter().inform(this, QStringLiteral("提示"), PageCountChoice::rangeMessage());
-        m_edit->setFocus();
-        m_edit->selectAll();
-        return;
+    // A count the dialog does not ask for is not checked: it stays hidden and is not used.
+    if (m_question.asksPageCount) {
+        const std::optional<int> pages = m_question.parse(m_edit->text());
+        if (!pages) {
+            // Out of range: the message, and the dialog stays open.
+            prompter().inform(this, QStringLiteral("提示"), m_question.rangeMessage());
+            m_edit->setFocus();
+            m_edit->selectAll();
+            return;
+        }
+        m_pageCount = *pages;
     }
-    m_pageCount = pages;
     m_colour = m_colourBtn->isChecked();
     QDialog::accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // "印册页数输入与印色选择": the page count of a product and its print colour.
-#include "pagecountchoice.h"
+#include "prompter.h"
 
 #include <QDialog>
 
@@ -14,7 +14,7 @@ class CPageCountDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CPageCountDlg(const PageCountChoice &choice, QWidget *parent = nullptr);
+    explicit CPageCountDlg(const PageCountQuestion &question, QWidget *parent = nullptr);
 
     int pageCount() const { return m_pageCount; }
     bool colourPrint() const { return m_colour; }
@@ -27,7 +27,7 @@ public:
     void accept() override;
 
 private:
-    PageCountChoice m_choice;
+    PageCountQuestion m_question;
     int m_pageCount;
     bool m_colour = true;
     QLineEdit *m_edit = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// The page navigation bar below the pages. Its buttons and labels arrive with page navigation;
-// for now the window holds its place.
+// The page navigation bar below the pages: first, previous, next and last page, and the page
+// numbers of the pages on show.
 #include <QWidget>
 
 class CPageNavBar : public QWidget

@@ -1,6 +1,6 @@
 #pragma once
-// The editor's upload dialog (a window without owner). It owns the upload list; the upload cycle
-// arrives with the editor photo upload, for now it shows the order's run number and keeps its list.
+// The editor's upload dialog (a window without owner). It owns the upload list of the order's
+// photos and edit files, shows the order's run number, and uploads the list's records.
 #include "photorecord.h"
 
 #include <QDialog>

@@ -23,6 +23,8 @@ public:
 
     // "<pcode>_<makeid>.spf", the product's edit file in the order folder.
     QString editFileName() const;
+
+    bool operator==(const CProductRecord &) const = default;
 };
 
 // The order basket: ordered, owning.

@@ -30,7 +30,6 @@ public:
 
     void setUrl(const QString &url) { m_job->setUrl(url); }
     void setLocalPath(const QString &path) { m_job->setLocalPath(path); }
-    void setPort(int port) { m_job->setPort(port); }
     // Item variant: false when the file was already complete and nothing was fetched.
     bool isNewFile() const { return m_job->isNewFile(); }
 

@@ -1,7 +1,6 @@
 // The product page and the main window in a real browser against devshop: the page commands of
 // the shop's links, the package choice, the main window's messages and title buttons.
 // One program, one devshop, few browser starts: starting the browser is the slow part.
-#include "atriumparams.h"
 #include "browserview.h"
 #include "cframemainwnd.h"
 #include "cmainframe.h"
@@ -11,7 +10,9 @@
 #include "pickers.h"
 #include "productpagelinks.h"
 #include "profile.h"
+#include "programsettings.h"
 #include "prompter.h"
+#include "scripteduser.h"
 #include "setupsettings.h"
 
 #include "uiwait.h"
@@ -65,9 +66,9 @@ protected:
         s_host = new QWidget;
         s_host->resize(1280, 800);
         s_page = new CProductPageDlg(s_host);
-        s_page->setServerBase(AtriumParams::serverBase(s_shop->host(), s_shop->httpPort()));
+        s_page->setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
         s_page->setArea(1280, 800);
-        s_page->setAboutTexts(AtriumParams::defaultTitle(), AtriumParams::defaultVerTitle());
+        s_page->setAboutTexts(ProgramSettings::defaultTitle(), ProgramSettings::defaultVerTitle());
         s_page->show();
         s_host->show();
     }
@@ -85,17 +86,21 @@ protected:
         setPickers(&picks);
         opened.clear();
         messages.clear();
-        CProductPageDlg::Hooks hooks;
-        hooks.openProduct = [this](const OpenFrameArgs &a) { opened.append(a); };
-        hooks.showHOList = [this] { ++hoLists; };
-        hooks.startHousekeeping = [this] { ++housekeeping; };
-        hooks.selfUpFile = [this](const QString &plist) { productLists.append(plist); };
-        hooks.sendToMain = [this](unsigned m, std::intptr_t, std::intptr_t) { messages.append(m); };
-        s_page->setHooks(hooks);
+        m_connections = {
+            QObject::connect(s_page, &CProductPageDlg::openProductRequested,
+                             [this](const OpenFrameArgs &a) { opened.append(a); }),
+            QObject::connect(s_page, &CProductPageDlg::localOrderRequested, [this] { ++hoLists; }),
+            QObject::connect(s_page, &CProductPageDlg::housekeepingRequested, [this] { ++housekeeping; }),
+            QObject::connect(s_page, &CProductPageDlg::selfUpFileRequested,
+                             [this](const QString &plist) { productLists.append(plist); }),
+            QObject::connect(s_page, &CProductPageDlg::settingsRequested,
+                             [this] { messages.append(UM_OPEN_SETTINGS); }),
+        };
     }
     void TearDown() override
     {
-        s_page->setHooks({});
+        for (const auto &c : m_connections)
+            QObject::disconnect(c);
         setPrompter(nullptr);
         setPickers(nullptr);
         s_shop->clearFaults();
@@ -127,6 +132,7 @@ protected:
     QList<unsigned> messages;
     QStringList productLists;
     int hoLists = 0;
+    QList<QMetaObject::Connection> m_connections;
     int housekeeping = 0;
     QTemporaryDir tmp;
 };
@@ -177,7 +183,7 @@ TEST_F(ShopPages, CommandLinksReachTheirEntryPoints)
     click("cmd-about");
     ASSERT_TRUE(waitFor([&] { return !prompts.asked.isEmpty(); }));
     EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("关于Lumivane"));
-    EXPECT_TRUE(prompts.asked[0].text.startsWith(AtriumParams::defaultVerTitle()));
+    EXPECT_TRUE(prompts.asked[0].text.startsWith(ProgramSettings::defaultVerTitle()));
 
     click("cmd-systemset");
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));

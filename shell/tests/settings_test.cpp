@@ -7,6 +7,7 @@
 #include "pickers.h"
 #include "profile.h"
 #include "prompter.h"
+#include "scripteduser.h"
 #include "setupsettings.h"
 #include "uiwait.h"
 

@@ -1,9 +1,9 @@
-// Start-up decisions without a real screen: screen size, date, single instance, parameter files,
+// Start-up decisions without a real screen: screen size, date, single instance,
 // command line, and the title strip's layout and button rule.
 #include "atriumoptions.h"
-#include "atriumparams.h"
 #include "gbk.h"
 #include "prompter.h"
+#include "scripteduser.h"
 #include "startupchecks.h"
 #include "titlestrip.h"
 
@@ -133,52 +133,6 @@ TEST(SingleInstance, LockThatCannotBeMadeDoesNotEndTheProgram)
     EXPECT_EQ(checks.run({QSize(1920, 1080), QDate(2019, 1, 1), dir.filePath("missing/app.lock")}, user),
               StartupChecks::Proceed);
     EXPECT_TRUE(user.asked.isEmpty());
-}
-
-void writeGbk(const QString &path, const QString &text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(gbk::encode(text));
-}
-
-TEST(AtriumParamsFile, MissingFilesGiveTheDefaultsAndAreNotCreated)
-{
-    QTemporaryDir dir;
-    const QString programDir = dir.path() + u'/';
-    const AtriumParams p = AtriumParams::read(programDir);
-    EXPECT_EQ(p.title, QStringLiteral("精彩生活--尽在KovelLumivane!"));
-    EXPECT_EQ(p.vertitle, QStringLiteral("Kovel--Lumivane数码影印系统5.5.5.15"));
-    EXPECT_EQ(p.web, QString());
-    EXPECT_EQ(p.webport, 80);
-    EXPECT_EQ(p.httpport, 80);
-    EXPECT_EQ(p.workpath, QString());
-    EXPECT_EQ(p.reservedday, 60);
-    EXPECT_EQ(p.updateDate, QStringLiteral("2018-11-08"));
-    EXPECT_EQ(p.browserBase(), QStringLiteral("http://"));
-    EXPECT_FALSE(QFile::exists(AtriumParams::paramPath(programDir)));
-    EXPECT_FALSE(QFile::exists(AtriumParams::versionPath(programDir)));
-}
-
-TEST(AtriumParamsFile, ReadsEveryKeyInGbk)
-{
-    QTemporaryDir dir;
-    const QString programDir = dir.path() + u'/';
-    writeGbk(programDir + "param.ini",
-             QStringLiteral("[main]\r\ntitle=欢迎光临\r\nvertitle=版本 1.0\r\nweb=shop.example\r\n"
-                            "webport=70000\r\nhttpport=8080\r\nworkpath=/data/lumivane\r\n"
-                            "reservedday=90\r\n"));
-    writeGbk(programDir + "ver_ctrl.ini", QStringLiteral("[version_control]\r\nupdate=2019-1-20\r\n"));
-    const AtriumParams p = AtriumParams::read(programDir);
-    EXPECT_EQ(p.title, QStringLiteral("欢迎光临"));
-    EXPECT_EQ(p.vertitle, QStringLiteral("版本 1.0"));
-    EXPECT_EQ(p.web, QStringLiteral("shop.example"));
-    EXPECT_EQ(p.webport, 70000 & 0xffff); // a 16-bit value
-    EXPECT_EQ(p.httpport, 8080);
-    EXPECT_EQ(p.workpath, QStringLiteral("/data/lumivane/"));
-    EXPECT_EQ(p.reservedday, 90);
-    EXPECT_EQ(p.updateDate, QStringLiteral("2019-1-20"));
-    EXPECT_EQ(p.browserBase(), QStringLiteral("http://shop.example:8080"));
 }
 
 TEST(AtriumOptionsLine, ProgramDirectoryFromTheCommandLine)

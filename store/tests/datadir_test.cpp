@@ -19,9 +19,14 @@ TEST(DataDir, DateFolderOfARunNumber)
         {"20181203", "2018-12-3"},
         {"20061231999", "2006-12-31"},
         {"20060105", "2006-1-5"},
-        {"R1", "R1-0-0"},         // too short: the missing fields read as 0
-        {"2019a107", "2019-0-7"}, // a field read as C reads numbers: leading digits only
-        {"../20190107", ""},      // never a path: run numbers come from outside
+        // The first eight characters must be a date.
+        {"R1", ""},
+        {"2019", ""},
+        {"2019a107", ""},
+        {"20199999000123", ""},
+        {"20190230000123", ""},
+        {"20190007000123", ""},
+        {"../20190107", ""}, // never a path: run numbers come from outside
         {"2019\\0107", ""},
         {"2019/0107", ""},
         {"", ""},

@@ -95,53 +95,6 @@ TEST_F(OrderIndexTest, SetKeyWritesOneKeyOfOneEntry)
     EXPECT_FALSE(index.setKey(0, "status", 1));
 }
 
-TEST_F(OrderIndexTest, EditorOrderRegistersEntryAndProducts)
-{
-    const OrderRegistration reg(m_dir);
-    const auto order = reg.startEditorOrder("2019010700012");
-    ASSERT_TRUE(order.isValid());
-    EXPECT_EQ(order.dateFolder, "2019-1-7");
-    EXPECT_EQ(order.entry, 1);
-    EXPECT_EQ(reg.addEditorProduct(order, true), 1);
-    EXPECT_EQ(reg.addEditorProduct(order, false), 2);
-
-    const QString folder = m_dir.orderFolder("2019-1-7", "2019010700012");
-    for (const char *sub : {"mi", "photo", "photobk"})
-        EXPECT_TRUE(QDir(folder + sub).exists()) << sub;
-    EXPECT_EQ(keysInFile("2019-1-7", 1), QStringList({"runnumber", "status"}));
-    const OrderIndex index(m_dir, "2019-1-7");
-    EXPECT_EQ(index.text(1, "runnumber"), "2019010700012");
-    // An editor order has no bvalue and no orderclass: the upload queue never loads it.
-    EXPECT_EQ(index.select(OrderIndex::isDesigning), QList<int>({1}));
-    EXPECT_TRUE(index.select(OrderIndex::isPackageWaiting).isEmpty());
-    EXPECT_TRUE(index.select(OrderIndex::isPackageUploaded).isEmpty());
-}
-
-TEST_F(OrderIndexTest, PhotoPrintProductWritesNoStatus)
-{
-    const OrderRegistration reg(m_dir);
-    const auto order = reg.startEditorOrder("2019010700013");
-    EXPECT_EQ(reg.addEditorProduct(order, false), 1);
-    EXPECT_EQ(keysInFile("2019-1-7", 1), QStringList({"runnumber"}));
-    EXPECT_TRUE(QDir(m_dir.orderFolder("2019-1-7", "2019010700013") + "photo").exists());
-    EXPECT_FALSE(QDir(m_dir.orderFolder("2019-1-7", "2019010700013") + "mi").exists());
-}
-
-TEST_F(OrderIndexTest, OrdersOfOneDayShareTheMakeNumbers)
-{
-    const OrderRegistration reg(m_dir);
-    const auto first = reg.startEditorOrder("2019010700001");
-    EXPECT_EQ(reg.addEditorProduct(first, true), 1);
-    EXPECT_EQ(reg.addEditorProduct(first, true), 2);
-    const auto second = reg.startEditorOrder("2019010700002");
-    EXPECT_EQ(second.entry, 2);
-    EXPECT_EQ(reg.addEditorProduct(second, true), 3);
-    // Another day counts on its own.
-    const auto other = reg.startEditorOrder("2019010800001");
-    EXPECT_EQ(other.entry, 1);
-    EXPECT_EQ(reg.addEditorProduct(other, true), 1);
-}
-
 TEST_F(OrderIndexTest, PackageOrderWritesItsKeysInOrder)
 {
     const OrderRegistration reg(m_dir);
@@ -167,7 +120,6 @@ TEST_F(OrderIndexTest, PackageOrderWritesItsKeysInOrder)
 TEST_F(OrderIndexTest, RunNumbersThatAreNoFolderNameRegisterNothing)
 {
     const OrderRegistration reg(m_dir);
-    EXPECT_FALSE(reg.startEditorOrder("../../20190107").isValid());
     EXPECT_FALSE(reg.registerPackageOrder({"2019/0107", "x", "1", "t", "u", "/p.zip"}).isValid());
     EXPECT_TRUE(QDir(m_dir.orderRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"lumivane"}));

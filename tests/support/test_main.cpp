@@ -1,7 +1,16 @@
-// Shared main of every GoogleTest program: a QApplication on the offscreen platform.
+// Shared main of every GoogleTest program, on the offscreen platform. Logic tests get a
+// QGuiApplication; programs that show windows are built with LV_TEST_WIDGETS and get a
+// QApplication.
+#include "processinfo.h"
+
+#ifdef LV_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -16,10 +25,10 @@ int main(int argc, char **argv)
         qputenv("LV_DEVSHOP_SCRIPT", LV_DEVSHOP_SCRIPT);
     if (qEnvironmentVariableIsEmpty("LV_SOURCE_DIR"))
         qputenv("LV_SOURCE_DIR", LV_SOURCE_DIR);
-    if (geteuid() == 0) // the browser's sandbox refuses to run as root (CI)
+    if (processinfo::runsAsAdministrator()) // the browser's sandbox refuses to run as root (CI)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

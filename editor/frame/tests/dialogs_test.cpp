@@ -1,10 +1,14 @@
 // The exit question, the page-count dialog and its rules.
 #include "cexiteditdlg.h"
 #include "cpagecountdlg.h"
+#include "designprompter.h"
+#include "onmodal.h"
 #include "pagecountchoice.h"
 #include "prompter.h"
+#include "scripteduser.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,63 +16,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
-
-// Installs a scripted user for one test.
-class ScriptedUser
-{
-public:
-    ScriptedUser() { setPrompter(&prompter); }
-    ~ScriptedUser() { setPrompter(nullptr); }
-    ScriptedPrompter prompter;
-};
-
-TEST(PageCountChoice, KindBitsDecideWhatIsAsked)
-{
-    struct Case
-    {
-        int kind;
-        bool wanted, pages, colour;
-    };
-    const Case cases[] = {
-        {1001, true, true, false}, {1000, false, false, false}, {4, false, false, false},
-        {1, true, true, false},    {2, true, false, true},      {3, true, true, true},
-    };
-    for (const Case &c : cases) {
-        const PageCountChoice choice(c.kind, 10);
-        EXPECT_EQ(choice.wanted(), c.wanted) << c.kind;
-        EXPECT_EQ(PageCountChoice::wanted(c.kind), c.wanted) << c.kind;
-        EXPECT_EQ(choice.asksPageCount(), c.pages) << c.kind;
-        EXPECT_EQ(choice.asksColour(), c.colour) << c.kind;
-    }
-}
-
-TEST(PageCountChoice, StartsAtTwicePagesAndInsertsTheExcess)
-{
-    const PageCountChoice choice(1, 10);
-    EXPECT_EQ(choice.initialPageCount(), 20);
-    EXPECT_EQ(choice.blankPagesFor(14), 4);
-    EXPECT_EQ(choice.blankPagesFor(10), 0);
-    EXPECT_EQ(choice.blankPagesFor(8), 0);
-    EXPECT_EQ(choice.blankPagesFor(0), 0);
-}
-
-TEST(PageCountChoice, ParsesOnlyCountsFromZeroTo400)
-{
-    struct Case
-    {
-        const char *text;
-        bool ok;
-        int value;
-    };
-    const Case cases[] = {{"0", true, 0},   {"400", true, 400}, {" 14 ", true, 14}, {"401", false, 0},
-                          {"-1", false, 0}, {"", false, 0},     {"12a", false, 0},  {"99999999999", false, 0}};
-    for (const Case &c : cases) {
-        int v = -7;
-        EXPECT_EQ(PageCountChoice::parsePageCount(QString::fromLatin1(c.text), &v), c.ok) << c.text;
-        EXPECT_EQ(v, c.ok ? c.value : -7) << c.text;
-    }
-}
 
 TEST(PageCountDlg, ShowsWhatTheKindAsksFor)
 {
@@ -78,7 +28,7 @@ TEST(PageCountDlg, ShowsWhatTheKindAsksFor)
         bool pages, colour;
     };
     for (const Case &c : {Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
-        CPageCountDlg dlg(PageCountChoice(c.kind, 10));
+        CPageCountDlg dlg(PageCountChoice(c.kind, 10).question());
         dlg.show();
         EXPECT_EQ(dlg.pageCountEdit()->isVisible(), c.pages) << c.kind;
         EXPECT_EQ(dlg.colourButton()->isVisible(), c.colour) << c.kind;
@@ -89,8 +39,8 @@ TEST(PageCountDlg, ShowsWhatTheKindAsksFor)
 
 TEST(PageCountDlg, OutOfRangeIsRefusedAndTheDialogStaysOpen)
 {
-    ScriptedUser user;
-    CPageCountDlg dlg(PageCountChoice(3, 10));
+    ScopedUser user;
+    CPageCountDlg dlg(PageCountChoice(3, 10).question());
     dlg.show();
     dlg.pageCountEdit()->setText(QStringLiteral("401"));
     QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
@@ -128,7 +78,7 @@ TEST(ExitEditDlg, KeepAndCancel)
 
 TEST(ExitEditDlg, DiscardAsksFirstAndNoKeepsTheDialogOpen)
 {
-    ScriptedUser user;
+    ScopedUser user;
     user.prompter.queue(Prompter::No);
     user.prompter.queue(Prompter::Yes);
     CExitEditDlg dlg;
@@ -150,6 +100,68 @@ TEST(ExitEditDlg, DiscardAsksFirstAndNoKeepsTheDialogOpen)
     QTest::mouseClick(discard, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
     EXPECT_EQ(dlg.choice(), CExitEditDlg::Discard);
+}
+
+TEST(PageCountDlg, OnlyTheColourAskedTakesNoCount)
+{
+    ScopedUser user;
+    CPageCountDlg dlg(PageCountChoice(2, 10).question());
+    dlg.show();
+    // The hidden count is not checked, whatever the field holds.
+    dlg.pageCountEdit()->setText(QStringLiteral("abc"));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(user.prompter.asked.isEmpty());
+}
+
+TEST(PageCountDlg, LargeTemplateCanBeAcceptedAsItIs)
+{
+    ScopedUser user;
+    CPageCountDlg dlg(PageCountChoice(1, 250).question());
+    dlg.show();
+    EXPECT_EQ(dlg.pageCountEdit()->text(), QStringLiteral("400"));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.pageCount(), 400);
+    EXPECT_TRUE(user.prompter.asked.isEmpty());
+}
+
+TEST(DesignPrompter, PageCountDialogShowsTheArrowOverTheWaitCursor)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Qt::CursorShape whileAsked = Qt::BlankCursor;
+    OnModal<CPageCountDlg> user([&](CPageCountDlg *dlg) {
+        const QCursor *cursor = QApplication::overrideCursor();
+        whileAsked = cursor ? cursor->shape() : Qt::ArrowCursor;
+        dlg->pageCountEdit()->setText(QStringLiteral("14"));
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    });
+    DesignPrompter prompter;
+    const auto answer = prompter.askPageCount(nullptr, PageCountChoice(1, 10).question());
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->pageCount, 14);
+    EXPECT_EQ(whileAsked, Qt::ArrowCursor);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor); // the opening's own, back
+    QApplication::restoreOverrideCursor();
+}
+
+TEST(DesignPrompter, LeaveEditingAnswersWithTheButtonClicked)
+{
+    struct Case
+    {
+        int button;
+        Prompter::LeaveChoice choice;
+    };
+    const Case cases[] = {{CExitEditDlg::kKeepId, Prompter::LeaveChoice::Keep},
+                          {CExitEditDlg::kCancelId, Prompter::LeaveChoice::Stay}};
+    for (const Case &c : cases) {
+        OnModal<CExitEditDlg> user(
+            [&](CExitEditDlg *dlg) { QTest::mouseClick(dlg->button(c.button), Qt::LeftButton); });
+        DesignPrompter prompter;
+        EXPECT_EQ(prompter.askLeaveEditing(nullptr), c.choice) << c.button;
+        EXPECT_EQ(user.seen(), 1);
+    }
 }
 
 } // namespace

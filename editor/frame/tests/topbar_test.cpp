@@ -2,14 +2,16 @@
 #include "cedittoolbar.h"
 #include "cedittopbar.h"
 #include "cframemainwnd.h"
-#include "cframemainwndprivate.h"
 #include "clibtabbar.h"
 #include "cpagenavbar.h"
 #include "cprintdeskmain.h"
 #include "cuploaddlg.h"
 #include "pageviewwnd.h"
 #include "profile.h"
+#include "programsettings.h"
+#include "scripteduser.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -64,14 +66,20 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         Profile::forgetAll();
         m_parent.resize(1280, 738);
-        m_frame.SetProgramDir(m_dir.path());
+        ProgramSettings settings;
+        settings.programDir = m_dir.path() + u'/';
+        settings.workpath = m_dir.path() + QStringLiteral("/data/");
+        m_frame.SetSettings(settings);
         m_frame.SetDisplayRect(QRect(0, 0, 1280, 738));
-        m_frame.SetDataPath(m_dir.path() + QStringLiteral("/data/"));
         m_frame.init(&m_parent, [this](unsigned m, std::intptr_t, std::intptr_t) { m_sent.push_back(m); });
-        m_frame.d_func()->openUrl = [this](const QString &url) {
-            m_opened.append(url);
-            return true;
-        };
+    }
+    // The frame's upload dialog, a window of its own.
+    static CUpLoadDlg *uploadDialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dlg = qobject_cast<CUpLoadDlg *>(w))
+                return dlg;
+        return nullptr;
     }
 
     template <class T> T *child(int id) { return m_frame.findChild<T *>(QString::number(id)); }
@@ -80,7 +88,8 @@ protected:
     QWidget m_parent;
     CFrameMainWnd m_frame;
     std::vector<unsigned> m_sent;
-    QStringList m_opened;
+    ScopedUser m_user;
+    RecordingDesktop m_desktop;
 };
 
 TEST_F(FrameTest, InitCreatesTheChildrenOnTheirRectangles)
@@ -104,7 +113,7 @@ TEST_F(FrameTest, InitCreatesTheChildrenOnTheirRectangles)
     ASSERT_NE(child<CPrintDeskMain>(1009), nullptr);
     EXPECT_EQ(child<CPrintDeskMain>(1009)->geometry(), rect(0, 50, W, H));
     // The upload dialog has no owner; the photo-print window writes into its list.
-    CUpLoadDlg *upload = m_frame.d_func()->uploadDlg.get();
+    CUpLoadDlg *upload = uploadDialog();
     ASSERT_NE(upload, nullptr);
     EXPECT_EQ(upload->parentWidget(), nullptr);
     EXPECT_EQ(upload->geometry(), rect(-2, 502, 72, 602));
@@ -132,12 +141,15 @@ TEST_F(FrameTest, TopUpAccountAndHelpOpenTheShopsPagesInTheBrowser)
         {8080, 0x654, QStringLiteral("http://shop.example:8080/zadadirud/cmanage/clogin.asp")},
         {8080, 0x656, QStringLiteral("http://shop.example:8080/zadadirud/help/index.htm")},
     };
-    m_frame.SetGweb(QStringLiteral("shop.example"));
     for (const Case &c : cases) {
-        m_opened.clear();
-        m_frame.SetHttpPort(c.port);
+        m_desktop.opened.clear();
+        ProgramSettings settings;
+        settings.web = QStringLiteral("shop.example");
+        settings.httpport = c.port;
+        settings.workpath = m_dir.path() + QStringLiteral("/data/");
+        m_frame.SetSettings(settings);
         m_frame.handleMessage(c.message);
-        EXPECT_EQ(m_opened, QStringList{c.url}) << c.message;
+        EXPECT_EQ(m_desktop.opened, QStringList{c.url}) << c.message;
     }
     EXPECT_TRUE(m_sent.empty());
 }
@@ -150,13 +162,14 @@ TEST_F(FrameTest, TopBarButtonsDriveTheFrame)
     QTest::mouseClick(bar->button(1624), Qt::LeftButton); // 最小化
     EXPECT_EQ(m_sent, std::vector<unsigned>{UM_MINIMIZE_MAIN});
     QTest::mouseClick(bar->button(1622), Qt::LeftButton); // 操作帮助
-    EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://shop.example/zadadirud/help/index.htm")});
+    EXPECT_EQ(m_desktop.opened, QStringList{QStringLiteral("http://shop.example/zadadirud/help/index.htm")});
 }
 
 TEST_F(FrameTest, HomeCancelledStaysInTheEditor)
 {
-    m_frame.d_func()->askExit = [] { return 0; };
+    m_user.prompter.queueLeave(Prompter::LeaveChoice::Stay);
     m_frame.handleMessage(0x657);
+    EXPECT_EQ(m_user.prompter.leaveAsked, 1);
     EXPECT_TRUE(m_sent.empty());
 }
 

@@ -1,8 +1,9 @@
 // The download dialog window over a real download from devshop.
+#include "devshoptest.h"
 #include "downloaddlg.h"
 #include "percentbar.h"
 #include "prompter.h"
-#include "devshoptest.h"
+#include "scripteduser.h"
 #include "shopfiles.h"
 
 #include <QLabel>
@@ -40,14 +41,12 @@ protected:
     ScriptedPrompter m_prompter;
 };
 
-
 TEST_F(DownloadDlgTest, ShowsProgressAndEndsWithOk)
 {
     const QByteArray data = randomBytes(10240);
     ASSERT_TRUE(serve(*s_shop, "/zadadirud/templet/a/T1.zip", data));
     DownloadDlg dlg(DownloadJob::TemplateDownload, nullptr, kFast);
-    dlg.setUrl(QStringLiteral("http://127.0.0.1/zadadirud/templet/a/T1.zip"));
-    dlg.setPort(s_shop->httpPort());
+    dlg.setUrl(QStringLiteral("http://127.0.0.1:%1/zadadirud/templet/a/T1.zip").arg(s_shop->httpPort()));
     dlg.setLocalPath(m_local);
     auto *status = dlg.findChild<QLabel *>("status");
     auto *bar = dlg.findChild<PercentBar *>("percentBar");
@@ -71,8 +70,7 @@ TEST_F(DownloadDlgTest, CancelButtonEndsTheDialogOnceTheTransferStopped)
     ASSERT_TRUE(serve(*s_shop, "/files/slow.bin", randomBytes(50000)));
     ASSERT_TRUE(s_shop->setFault("slow_ms", "20"));
     DownloadDlg dlg(DownloadJob::ItemDownload, nullptr, kFast);
-    dlg.setUrl(QStringLiteral("http://127.0.0.1/files/slow.bin"));
-    dlg.setPort(s_shop->httpPort());
+    dlg.setUrl(QStringLiteral("http://127.0.0.1:%1/files/slow.bin").arg(s_shop->httpPort()));
     dlg.setLocalPath(m_local);
     EXPECT_EQ(dlg.templateId(), DownloadDlg::IDD_ITEM_DOWNLOAD);
     EXPECT_EQ(dlg.findChild<QLabel *>("fixedText")->text(), QStringLiteral(" 背景图文件下载中,请稍等......"));

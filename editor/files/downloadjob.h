@@ -1,0 +1,129 @@
+#pragma once
+// The download dialog's engine: fetches one URL into one local file on a worker thread, retries a
+// failed attempt, gives up after the eleventh failure. The dialog window only shows what this
+// object reports and forwards the Cancel button.
+//
+// The original drives this with window timers that the worker starts on the dialog; here every
+// timer is a single-shot QTimer on the user-interface thread, started when the worker's queued
+// report arrives. Delays are parameters so tests run the whole cycle in milliseconds.
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QTimer;
+class QWidget;
+
+struct DownloadDelays
+{
+    int firstAttemptMs = 100; // timer 8000 after the dialog opens
+    int retryMs = 3000;       // timer 8000 after a counted failure
+    int statusMs = 50;        // timer 1000 after a chunk
+    int successMs = 100;      // timer 2000 after success
+    int failureMs = 100;      // timer 3000 after a failed attempt
+    int stoppedMs = 100;      // timer 4000 after a transfer stopped by Cancel
+    // A server that sends nothing for this long ends the attempt (it then counts as failed);
+    // without it a stalled line would keep the dialog open for good. 0 waits for ever.
+    int idleTimeoutMs = 60000;
+};
+
+class DownloadJob : public QObject
+{
+    Q_OBJECT
+public:
+    enum Variant { TemplateDownload, ItemDownload };
+
+    // Timer ids of the dialog.
+    static constexpr int TIMER_START_ATTEMPT = 8000;
+    static constexpr int TIMER_SHOW_STATUS = 1000;
+    static constexpr int TIMER_SUCCESS = 2000;
+    static constexpr int TIMER_FAILURE = 3000;
+    static constexpr int TIMER_STOPPED = 4000;
+    // The stop request the Cancel button sends to the worker.
+    static constexpr int WM_STOP_REQUEST = 0x806;
+
+    static constexpr int kMaxFailures = 10;  // the eleventh failure ends the dialog
+    static constexpr int kChunkBytes = 1023; // what one read hands to the file
+    static constexpr int kBufferBytes = 1024;
+    static constexpr int kDefaultPort = 80;
+    static const QByteArray &userAgent();     // "http-get-kovelzel"
+    static const QByteArray &requestHeader(); // "Content-Type:application/x-www-form-urlencoded"
+
+    explicit DownloadJob(Variant variant = TemplateDownload, const DownloadDelays &delays = DownloadDelays(),
+                         QObject *parent = nullptr);
+    ~DownloadJob() override; // stops the worker
+
+    // Set by the caller before start().
+    void setUrl(const QString &url) { m_url = url; }
+    void setLocalPath(const QString &path) { m_localPath = path; }
+    // Parent of the final failure message.
+    void setPromptParent(QWidget *parent) { m_promptParent = parent; }
+
+    QString url() const { return m_url; }
+    QString localPath() const { return m_localPath; }
+    Variant variant() const { return m_variant; }
+
+    // The dialog opened: the first attempt starts after the first-attempt delay.
+    void start();
+    // The Cancel button: asks the running transfer to stop after its current chunk. The dialog
+    // then ends with Cancel. Without a running worker it does nothing.
+    void requestCancel();
+    // Stops the worker at once; from then on it writes nothing and reports nothing.
+    void stopWorker();
+
+    bool isFinished() const { return m_finished; }
+    bool succeeded() const { return m_succeeded; }
+    // Item variant: false when the local file already had the server's length.
+    bool isNewFile() const { return m_newFile; }
+    int failures() const { return m_failures; }
+    QString statusText() const { return m_statusText; }
+    qint64 contentLength() const { return m_contentLength; }
+    qint64 received() const { return m_received; }
+    bool workerRunning() const { return bool(m_attempt); }
+
+    // "http://host[:port]/path" -> host, port, "/path". The scheme is removed only when present,
+    // the host is the text before the first "/"; without a valid ":port" the port is 80.
+    static void splitUrl(const QString &url, QString *host, int *port, QString *objectPath);
+    // The request path as it goes on the wire: GBK, with blanks, controls and bytes above 0x7e
+    // percent-escaped (the server decodes them back).
+    static QByteArray encodePath(const QString &objectPath);
+
+signals:
+    void statusTextChanged(const QString &text); // shown by the status control (6016)
+    void rangeChanged(int minimum, int maximum); // the percentage bar, in kilobytes
+    void positionChanged(int position);
+    void chunkWritten(qint64 bytes, qint64 received); // each piece written to the file
+    void finished(bool ok);                           // OK or Cancel of the dialog
+
+private:
+    struct Attempt;
+    enum Outcome { AttemptSucceeded, AttemptFailed, AttemptStopped };
+
+    void startTimer(int id, int ms);
+    void onTimer(int id);
+    void startAttempt();
+    void countFailure();
+    void finish(bool ok);
+    // Reports from the worker, delivered on this object's thread.
+    void workerRange(int generation, qint64 contentLength);
+    void workerChunk(int generation, qint64 bytes, qint64 received);
+    void workerDone(int generation, Outcome outcome, bool sameLength);
+
+    Variant m_variant;
+    DownloadDelays m_delays;
+    QString m_url;
+    QString m_localPath;
+    QWidget *m_promptParent = nullptr;
+
+    int m_failures = 0;
+    bool m_newFile = true;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_succeeded = false;
+    qint64 m_contentLength = -1;
+    qint64 m_received = 0;
+    QString m_statusText;
+    int m_generation = 0;
+    std::shared_ptr<Attempt> m_attempt;
+    QHash<int, QTimer *> m_timers;
+};

@@ -1,0 +1,177 @@
+// Template package addresses and unpacking, on real zip files built here.
+#include "prompter.h"
+#include "scripteduser.h"
+#include "templatepackage.h"
+#include "testfiles.h"
+#include "zipbuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMaker = QStringLiteral("www.maker.test");
+
+class PackageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_data = m_tmp.path() + QStringLiteral("/data/");
+        ASSERT_TRUE(QDir().mkpath(m_data + QStringLiteral("templet")));
+        setPrompter(&m_prompter);
+    }
+    void TearDown() override { setPrompter(nullptr); }
+
+    QString zipPath(const QString &name = QStringLiteral("T100.zip")) const { return m_data + "templet/" + name; }
+    QString folder() const { return m_data + QStringLiteral("templet/T100/"); }
+
+    QTemporaryDir m_tmp;
+    QString m_data;
+    ScriptedPrompter m_prompter;
+};
+
+TEST(TemplatePackageNames, AddressesAndLocalPaths)
+{
+    struct Case
+    {
+        QString path, sub, url;
+    } cases[] = {
+        {"album", "", "http://shop.example/zadadirud/templet/album/T100.zip"},
+        {"album", "10inch", "http://shop.example/zadadirud/templet/album/10inch/T100.zip"},
+    };
+    for (const Case &c : cases) {
+        TemplatePackage p(QStringLiteral("/d/"), ServerAddress(QStringLiteral("shop.example")), QStringLiteral("T100"),
+                          c.path, c.sub);
+        EXPECT_EQ(p.packageUrl(), c.url) << c.sub.toStdString();
+        EXPECT_EQ(p.packageName(), QStringLiteral("T100.zip"));
+        EXPECT_EQ(p.localPackageFile(), QStringLiteral("/d/templet/T100.zip"));
+        EXPECT_EQ(p.templateFolder(), QStringLiteral("/d/templet/T100/"));
+    }
+    // A port that is set is part of the address.
+    const TemplatePackage onPort(QStringLiteral("/d/"), ServerAddress(QStringLiteral("shop.example"), 8081),
+                                 QStringLiteral("T100"), QStringLiteral("album"));
+    EXPECT_EQ(onPort.packageUrl(), QStringLiteral("http://shop.example:8081/zadadirud/templet/album/T100.zip"));
+}
+
+TEST(TemplatePackageNames, TemplateIdMustBeOnePlainName)
+{
+    const struct
+    {
+        const char *id;
+        bool valid;
+    } cases[] = {{"T100", true}, {"模板1", true}, {"", false},     {"..", false}, {"../T100", false},
+                 {"a/b", false}, {"a\\b", false}, {"/abs", false}, {".", false}};
+    for (const auto &c : cases) {
+        TemplatePackage p("/d/", ServerAddress("h"), QString::fromUtf8(c.id), "album");
+        EXPECT_EQ(p.isValid(), c.valid) << c.id;
+        EXPECT_EQ(p.localPackageFile().isEmpty(), !c.valid) << c.id;
+        EXPECT_EQ(p.templateFolder().isEmpty(), !c.valid) << c.id;
+        EXPECT_EQ(p.packageUrl().isEmpty(), !c.valid) << c.id;
+    }
+}
+
+TEST_F(PackageTest, UnpacksMembersIntoTemplateFolderIncludingSubFolders)
+{
+    ASSERT_TRUE(makeZip(zipPath(), {{"frameini.ini", "[main]\r\npagecount=2\r\n"},
+                                    {"img\\p1.jpg", "jpeg-bytes"},
+                                    {"img/sub/", ""},
+                                    {"\xc4\xa3\xb0\xe5.png", "gbk-name"}})); // "模板.png" in GBK
+    TemplatePackage pkg(m_data, ServerAddress("h"), "T100", "album");
+    ASSERT_TRUE(TemplatePackage::unpack(pkg.localPackageFile(), pkg.templateFolder(), kMaker));
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
+    EXPECT_EQ(readFile(folder() + "frameini.ini"), QByteArray("[main]\r\npagecount=2\r\n"));
+    EXPECT_EQ(readFile(folder() + "img/p1.jpg"), QByteArray("jpeg-bytes"));
+    EXPECT_TRUE(QFileInfo(folder() + "img/sub").isDir());
+    EXPECT_EQ(readFile(folder() + QStringLiteral("模板.png")), QByteArray("gbk-name"));
+    // The package stays in the template root for the next opening.
+    EXPECT_TRUE(QFileInfo::exists(pkg.localPackageFile()));
+}
+
+TEST_F(PackageTest, ReadOnlyFrameIniIsReplacedAndOtherFilesStay)
+{
+    ASSERT_TRUE(writeFile(folder() + "frameini.ini", "old"));
+    ASSERT_TRUE(writeFile(folder() + "old.png", "kept"));
+    ASSERT_TRUE(QFile::setPermissions(folder() + "frameini.ini", QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    ASSERT_TRUE(makeZip(zipPath(), {{"frameini.ini", "new"}}));
+    ASSERT_TRUE(TemplatePackage::unpack(zipPath(), folder(), kMaker));
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
+    EXPECT_EQ(readFile(folder() + "frameini.ini"), QByteArray("new"));
+    EXPECT_EQ(readFile(folder() + "old.png"), QByteArray("kept")); // never emptied first
+}
+
+TEST_F(PackageTest, MissingOrCorruptPackageGivesMessageA)
+{
+    ASSERT_TRUE(writeFile(zipPath("bad.zip"), "this is not a zip archive"));
+    for (const QString &p : {zipPath("bad.zip"), zipPath("missing.zip")}) {
+        m_prompter.asked.clear();
+        EXPECT_FALSE(TemplatePackage::unpack(p, folder(), kMaker));
+        ASSERT_EQ(m_prompter.asked.size(), 1);
+        EXPECT_EQ(m_prompter.asked[0].caption, QStringLiteral("数据解包失败-特别提示!"));
+        EXPECT_EQ(m_prompter.asked[0].buttons, Prompter::OkOnly);
+        EXPECT_EQ(m_prompter.asked[0].text, p + QStringLiteral("\r\n打开数据包失败!请通过") +
+                                                kMaker + QStringLiteral("联系服务商解决!"));
+    }
+}
+
+TEST_F(PackageTest, EmptyPackageGivesMessageB)
+{
+    const QString plain = zipPath("plain.zip"), stub = zipPath("stub.zip");
+    ASSERT_TRUE(makeZip(plain, {}));
+    ASSERT_TRUE(makeEmptyZipWithStub(stub));
+    for (const QString &p : {plain, stub}) {
+        m_prompter.asked.clear();
+        EXPECT_FALSE(TemplatePackage::unpack(p, folder(), kMaker));
+        ASSERT_EQ(m_prompter.asked.size(), 1);
+        EXPECT_EQ(m_prompter.asked[0].text, p + QStringLiteral("\r\n获取包内索引失败!请通过") +
+                                                kMaker + QStringLiteral("联系服务商解决!"));
+    }
+}
+
+TEST_F(PackageTest, MemberThatCannotBeWrittenGivesMessageCNamingItsTarget)
+{
+    // A folder where the member's file should go cannot be deleted as a file, whoever runs this.
+    ASSERT_TRUE(writeFile(folder() + "frameini.ini/keep.txt", "x"));
+    ASSERT_TRUE(makeZip(zipPath(), {{"a.png", "a"}, {"frameini.ini", "new"}, {"z.png", "z"}}));
+    EXPECT_FALSE(TemplatePackage::unpack(zipPath(), folder(), kMaker));
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_EQ(m_prompter.asked[0].text, folder() + QStringLiteral("frameini.ini\r\n") + zipPath() +
+                                            QStringLiteral("\r\n数据解包失败!请通过") +
+                                            kMaker + QStringLiteral("联系服务商解决!"));
+    // Members before the failure stay; the ones after it are not written.
+    EXPECT_EQ(readFile(folder() + "a.png"), QByteArray("a"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + "z.png"));
+}
+
+TEST_F(PackageTest, TargetPathOverTheBufferGivesMessageC)
+{
+    const QByteArray longName = QByteArray(300, 'n') + ".png";
+    ASSERT_TRUE(makeZip(zipPath(), {{longName, "x"}}));
+    EXPECT_FALSE(TemplatePackage::unpack(zipPath(), folder(), kMaker));
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_TRUE(m_prompter.asked[0].text.startsWith(folder() + QString::fromLatin1(longName) + "\r\n"));
+}
+
+TEST_F(PackageTest, MembersLeavingTheFolderAreRefused)
+{
+    const QByteArray names[] = {"..\\evil.txt", "../evil.txt", "img/../../evil.txt", "/evil.txt"};
+    for (const QByteArray &name : names) {
+        m_prompter.asked.clear();
+        ASSERT_TRUE(makeZip(zipPath(), {{"ok.png", "ok"}, {name, "evil"}}));
+        EXPECT_FALSE(TemplatePackage::unpack(zipPath(), folder(), kMaker)) << name.constData();
+        ASSERT_EQ(m_prompter.asked.size(), 1) << name.constData();
+        const QString target = folder() + QString::fromLatin1(name).replace(u'\\', u'/');
+        EXPECT_TRUE(m_prompter.asked[0].text.startsWith(target + QStringLiteral("\r\n"))) << name.constData();
+        EXPECT_TRUE(m_prompter.asked[0].text.contains(QStringLiteral("数据解包失败!请通过")));
+        EXPECT_FALSE(QFileInfo::exists(m_data + "templet/evil.txt")) << name.constData();
+        EXPECT_FALSE(QFileInfo::exists(m_data + "evil.txt"));
+        EXPECT_FALSE(QFileInfo::exists("/evil.txt"));
+        QFile::remove(zipPath());
+    }
+}
+
+} // namespace

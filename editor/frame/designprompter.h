@@ -1,0 +1,11 @@
+#pragma once
+// The program's prompter: Qt's message boxes, and the editor's own choice dialogs for the
+// questions of the edit session (leaving the editor, the page count).
+#include "qtprompter.h"
+
+class DesignPrompter : public QtPrompter
+{
+public:
+    LeaveChoice askLeaveEditing(QWidget *parent) override;
+    std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
+};

@@ -1,0 +1,356 @@
+#include "editsession.h"
+
+#include "datadir.h"
+#include "orderindex.h"
+#include "orderinfofile.h"
+#include "pagecountchoice.h"
+#include "paths.h"
+#include "producteditfile.h"
+#include "prompter.h"
+#include "sysfontlist.h"
+#include "templatepackage.h"
+#include "templatesource.h"
+
+#include <limits>
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+
+} // namespace
+
+EditSession::EditSession(QObject *parent) : QObject(parent) {}
+
+EditSession::~EditSession() = default;
+
+void EditSession::applySettings(const ProgramSettings &settings)
+{
+    setDataPath(settings.workpath);
+    setProgramDir(settings.programDir);
+    m_server = settings.webServer();
+    m_makerWeb = settings.makerweb;
+}
+
+void EditSession::setDataPath(const QString &dataPath)
+{
+    m_dataPath = dataPath.isEmpty() ? QString() : paths::withSlash(paths::normalize(dataPath));
+}
+
+QString EditSession::templateRoot() const
+{
+    return m_dataPath.isEmpty() ? QString() : DataDir(m_dataPath).templetRoot();
+}
+
+void EditSession::setProgramDir(const QString &programDir)
+{
+    m_programDir = programDir.isEmpty() ? QString() : paths::withSlash(programDir);
+}
+
+bool EditSession::readSysFontList()
+{
+    return SysFontList::read(m_programDir, &m_sysFontList);
+}
+
+int EditSession::kindValue(const QString &kindCode)
+{
+    // Leading decimal digits, as the original's atoi; text that is no number gives 0.
+    const QString t = kindCode.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    qint64 v = 0;
+    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
+        v = v * 10 + (t[i].unicode() - '0');
+        if (v > std::numeric_limits<int>::max())
+            v = std::numeric_limits<int>::max();
+    }
+    return int(negative ? -v : v);
+}
+
+QString EditSession::orderFolder() const
+{
+    return DataDir(m_dataPath).orderFolder(m_orderDate, m_runNumber);
+}
+
+void EditSession::inform(const QString &text) const
+{
+    prompter().inform(m_promptParent, kCaption, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening a product
+
+QString EditSession::refusal(const ProductLink &link) const
+{
+    const bool print = isPrintKind(link.kindCode);
+    const bool newOrder = !link.runNumber.isEmpty();
+    if (m_dataPath.isEmpty())
+        return QStringLiteral("尚未设置编辑数据存放目录,请先在系统设置中选择目录!");
+    // Names from a product link become folder and file names: refuse what would leave its folder.
+    if (!DataDir::isPlainName(link.pcode) || (!print && !DataDir::isPlainName(link.tpid)))
+        return QStringLiteral("产品链接有误,无法打开该产品!");
+    if (newOrder && DataDir::dateFolderFromRunNumber(link.runNumber).isEmpty())
+        return QStringLiteral("订单号有误,无法建立订单!");
+    // A product that joins an order needs one open: it would have no order folder.
+    if (!newOrder && !hasOrder())
+        return QStringLiteral("当前没有正在编辑的订单,请在产品中心选择产品重新开始制作!");
+    return QString();
+}
+
+EditSession::OpenResult EditSession::openProduct(const ProductLink &link)
+{
+    const QString why = refusal(link);
+    if (!why.isEmpty()) {
+        inform(why);
+        return OpenResult::Refused;
+    }
+    const bool newOrder = !link.runNumber.isEmpty();
+    beginProduct(link);
+    if (newOrder && !beginOrder(link.runNumber)) {
+        inform(QStringLiteral("无法写入订单数据,请检查编辑数据存放目录!"));
+        return OpenResult::NotRecorded;
+    }
+    if (isPrintKind(link.kindCode))
+        return openPrint(newOrder);
+    return openDesigned(link, newOrder);
+}
+
+void EditSession::beginProduct(const ProductLink &link)
+{
+    m_tpid = link.tpid;
+    m_pcode = link.pcode;
+    m_pname = link.pname;
+    m_productKind = kindValue(link.kindCode);
+    m_templateMain = TemplateMain();
+    m_templateMain.pagecount = 0;
+    m_memo.clear();
+    m_quantity = 1;
+}
+
+bool EditSession::beginOrder(const QString &runNumber)
+{
+    const DataDir dir(m_dataPath);
+    m_runNumber = runNumber;
+    m_orderDate = DataDir::dateFolderFromRunNumber(runNumber);
+    m_orderDatePath = dir.datePath(m_orderDate);
+    dir.createDatePath(m_orderDate);
+    m_orderFileList.clear();
+    m_indexId = OrderIndex(dir, m_orderDate).allocateEntry();
+    return m_indexId > 0;
+}
+
+bool EditSession::allocateMakeNumber()
+{
+    m_makeNumber = OrderIndex(DataDir(m_dataPath), m_orderDate).allocateMakeNumber();
+    return m_makeNumber > 0;
+}
+
+void EditSession::createOrderFiles(bool designed, bool newOrder)
+{
+    const QString folder = orderFolder();
+    DataDir(m_dataPath).createOrderFolder(m_orderDate, m_runNumber);
+    m_photoListPath = folder + QStringLiteral("upload.spf");
+    if (newOrder) {
+        m_orderFileList.append(m_photoListPath);
+        m_orderInfoPath = OrderInfoFile::path(folder);
+    }
+    m_productEditPath = ProductEditFile::path(folder, m_pcode, QString::number(m_makeNumber));
+    m_orderFileList.append(m_productEditPath);
+    if (designed) {
+        paths::makeDir(folder + QStringLiteral("mi/"));
+        paths::makeDir(folder + QStringLiteral("photo/"));
+        paths::makeDir(folder + QStringLiteral("photobk/"));
+    } else {
+        paths::makeDir(folder + QStringLiteral("photo/"));
+    }
+}
+
+void EditSession::writeIndexEntry(bool designed) const
+{
+    const OrderIndex index(DataDir(m_dataPath), m_orderDate);
+    ProfileBatch batch;
+    index.setKey(m_indexId, QString::fromLatin1(OrderIndex::kRunNumber), m_runNumber);
+    if (designed)
+        index.setKey(m_indexId, QString::fromLatin1(OrderIndex::kStatus), QStringLiteral("1"));
+}
+
+void EditSession::writeStatus(int status) const
+{
+    if (m_indexId <= 0 || m_orderDate.isEmpty())
+        return;
+    OrderIndex(DataDir(m_dataPath), m_orderDate).setKey(m_indexId, QString::fromLatin1(OrderIndex::kStatus), status);
+}
+
+CProductRecord *EditSession::appendProduct(float width, float height, int pagenum)
+{
+    if (m_openProduct)
+        m_openProduct->current = 0;
+    auto p = std::make_unique<CProductRecord>();
+    p->width = width;
+    p->height = height;
+    p->num = 1;
+    p->bvalue = 1;
+    p->pagenum = pagenum;
+    p->bfinish = 0;
+    p->current = 1;
+    p->pcode = m_pcode;
+    p->makeid = QString::number(m_makeNumber);
+    p->pname = m_pname;
+    p->price.clear();
+    p->tpid = m_tpid;
+    m_openProduct = p.get();
+    m_basket.push_back(std::move(p));
+    emit basketChanged();
+    return m_openProduct;
+}
+
+EditSession::OpenResult EditSession::openPrint(bool newOrder)
+{
+    if (!allocateMakeNumber()) {
+        inform(QStringLiteral("无法写入订单数据,请检查编辑数据存放目录!"));
+        return OpenResult::NotRecorded;
+    }
+    createOrderFiles(false, newOrder);
+    writeIndexEntry(false);
+    m_printProduct = true;
+    appendProduct(1.0f, 1.0f, 1);
+    return OpenResult::Opened;
+}
+
+EditSession::OpenResult EditSession::openDesigned(const ProductLink &link, bool newOrder)
+{
+    const TemplatePackage package(m_dataPath, m_server, m_tpid, link.templetPath, link.templetSubPath);
+
+    // Download the package when it is not local, then unpack it.
+    emit openingStage(OpenStage::FetchingTemplate);
+    if (!m_source || !m_source->download(package.packageUrl(), package.localPackageFile()))
+        return OpenResult::NotFetched;
+    if (!m_source->unpack(package.localPackageFile(), package.templateFolder(), m_makerWeb))
+        return OpenResult::NotUnpacked;
+
+    emit openingStage(OpenStage::LoadingPages);
+    m_pages.releaseAll();
+    emit pagesChanged();
+    m_templateFolder = TemplateLoader::templateFolder(m_dataPath, m_tpid);
+    m_frameIniPath = TemplateLoader::frameIniPath(m_templateFolder);
+    m_templateMain = TemplateLoader::readMain(m_frameIniPath);
+    // A package that defines no pages would open as an empty product: refuse it before anything
+    // of the product is recorded.
+    if (m_templateMain.pagecount <= 0) {
+        prompter().inform(m_promptParent, TemplatePackage::failureCaption(),
+                          TemplatePackage::indexFailedText(package.localPackageFile(), m_makerWeb));
+        return OpenResult::NotUnpacked;
+    }
+
+    if (!allocateMakeNumber()) {
+        inform(QStringLiteral("无法写入订单数据,请检查编辑数据存放目录!"));
+        return OpenResult::NotRecorded;
+    }
+    createOrderFiles(true, newOrder);
+    writeIndexEntry(true);
+
+    m_printProduct = false;
+    m_productWidth = link.width;
+    m_productHeight = link.height;
+    emit openingStage(OpenStage::PagesSized);
+
+    appendProduct(link.width, link.height, m_templateMain.pagecount);
+    TemplateLoader::loadPages(m_templateFolder, m_frameIniPath, m_templateMain.pagecount, m_pages);
+    m_openProduct->pagenum = pageCount();
+    askPageCount();
+    emit pagesChanged();
+    setCurrentPage(1);
+    return OpenResult::Opened;
+}
+
+void EditSession::askPageCount()
+{
+    const PageCountChoice choice(m_productKind, m_templateMain.pagecount);
+    if (!choice.wanted())
+        return;
+    const std::optional<PageCountAnswer> answer = prompter().askPageCount(m_promptParent, choice.question());
+    if (!answer)
+        return;
+    for (int i = choice.blankPagesFor(*answer); i > 0; --i)
+        insertBlankPage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pages
+
+void EditSession::setCurrentPage(int page)
+{
+    m_currentPage = page;
+    emit currentPageChanged(page);
+}
+
+CPageRecord *EditSession::insertBlankPage()
+{
+    CPageRecord *page = m_pages.insertBlankPage();
+    if (m_openProduct)
+        m_openProduct->pagenum = pageCount();
+    emit pagesChanged();
+    return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving and leaving
+
+bool EditSession::savePages()
+{
+    if (m_productEditPath.isEmpty() || m_printProduct)
+        return true;
+    return ProductEditFile::saveAll(m_productEditPath, m_pages);
+}
+
+bool EditSession::saveOrderSummary()
+{
+    if (m_orderInfoPath.isEmpty())
+        return true;
+    return OrderInfoFile::save(m_orderInfoPath, m_basket, m_photoNum, m_memo);
+}
+
+bool EditSession::leave()
+{
+    if (!m_printProduct) {
+        switch (prompter().askLeaveEditing(m_promptParent)) {
+        case Prompter::LeaveChoice::Keep: {
+            // What cannot be saved stays open: leaving would lose it.
+            const bool saved = savePages();
+            if (!(saveOrderSummary() && saved)) {
+                inform(QStringLiteral("编辑数据保存失败,请检查编辑数据存放目录!"));
+                return false;
+            }
+            break;
+        }
+        case Prompter::LeaveChoice::Discard:
+            if (m_openProduct)
+                m_openProduct->bvalue = 0;
+            if (m_basket.size() < 2)
+                writeStatus(0);
+            break;
+        case Prompter::LeaveChoice::Stay:
+            return false;
+        }
+    }
+    release();
+    m_memo.clear();
+    m_quantity = 1;
+    return true;
+}
+
+void EditSession::release()
+{
+    m_openProduct = nullptr;
+    // From the last to the first, as the basket was built.
+    while (!m_basket.empty())
+        m_basket.pop_back();
+    m_orderFileList.clear();
+    m_pages.releaseAll();
+    emit basketChanged();
+    emit pagesChanged();
+    emit released();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// For tests of windows: acts on the first modal dialog of type T that comes up while the caller
+// waits in exec(), as a customer would. Header only, so that the logic support library does not
+// need QtWidgets.
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+template <class T> class OnModal
+{
+public:
+    explicit OnModal(std::function<void(T *)> act) : m_act(std::move(act))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                ++m_seen;
+                m_act(dlg);
+            }
+        });
+        m_timer.start(10);
+    }
+    int seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    std::function<void(T *)> m_act;
+    int m_seen = 0;
+};

@@ -1,0 +1,70 @@
+#include "scripteduser.h"
+
+Prompter::Answer ScriptedPrompter::ask(QWidget *, const QString &caption, const QString &text, Buttons buttons,
+                                       Answer defaultAnswer)
+{
+    asked.append(Asked{caption, text, buttons, defaultAnswer});
+    if (m_answers.isEmpty())
+        return defaultAnswer;
+    return m_answers.takeFirst();
+}
+
+Prompter::LeaveChoice ScriptedPrompter::askLeaveEditing(QWidget *)
+{
+    ++leaveAsked;
+    return m_leave.isEmpty() ? LeaveChoice::Stay : m_leave.takeFirst();
+}
+
+std::optional<PageCountAnswer> ScriptedPrompter::askPageCount(QWidget *, const PageCountQuestion &question)
+{
+    pageCountAsked.append(question);
+    return m_pageCounts.isEmpty() ? std::nullopt : m_pageCounts.takeFirst();
+}
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList out;
+    for (const Asked &a : asked)
+        out.append(a.caption + QStringLiteral(": ") + a.text);
+    return out;
+}
+
+QStringList ScriptedPickers::openFiles(QWidget *, const QString &caption, const QString &startDir,
+                                       const QString &filter, bool multiple)
+{
+    asked.append(Asked{QStringLiteral("files"), caption, startDir, filter});
+    if (m_files.isEmpty())
+        return QStringList();
+    QStringList files = m_files.takeFirst();
+    if (!multiple && files.size() > 1)
+        files = files.mid(0, 1); // a single-choice dialog cannot hand back more
+    return files;
+}
+
+QString ScriptedPickers::folder(QWidget *, const QString &caption, const QString &startDir)
+{
+    asked.append(Asked{QStringLiteral("folder"), caption, startDir, QString()});
+    if (m_folders.isEmpty())
+        return QString();
+    return m_folders.takeFirst();
+}
+
+std::optional<QColor> ScriptedPickers::color(QWidget *, const QColor &)
+{
+    asked.append(Asked{QStringLiteral("color"), QString(), QString(), QString()});
+    if (m_colors.isEmpty())
+        return std::nullopt;
+    return m_colors.takeFirst();
+}
+
+ScopedUser::ScopedUser()
+{
+    setPrompter(&prompter);
+    setPickers(&pickers);
+}
+
+ScopedUser::~ScopedUser()
+{
+    setPrompter(nullptr);
+    setPickers(nullptr);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The user, scripted: answers are queued by the test and every question is recorded. With no
+// queued answer a message gets its default answer, a chooser is cancelled, the leave-editing
+// dialog stays, and the page-count dialog is closed without OK.
+#include "desktop.h"
+#include "pickers.h"
+#include "prompter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ScriptedPrompter : public Prompter
+{
+public:
+    struct Asked
+    {
+        QString caption, text;
+        Buttons buttons;
+        Answer defaultAnswer;
+    };
+    Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
+               Answer defaultAnswer) override;
+    LeaveChoice askLeaveEditing(QWidget *parent) override;
+    std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
+
+    void queue(Answer a) { m_answers.append(a); }
+    void queueLeave(LeaveChoice c) { m_leave.append(c); }
+    void queuePageCount(std::optional<PageCountAnswer> a) { m_pageCounts.append(a); }
+    void queuePageCount(int pages) { m_pageCounts.append(PageCountAnswer{pages, true}); }
+
+    QList<Asked> asked;
+    int leaveAsked = 0;
+    QList<PageCountQuestion> pageCountAsked;
+
+    // The texts asked so far, for readable failure messages.
+    QStringList texts() const;
+
+private:
+    QList<Answer> m_answers;
+    QList<LeaveChoice> m_leave;
+    QList<std::optional<PageCountAnswer>> m_pageCounts;
+};
+
+class ScriptedPickers : public Pickers
+{
+public:
+    struct Asked
+    {
+        QString kind; // "files", "folder", "color"
+        QString caption, startDir, filter;
+    };
+    QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir, const QString &filter,
+                          bool multiple) override;
+    QString folder(QWidget *parent, const QString &caption, const QString &startDir) override;
+    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
+
+    void queueFiles(const QStringList &f) { m_files.append(f); }
+    void queueFolder(const QString &f) { m_folders.append(f); }
+    void queueColor(std::optional<QColor> c) { m_colors.append(c); }
+    QList<Asked> asked;
+
+private:
+    QList<QStringList> m_files;
+    QStringList m_folders;
+    QList<std::optional<QColor>> m_colors;
+};
+
+// A scripted user for the length of a scope: both doubles installed, the defaults restored after.
+class ScopedUser
+{
+public:
+    ScopedUser();
+    ~ScopedUser();
+    ScopedUser(const ScopedUser &) = delete;
+    ScopedUser &operator=(const ScopedUser &) = delete;
+
+    ScriptedPrompter prompter;
+    ScriptedPickers pickers;
+};
+
+// The desktop, recording: every address the program asks the system's browser to open.
+class RecordingDesktop : public Desktop
+{
+public:
+    RecordingDesktop() { setDesktop(this); }
+    ~RecordingDesktop() override { setDesktop(nullptr); }
+    bool openUrl(const QString &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QStringList opened;
+};
