@@ -2,13 +2,13 @@
 
 #include "browserpage.h"
 #include "navigationbridge.h"
+#include "processinfo.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <unistd.h>
 
 namespace {
 // Runs in the application world from document creation on, so the shop's own scripts cannot see
@@ -121,7 +121,7 @@ QString BrowserView::addressText(const QUrl &url)
 
 void BrowserView::prepareProcess()
 {
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    if (processinfo::runsAsAdministrator() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
