@@ -57,7 +57,8 @@ signals:
     void closed();
 
 protected:
-    // Entry points of the parts that come with later work; until then they do nothing.
+    // What the main window does for the update check, housekeeping, the package login and the
+    // upload queue host; each does nothing here.
     // Update check worker, started while the window is created.
     virtual void startUpdateCheck() {}
     // UM_UPDATE_FOUND: ask whether to update and start the updater.
