@@ -389,6 +389,58 @@ class LibrariesTest(ShopTest):
             self.assertEqual(len(self.fetch(b'/zadadirud/backcolor//thumb/' + name.encode() + b'.gif')),
                              int(index[str(i)]['ss']))
 
+    def test_border_frames_compose_with_framed_corners(self):
+        """Composes each sample border frame as the client does (edge tiles down and across every
+        side, corner tiles turned clockwise from the top-left one, the ring mask's inner corners
+        over its black interior, then the photo where the ring is black): every corner of the band
+        shows the frame, never the white around the photo."""
+        from PIL import Image
+
+        def turned(img, quarters):  # clockwise on screen
+            for _ in range(quarters % 4):
+                img = img.transpose(Image.Transpose.ROTATE_270)
+            return img
+
+        w, h = 260, 200
+        for name in ('yjf-0', 'yjf-1'):
+            with self.subTest(name=name):
+                z = zipfile.ZipFile(io.BytesIO(self.fetch(b'/zadadirud/artframe/yuanframe/image/%s.zip' % name.encode())))
+                tile = {s: Image.open(io.BytesIO(z.read(name + s))) for s in ('_1.jpg', '_2.jpg', '_3.bmp')}
+                edge, corner, inner = tile['_2.jpg'].convert('RGB'), tile['_1.jpg'].convert('RGB'), tile['_3.bmp']
+                t, (ew, eh), (cw, ch), (iw, ih) = edge.width, edge.size, corner.size, inner.size
+                frame = Image.new('RGB', (w, h), (255, 255, 255))
+                for k in range(h // eh + 1):
+                    frame.paste(edge, (0, k * eh))
+                    frame.paste(turned(edge, 2), (w - ew, k * eh))
+                for k in range(w // eh + 1):
+                    frame.paste(turned(edge, 1), (k * eh, 0))
+                    frame.paste(turned(edge, 3), (k * eh, h - ew))
+                for i, at in enumerate(((0, 0), (w - cw, 0), (w - cw, h - ch - 2), (0, h - ch - 2))):
+                    frame.paste(turned(corner, i).resize((cw, ch + 2)), at)
+                ring = Image.new('L', (w, h), 255)
+                ring.paste(0, (t, t, w - t, h - t))
+                for i, at in enumerate(((0, 0), (w - iw, 0), (w - iw, h - ih), (0, h - ih))):
+                    ring.paste(turned(inner.convert('L'), i), at)
+                photo = Image.new('RGB', (w, h), (255, 255, 255))
+                pw, ph = w - 2 * t + 4, h - 2 * t + 4
+                photo.paste((0, 0, 0), ((w - pw) // 2, (h - ph) // 2, (w - pw) // 2 + pw, (h - ph) // 2 + ph))
+                ring_px, frame_px, photo_px = ring.load(), frame.load(), photo.load()
+
+                def shown(x, y):
+                    m = ring_px[x, y]
+                    if m == 0:
+                        return photo_px[x, y]
+                    return tuple((f * m + p * (255 - m)) >> 8 for f, p in zip(frame_px[x, y], photo_px[x, y]))
+
+                for x0, y0 in ((0, 0), (w - t, 0), (w - t, h - t), (0, h - t)):
+                    for y in range(y0, y0 + t):
+                        for x in range(x0, x0 + t):
+                            self.assertGreater(ring_px[x, y], 200, (x, y))
+                            self.assertNotEqual(shown(x, y), (255, 255, 255), (x, y))
+                self.assertEqual(ring_px[t + 1, t + 1], 255)  # the fillet rounds the photo's corner
+                self.assertEqual(shown(t + 10, t + 10), (0, 0, 0))
+                self.assertEqual(shown(w // 2, h // 2), (0, 0, 0))
+
     def test_art_frame_packages_hold_pictures_and_masks(self):
         af01 = zipfile.ZipFile(io.BytesIO(self.fetch(b'/zadadirud/artframe/huabian/image/af01.zip'))).namelist()
         self.assertEqual(sorted(af01), ['af01_m.bmp', 'af01_p.png'])
