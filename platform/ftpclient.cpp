@@ -27,7 +27,8 @@ struct FtpTransfer
     curl_off_t lastUp = 0;
 
     QByteArray listing;
-    QList<QByteArray> replies; // the server's reply lines, in order
+    bool listingTooLong = false;
+    QList<QByteArray> replies; // the server's last reply lines, in order
 
     QFile *file = nullptr;
     qint64 offset = 0;
@@ -36,11 +37,18 @@ struct FtpTransfer
     bool readError = false;
 };
 
-// libcurl hands every reply line of the control connection to the header callback.
+// A folder of an order holds a handful of files; a listing beyond this is no shop's.
+constexpr qsizetype kListingLimit = 8 << 20;
+constexpr qsizetype kKeptReplyLines = 16;
+
+// libcurl hands every reply line of the control connection to the header callback. Only the last
+// few are kept: a server may send reply lines without end.
 size_t replyLine(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<FtpTransfer *>(user);
     t->watch.touch();
+    if (t->replies.size() >= kKeptReplyLines)
+        t->replies.removeFirst();
     t->replies.append(QByteArray(data, qsizetype(size * count)));
     return size * count;
 }
@@ -67,6 +75,10 @@ size_t listWrite(char *data, size_t size, size_t count, void *user)
     t->watch.touch();
     if (t->abort->load())
         return 0;
+    if (t->listing.size() + qsizetype(size * count) > kListingLimit) {
+        t->listingTooLong = true;
+        return 0;
+    }
     t->listing.append(data, qsizetype(size * count));
     return size * count;
 }
@@ -392,10 +404,11 @@ bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
         long code = 0;
         curl_easy_getinfo(e.curl, CURLINFO_RESPONSE_CODE, &code);
         // 450/550 (the folder is not there): no such file. Anything else is a failed look-up.
-        if (!m_abort.load() && !t.watch.stalled &&
+        if (!m_abort.load() && !t.watch.stalled && !t.listingTooLong &&
             (code == 450 || code == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_REMOTE_ACCESS_DENIED))
             return true;
-        m_lastError = errorText(e, t, rc);
+        m_lastError =
+            t.listingTooLong ? QStringLiteral("listing longer than %1 bytes").arg(kListingLimit) : errorText(e, t, rc);
         return false;
     }
     const qint64 found = sizeFromListing(t.listing, lastSegment(path));
