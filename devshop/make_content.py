@@ -20,7 +20,7 @@ import zipfile
 
 from PIL import Image, ImageDraw, ImageFilter
 
-CONTENT_VERSION = '4'
+CONTENT_VERSION = '5'
 MARKER = '.devshop-content'
 ZIP_TIME = (2019, 1, 7, 10, 0, 0)
 
@@ -194,20 +194,39 @@ def gutter(w, h, left):
     return ramp
 
 
+BORDER_THICKNESS = 30  # width of the edge tile: the band the frame covers along every side
+BORDER_CORNER = 40  # corner tiles are drawn in the top-left orientation and turned for the others
+BORDER_FILLET = 8  # radius of the rounded inner corner of the photo's window
+
+
+def border_inner_corner():
+    """Inner corner of the ring mask, top-left orientation: white where the frame shows (the band
+    along the top and the left edge, and a fillet that rounds the photo's corner), black where the
+    photo shows. The client draws it over the ring's corners after the black interior, so it must
+    be white over the band: a black band would let the photo's white surround through."""
+    t, n, r = BORDER_THICKNESS, BORDER_CORNER, BORDER_FILLET
+    inner = Image.new('L', (n, n), 255)
+    d = ImageDraw.Draw(inner)
+    d.rectangle((t + r, t, n - 1, n - 1), fill=0)
+    d.rectangle((t, t + r, n - 1, n - 1), fill=0)
+    d.ellipse((t, t, t + 2 * r, t + 2 * r), fill=0)
+    return inner
+
+
 def border_tiles(name, colour):
     """Tiles of a border frame: colour corner and edge, outline corner and edge, inner corner."""
-    t = 30
-    corner = Image.new('RGB', (40, 40), colour)
+    t, n = BORDER_THICKNESS, BORDER_CORNER
+    corner = Image.new('RGB', (n, n), colour)
     d = ImageDraw.Draw(corner)
-    d.rectangle((6, 6, 33, 33), outline=(255, 255, 255), width=3)
+    # The ornament stays inside the band; beyond it the photo shows except in the fillet.
+    d.rectangle((5, 5, t - 6, t - 6), outline=(255, 255, 255), width=3)
     edge = gradient(t, 60, colour, tuple(min(255, c + 60) for c in colour), horizontal=True)
     ImageDraw.Draw(edge).line((t // 2, 0, t // 2, 59), fill=(255, 255, 255), width=2)
-    outline_corner = Image.new('L', (40, 40), 0)
-    ImageDraw.Draw(outline_corner).pieslice((0, 0, 79, 79), 180, 270, fill=255)
-    ImageDraw.Draw(outline_corner).rectangle((20, 20, 39, 39), fill=255)
+    outline_corner = Image.new('L', (n, n), 0)
+    ImageDraw.Draw(outline_corner).pieslice((0, 0, 2 * n - 1, 2 * n - 1), 180, 270, fill=255)
+    ImageDraw.Draw(outline_corner).rectangle((n // 2, n // 2, n - 1, n - 1), fill=255)
     outline_edge = Image.new('L', (t, 60), 255)
-    inner = Image.new('L', (40, 40), 0)
-    ImageDraw.Draw(inner).rectangle((t, t, 39, 39), fill=255)
+    inner = border_inner_corner()
     return {
         name + '_1.jpg': encode(corner, 'JPEG'),
         name + '_2.jpg': encode(edge, 'JPEG'),

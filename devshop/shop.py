@@ -9,15 +9,18 @@ closes). See README.md beside this file for every URL, reply format and fault sw
 
 import argparse
 import datetime
+import fnmatch
 import hashlib
 import html
 import json
 import logging
 import os
+import re
 import secrets
 import shutil
 import signal
 import socket
+import stat
 import string
 import sys
 import threading
@@ -35,13 +38,15 @@ with warnings.catch_warnings():
     warnings.simplefilter('ignore', DeprecationWarning)  # asynchat, which pyftpdlib is built on
     import asynchat  # noqa: E402
 from pyftpdlib.authorizers import DummyAuthorizer  # noqa: E402
-from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
-from pyftpdlib.handlers import DTPHandler, FTPHandler  # noqa: E402
+from pyftpdlib.filesystems import AbstractedFS, FilesystemError  # noqa: E402
+from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 FTP_USER = 'kovel'
 DEFAULT_UPDATE_DATE = '2018-11-08'
 TEST_USERS = {'tester': {'password': '123456', 'balance': 1000.0}, 'poor': {'password': '123456', 'balance': 1.0}}
+# Store accounts of shop installations: store id -> password (the print catalogue asks for them).
+STORES = {'1': 'kovel'}
 PRICE_PER_ITEM = 12.5
 LOG_BODY_LIMIT = 65536
 DELIVERY_CODE = '2'
@@ -50,11 +55,16 @@ DELIVERY_CODE = '2'
 # ---------------------------------------------------------------- text helpers
 
 def decode_text(data):
-    """Text sent by the client or a browser: UTF-8 when it is valid UTF-8, else GBK (GB18030)."""
+    """Text sent by a browser (pages, log entries): UTF-8 when it is valid UTF-8, else GBK (GB18030)."""
     try:
         return data.decode('utf-8')
     except UnicodeDecodeError:
         return data.decode('gb18030', 'replace')
+
+
+def gbk_text(data):
+    """A form value as the shop reads it: GBK, with no guessing."""
+    return data.decode('gbk', 'replace')
 
 
 def wire_quote(data):
@@ -62,18 +72,33 @@ def wire_quote(data):
     return urllib.parse.quote(data, safe="/?&=%:|;,!+~#@*'()$[]\\-_.")
 
 
+def form_unquote(data):
+    """What a form decoder makes of one field: '+' is a blank, '%XX' the byte XX."""
+    return urllib.parse.unquote_to_bytes(data.replace(b'+', b' '))
+
+
 def parse_form(data):
-    """Form body or query: key (lower case) -> raw bytes value. '+' is not a blank here, the client
-    escapes it as %2B."""
+    """Form body or query: key (lower case) -> raw bytes value, decoded as a form decoder does
+    (so a '+' the client means must arrive as %2B)."""
     out = {}
     for part in data.split(b'&'):
         if not part:
             continue
         key, _sep, value = part.partition(b'=')
-        key = urllib.parse.unquote_to_bytes(key).decode('latin-1').lower()
+        key = form_unquote(key).decode('latin-1').lower()
         if key not in out:
-            out[key] = urllib.parse.unquote_to_bytes(value)
+            out[key] = form_unquote(value)
     return out
+
+
+def is_form_type(value):
+    """Content-Type of a form post; parameters such as a charset may follow."""
+    return value.split(';', 1)[0].strip().lower() == 'application/x-www-form-urlencoded'
+
+
+def known_account(shop, code):
+    with shop.lock:
+        return code in shop.users
 
 
 def safe_segments(parts):
@@ -203,14 +228,8 @@ class Shop:
         parts = [urllib.parse.unquote_to_bytes(p) for p in target.split(b'/') if p]
         if not parts or safe_segments(parts) is None:
             return None
+        # Byte for byte: names are stored in GBK, and a name sent in UTF-8 is another name.
         path = os.path.join(self.www, *parts)
-        if os.path.isfile(path):
-            return path
-        try:  # a browser or client that sent UTF-8 for a name stored in GBK
-            alt = [p.decode('utf-8').encode('gbk') for p in parts]
-        except (UnicodeDecodeError, UnicodeEncodeError):
-            return None
-        path = os.path.join(self.www, *alt)
         return path if os.path.isfile(path) else None
 
     def info(self):
@@ -398,7 +417,8 @@ def r_update(shop, form):
 
 
 def r_catalogue(shop, form):
-    if not form.get('storeid'):
+    store = gbk_text(form.get('storeid', b''))
+    if store not in STORES or STORES[store] != gbk_text(form.get('password', b'')):
         return 'status=1%'
     try:
         with open(os.path.join(shop.broot, b'catalogue.ini'), 'rb') as f:
@@ -410,7 +430,10 @@ def r_catalogue(shop, form):
 
 
 def r_account(shop, form):
-    if not form.get('usercode') and not form.get('runnumber'):
+    if 'usercode' in form:
+        if not known_account(shop, gbk_text(form['usercode'])):
+            return 'status=1%'
+    elif not form.get('runnumber', b'').isdigit():
         return 'status=1%'
     return 'status=0%%host=%s%%user=%s%%password=%s%%port=%d%%' % (
         shop.host, shop.ftp_user, scramble.scramble(shop.ftp_password), shop.ftp_port)
@@ -457,7 +480,7 @@ def r_confirm(shop, form):
     forced = shop.faults.get('order_status')
     if forced is not None:
         return 'status=%s%%' % forced
-    run = decode_text(form.get('orderid', b''))
+    run = gbk_text(form.get('orderid', b''))
     if not run:
         return 'status=2%'
     with shop.lock:
@@ -523,7 +546,7 @@ class Handler(BaseHTTPRequestHandler):
         path, _sep, query = raw.partition(b'?')
         return path, query
 
-    def read_body(self, limit=None):
+    def read_body(self):
         """Whole request body (Content-Length or chunked)."""
         if self.headers.get('Transfer-Encoding', '').lower() == 'chunked':
             out = bytearray()
@@ -552,20 +575,31 @@ class Handler(BaseHTTPRequestHandler):
             entry.update(extra)
         self.shop.log.add(entry)
 
-    def reply(self, data, ctype='text/html; charset=gbk', status=200):
+    def reply(self, data, ctype='text/html; charset=gbk', status=200, headers=(), pad=0):
+        """Answers `data`, followed by `pad` filler bytes that are sent, never held in memory."""
         delay = None if self.lpath.startswith('/__devshop/') else self.shop.faults.get('reply_delay_ms', self.lpath)
         if delay:
             time.sleep(int(delay) / 1000.0)
         self.send_response(status)
         self.send_header('Content-Type', ctype)
-        self.send_header('Content-Length', str(len(data)))
+        self.send_header('Content-Length', str(len(data) + pad))
         self.send_header('Cache-Control', 'no-cache')
+        for name, value in headers:
+            self.send_header(name, value)
         self.end_headers()
-        if self.command != 'HEAD':
+        if self.command == 'HEAD':
+            return
+        try:
             self.wfile.write(data)
+            filler = b'x' * 65536
+            while pad > 0:
+                self.wfile.write(filler[:pad])
+                pad -= min(pad, len(filler))
+        except OSError:  # the client stopped reading
+            self.close_connection = True
 
-    def text_reply(self, text):
-        self.reply(text.encode('gbk', 'replace'))
+    def text_reply(self, text, pad=0):
+        self.reply(text.encode('gbk', 'replace'), pad=pad)
 
     def forced_status(self):
         code = self.shop.faults.get('http_status', self.lpath)
@@ -598,10 +632,15 @@ class Handler(BaseHTTPRequestHandler):
         if self.forced_status():
             return
         if self.lpath in FORMS:
-            form = parse_form(query)
-            form.update(parse_form(body))
+            # The shop reads its form fields from a form post's body only.
+            if self.command != 'POST':
+                return self.reply(b'status=1%', 'text/plain', 405, [('Allow', 'POST')])
+            if not is_form_type(self.headers.get('Content-Type', '')):
+                return self.reply(b'status=1%', 'text/plain', 415)
+            form = parse_form(body)
             override = self.shop.faults.get('reply', self.lpath)
-            return self.text_reply(override if override is not None else FORMS[self.lpath](self.shop, form))
+            text = override if override is not None else FORMS[self.lpath](self.shop, form)
+            return self.text_reply(text, int(self.shop.faults.get('reply_pad', self.lpath) or 0))
         if self.lpath in PAGES:
             return self.reply(PAGES[self.lpath](self.shop, parse_form(query)))
         self.serve_file(path)
@@ -654,14 +693,13 @@ class Handler(BaseHTTPRequestHandler):
     def upload(self):
         """dbupload.asp: a 256-byte frame header, then the file's bytes; stored under upload/."""
         shop = self.shop
-        declared = int(self.headers.get('Content-Length') or 0)
         if self.headers.get('Transfer-Encoding', '').lower() == 'chunked':
-            data = self.read_body()
-            head, rest, declared = data[:HEADER_SIZE], data[HEADER_SIZE:], len(data)
-            reader = None
-        else:
-            head = self.rfile.read(min(HEADER_SIZE, declared)) if declared > 0 else b''
-            rest, reader = b'', self.rfile
+            # The shop's upload page reads a body of declared length only.
+            self.record(b'', {'body_length': -1, 'upload_stored': False})
+            self.close_connection = True
+            return self.reply(b'status=1%', 'text/plain', 411)
+        declared = int(self.headers.get('Content-Length') or 0)
+        head = self.rfile.read(min(HEADER_SIZE, declared)) if declared > 0 else b''
         digits = head[0:10].split(b'\0')[0]
         name = head[18:254].split(b'\0')[0]
         tag = head[10:18]
@@ -669,9 +707,9 @@ class Handler(BaseHTTPRequestHandler):
                  'upload_tag': tag.decode('latin-1'), 'upload_count': digits.decode('latin-1')}
         target = shop.remote_path(name) if len(head) == HEADER_SIZE else None
         ok = target is not None and tag == AGENT_TAG and digits.isdigit()
-        remaining = max(0, declared - len(head)) if reader is not None else 0
+        remaining = max(0, declared - len(head))
         tmp = None
-        received = len(rest)
+        received = 0
         try:
             if ok:
                 os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -679,10 +717,8 @@ class Handler(BaseHTTPRequestHandler):
                 out = open(tmp, 'wb')
             else:
                 out = None
-            if out is not None and rest:
-                out.write(rest)
             while remaining > 0:
-                block = reader.read(min(65536, remaining))
+                block = self.rfile.read(min(65536, remaining))
                 if not block:
                     break
                 remaining -= len(block)
@@ -744,13 +780,63 @@ class Handler(BaseHTTPRequestHandler):
         self.reply(b'{"error": "unknown control"}', 'application/json', 404)
 
 
+class ShopHTTPServer(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 64  # upload benchmarks open many connections at once
+
+    def handle_error(self, request, client_address):
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return  # a client that hung up (a refused reply, a stopped download) is no server fault
+        ThreadingHTTPServer.handle_error(self, request, client_address)
+
+
 # ---------------------------------------------------------------- FTP
+
+GLOB_CHARS = re.compile(r'[*?\[{]')
+
+
+def brace_expand(pattern):
+    """'x{1,2}.jpg' -> ['x1.jpg', 'x2.jpg']; nested and repeated groups too, innermost first."""
+    m = re.search(r'\{([^{}]*)\}', pattern)
+    if m is None:
+        return [pattern]
+    out = []
+    for alt in m.group(1).split(','):
+        out += brace_expand(pattern[:m.start()] + alt + pattern[m.end():])
+    return out
+
+
+def pattern_matches(name, pattern):
+    """As a Unix FTP server's LIST reads its argument: *, ?, [...] and {a,b} are wild."""
+    return any(fnmatch.fnmatchcase(name, p) for p in brace_expand(pattern))
+
+
+def dos_line(name, st):
+    """A listing line as Windows (IIS) FTP servers write it."""
+    when = time.strftime('%m-%d-%y  %I:%M%p', time.localtime(st.st_mtime))
+    if stat.S_ISDIR(st.st_mode):
+        return '%s       <DIR>          %s\r\n' % (when, name)
+    return '%s %20d %s\r\n' % (when, st.st_size, name)
+
 
 class ShopFS(AbstractedFS):
     """Remote names arrive with backslashes between folders; they are folders here too."""
 
     def ftpnorm(self, ftppath):
         return AbstractedFS.ftpnorm(self, ftppath.replace('\\', '/'))
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        if not self.cmd_channel.shop.faults.get('ftp_dos_list'):
+            yield from AbstractedFS.format_list(self, basedir, listing, ignore_err)
+            return
+        for name in listing:
+            try:
+                st = self.lstat(os.path.join(basedir, name))
+            except (OSError, FilesystemError):
+                if ignore_err:
+                    continue
+                raise
+            yield dos_line(name, st).encode('utf8', self.cmd_channel.unicode_errors)
 
 
 class ShopDTP(DTPHandler):
@@ -809,14 +895,44 @@ class ShopFTPHandler(FTPHandler):
                            'arg_text': '******' if cmd == 'PASS' else decode_text(arg_bytes)})
         return FTPHandler.pre_process_command(self, line, cmd, arg)
 
+    # SIZE is pyftpdlib's own: answered in binary mode only ("550 SIZE not allowed in ASCII
+    # mode"), as common servers do; the switch ftp_no_size plays a server without SIZE.
     def ftp_SIZE(self, path):
-        # Sizes are byte counts whatever the transfer type; clients that look a file up before
-        # switching to binary still get an answer.
-        kept, self._current_type = self._current_type, 'i'
-        try:
-            return FTPHandler.ftp_SIZE(self, path)
-        finally:
-            self._current_type = kept
+        if self.shop.faults.get('ftp_no_size'):
+            self.respond('502 Command not implemented.')
+            return None
+        return FTPHandler.ftp_SIZE(self, path)
+
+    # Passive mode only: the shop's server takes no data connection to the client.
+    def ftp_PORT(self, line):
+        self.respond('502 Active mode is not supported; use PASV or EPSV.')
+
+    ftp_EPRT = ftp_PORT
+
+    def pattern_listing(self, path):
+        """A LIST/NLST argument whose last segment holds *, ?, [ or { is a pattern, as Unix servers
+        read it (so it never names a file of that literal name): (folder, matching names). Any
+        other argument: None (a file lists itself, a folder its content)."""
+        base, pattern = os.path.split(path)
+        if not GLOB_CHARS.search(pattern) or not self.fs.isdir(base):
+            return None
+        return base, sorted(n for n in self.fs.listdir(base) if pattern_matches(n, pattern))
+
+    def ftp_LIST(self, path):
+        matched = self.pattern_listing(path)
+        if matched is None:
+            return FTPHandler.ftp_LIST(self, path)
+        producer = BufferedIteratorProducer(self.fs.format_list(*matched))
+        self.push_dtp_data(producer, isproducer=True, cmd='LIST')
+        return path
+
+    def ftp_NLST(self, path):
+        matched = self.pattern_listing(path)
+        if matched is None:
+            return FTPHandler.ftp_NLST(self, path)
+        data = ''.join(n + '\r\n' for n in matched[1]).encode('utf8', self.unicode_errors)
+        self.push_dtp_data(data, cmd='NLST')
+        return path
 
     def ftp_STOR(self, file, mode='w'):
         limit = self.shop.faults.get('ftp_drop_after')
@@ -892,9 +1008,7 @@ def main(argv=None):
     shop = Shop(args.root, args.host, args.ftp_password or make_password())
 
     Handler.shop = shop
-    ThreadingHTTPServer.request_queue_size = 64  # upload benchmarks open many connections at once
-    httpd = ThreadingHTTPServer((args.host, args.http_port), Handler)
-    httpd.daemon_threads = True
+    httpd = ShopHTTPServer((args.host, args.http_port), Handler)
     shop.http_port = httpd.server_address[1]
 
     authorizer = DummyAuthorizer()

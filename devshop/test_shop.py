@@ -66,6 +66,7 @@ def request(method, path, body=None, headers=None):
     hdrs.update(headers or {})
     if body is not None:
         hdrs.setdefault('Content-Length', str(len(body)))
+    hdrs = {k: v for k, v in hdrs.items() if v is not None}  # None: leave the header out
     head = b'%s %s HTTP/1.1\r\n' % (method.encode(), target)
     head += b''.join(b'%s: %s\r\n' % (k.encode(), v.encode('latin-1')) for k, v in hdrs.items())
     sock = socket.create_connection(('127.0.0.1', info()['http_port']), timeout=20)
@@ -367,11 +368,11 @@ class LibrariesTest(ShopTest):
                     with self.subTest(lib=lib, folder=folder):
                         self.check_category(lib, folder, thumb_ext, item_ext)
 
-    def test_chinese_category_answers_gbk_and_utf8_addresses(self):
-        for enc in ('gbk', 'utf-8'):
+    def test_chinese_category_is_found_by_its_gbk_bytes_only(self):
+        for enc, expected in (('gbk', 200), ('utf-8', 404)):  # byte for byte, as the shop stores them
             q = urllib.parse.quote_from_bytes('节日'.encode(enc)).encode()
             status, _h, _d = get(b'/zadadirud/sigil/' + q + b'/' + q + b'.txt')
-            self.assertEqual(status, 200, enc)
+            self.assertEqual(status, expected, enc)
         raw = '节日'.encode('gbk')  # unescaped bytes, as a client may send them
         status, _h, _d = get(b'/zadadirud/sigil/' + raw + b'/' + raw + b'.txt')
         self.assertEqual(status, 200)
@@ -387,6 +388,58 @@ class LibrariesTest(ShopTest):
             name = index[str(i)]['fn']
             self.assertEqual(len(self.fetch(b'/zadadirud/backcolor//thumb/' + name.encode() + b'.gif')),
                              int(index[str(i)]['ss']))
+
+    def test_border_frames_compose_with_framed_corners(self):
+        """Composes each sample border frame as the client does (edge tiles down and across every
+        side, corner tiles turned clockwise from the top-left one, the ring mask's inner corners
+        over its black interior, then the photo where the ring is black): every corner of the band
+        shows the frame, never the white around the photo."""
+        from PIL import Image
+
+        def turned(img, quarters):  # clockwise on screen
+            for _ in range(quarters % 4):
+                img = img.transpose(Image.Transpose.ROTATE_270)
+            return img
+
+        w, h = 260, 200
+        for name in ('yjf-0', 'yjf-1'):
+            with self.subTest(name=name):
+                z = zipfile.ZipFile(io.BytesIO(self.fetch(b'/zadadirud/artframe/yuanframe/image/%s.zip' % name.encode())))
+                tile = {s: Image.open(io.BytesIO(z.read(name + s))) for s in ('_1.jpg', '_2.jpg', '_3.bmp')}
+                edge, corner, inner = tile['_2.jpg'].convert('RGB'), tile['_1.jpg'].convert('RGB'), tile['_3.bmp']
+                t, (ew, eh), (cw, ch), (iw, ih) = edge.width, edge.size, corner.size, inner.size
+                frame = Image.new('RGB', (w, h), (255, 255, 255))
+                for k in range(h // eh + 1):
+                    frame.paste(edge, (0, k * eh))
+                    frame.paste(turned(edge, 2), (w - ew, k * eh))
+                for k in range(w // eh + 1):
+                    frame.paste(turned(edge, 1), (k * eh, 0))
+                    frame.paste(turned(edge, 3), (k * eh, h - ew))
+                for i, at in enumerate(((0, 0), (w - cw, 0), (w - cw, h - ch - 2), (0, h - ch - 2))):
+                    frame.paste(turned(corner, i).resize((cw, ch + 2)), at)
+                ring = Image.new('L', (w, h), 255)
+                ring.paste(0, (t, t, w - t, h - t))
+                for i, at in enumerate(((0, 0), (w - iw, 0), (w - iw, h - ih), (0, h - ih))):
+                    ring.paste(turned(inner.convert('L'), i), at)
+                photo = Image.new('RGB', (w, h), (255, 255, 255))
+                pw, ph = w - 2 * t + 4, h - 2 * t + 4
+                photo.paste((0, 0, 0), ((w - pw) // 2, (h - ph) // 2, (w - pw) // 2 + pw, (h - ph) // 2 + ph))
+                ring_px, frame_px, photo_px = ring.load(), frame.load(), photo.load()
+
+                def shown(x, y):
+                    m = ring_px[x, y]
+                    if m == 0:
+                        return photo_px[x, y]
+                    return tuple((f * m + p * (255 - m)) >> 8 for f, p in zip(frame_px[x, y], photo_px[x, y]))
+
+                for x0, y0 in ((0, 0), (w - t, 0), (w - t, h - t), (0, h - t)):
+                    for y in range(y0, y0 + t):
+                        for x in range(x0, x0 + t):
+                            self.assertGreater(ring_px[x, y], 200, (x, y))
+                            self.assertNotEqual(shown(x, y), (255, 255, 255), (x, y))
+                self.assertEqual(ring_px[t + 1, t + 1], 255)  # the fillet rounds the photo's corner
+                self.assertEqual(shown(t + 10, t + 10), (0, 0, 0))
+                self.assertEqual(shown(w // 2, h // 2), (0, 0, 0))
 
     def test_art_frame_packages_hold_pictures_and_masks(self):
         af01 = zipfile.ZipFile(io.BytesIO(self.fetch(b'/zadadirud/artframe/huabian/image/af01.zip'))).namelist()
@@ -472,7 +525,7 @@ class FormEndpointsTest(ShopTest):
         self.assertEqual(reply_text('/zadadirud/updata/updata.asp', 'dir=1'), 'update=2019-01-20\n')
 
     def test_print_catalogue(self):
-        reply = reply_text('/zadadirud/other/getproductini.asp', 'storeid=1&password=x')
+        reply = reply_text('/zadadirud/other/getproductini.asp', 'storeid=1&password=kovel')
         self.assertGreater(reply.find('status=0'), 0)
         ini = read_ini(reply.replace('<br>', '\r\n').encode('gbk'))
         n = ini.getint('prints', 'printsnumb')
@@ -480,10 +533,12 @@ class FormEndpointsTest(ShopTest):
         self.assertIn('0000', codes)
         self.assertEqual(ini['A6']['x'], '6')
         self.assertEqual(ini['A6']['y'], '4')
-        self.assertNotIn('status=0', reply_text('/zadadirud/other/getproductini.asp', 'storeid=&password=x'))
+        for bad in ('storeid=&password=kovel', 'storeid=1&password=x', 'storeid=2&password=kovel', 'password=kovel'):
+            with self.subTest(bad=bad):
+                self.assertEqual(reply_text('/zadadirud/other/getproductini.asp', bad), 'status=1%')
 
     def test_account_reply_names_the_ftp_account(self):
-        for body in ('usercode=u1', 'runnumber=20190107000001'):
+        for body in ('usercode=tester', 'usercode=poor', 'runnumber=20190107000001'):
             with self.subTest(body=body):
                 reply = reply_text('/zadadirud/clientupload/GetServerInfo.asp', body)
                 self.assertIn('status=0', reply)
@@ -493,7 +548,9 @@ class FormEndpointsTest(ShopTest):
                 sent = value(reply, 'password')
                 self.assertNotEqual(sent, info()['ftp_password'])
                 self.assertEqual(scramble.unscramble(sent), info()['ftp_password'])
-        self.assertNotIn('status=0', reply_text('/zadadirud/clientupload/GetServerInfo.asp', 'usercode='))
+        for bad in ('usercode=', 'usercode=nobody', 'usercode=Tester', 'runnumber=', 'runnumber=2019x', 'x=1'):
+            with self.subTest(bad=bad):
+                self.assertEqual(reply_text('/zadadirud/clientupload/GetServerInfo.asp', bad), 'status=1%')
 
     def test_create_dir(self):
         body = 'dirlist=2019-1-7\\;2019-1-7\\R77;2019-1-7\\R77\\photo;'
@@ -576,6 +633,71 @@ class FormEndpointsTest(ShopTest):
                   'rb') as f:
             self.assertEqual(f.read(), b'zipdata')
         self.assertNotIn('status=1', reply_text('/zadadirud/webif/createselfdlfile.asp', 'srcfile=none&dlfile=x'))
+
+
+class FormStrictnessTest(ShopTest):
+    """The form endpoints read and decode their fields as the shop server does."""
+
+    def put_upload(self, name_bytes, data=b'12345'):
+        path = os.path.join(os.fsencode(info()['upload_root']), b'strict', name_bytes)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as f:
+            f.write(data)
+        return b'strict\\' + name_bytes
+
+    def test_only_a_form_post_is_answered(self):
+        path = '/zadadirud/updata/updata.asp'
+        cases = [  # (method, content type or None, expected status)
+            ('GET', None, 405),
+            ('POST', None, 415),
+            ('POST', 'text/plain', 415),
+            ('POST', 'multipart/form-data; boundary=x', 415),
+            ('POST', 'application/x-www-form-urlencoded', 200),
+            ('POST', 'Application/X-WWW-Form-Urlencoded; charset=gbk', 200),
+        ]
+        for method, ctype, expected in cases:
+            with self.subTest(method=method, ctype=ctype):
+                headers = {'Content-Type': ctype} if ctype else {}
+                status, _h, data = request(method, path + ('?dir=1' if method == 'GET' else ''),
+                                           b'dir=1' if method == 'POST' else None, headers)
+                self.assertEqual(status, expected)
+                self.assertEqual(data.startswith(b'update='), expected == 200)
+
+    def test_fields_come_from_the_body_only(self):
+        status, _h, data = request('POST', '/zadadirud/updata/updata.asp?dir=1', b'',
+                                   {'Content-Type': 'application/x-www-form-urlencoded'})
+        self.assertEqual((status, data), (200, b'status=1%'))
+
+    def test_values_are_decoded_as_a_form_decoder_does(self):
+        remote = self.put_upload('a+b 照片.jpg'.encode('gbk'))
+        size = lambda body: value(reply_text('/zadadirud/clientupload/getfilesize.asp', body), 'filelong')  # noqa
+        cases = [  # (body, found)
+            (b'filename=' + escape(remote), True),                      # "+" as %2B, blank as %20
+            (b'filename=' + remote.replace(b' ', b'+').replace(b'a+b', b'a%2Bb'), True),  # "+" is a blank
+            (b'filename=' + remote, False),                              # a raw "+" reads as a blank
+            (b'filename=' + remote.replace('照片'.encode('gbk'), '照片'.encode('utf-8')), False),  # GBK only
+        ]
+        for body, found in cases:
+            with self.subTest(body=body):
+                self.assertEqual(size(body), '5' if found else '0')
+
+    def test_reply_pad_lengthens_the_reply(self):
+        fault(name='reply_pad', value='100000', path='/zadadirud/updata/')
+        status, headers, data = post('/zadadirud/updata/updata.asp', 'dir=1')
+        self.assertEqual(status, 200)
+        self.assertEqual(int(headers['content-length']), len(data))
+        self.assertEqual(len(data), len('update=2018-11-08\n') + 100000)
+        self.assertTrue(data.startswith(b'update=2018-11-08\n'))
+
+    def test_chunked_upload_is_refused(self):
+        name = b'2019-1-7\\R\\photo\\chunked.jpg'
+        body = frame(name, b'12345')
+        chunked = b'%x\r\n%s\r\n0\r\n\r\n' % (len(body), body)
+        status, _h, data = request('POST', '/zadadirud/clientupload/dbupload.asp', chunked,
+                                   {'Transfer-Encoding': 'chunked', 'Content-Length': None})
+        self.assertEqual(status, 411)
+        self.assertNotIn(b'status=0', data)
+        self.assertFalse(os.path.exists(upload_path('2019-1-7', 'R', 'photo', 'chunked.jpg')))
 
 
 class FaultsTest(ShopTest):
@@ -728,12 +850,86 @@ class FtpTest(ShopTest):
             time.sleep(0.05)
         self.assertEqual(os.path.getsize(path), 30000)
         ftp = self.connect()  # the switch fired once; the resume goes through
+        ftp.voidcmd('TYPE I')
         offset = ftp.size(remote)
         ftp.storbinary('APPE ' + remote, io.BytesIO(data[offset:]), 8192)
         ftp.quit()
         with open(path, 'rb') as f:
             self.assertEqual(f.read(), data)
         self.assertTrue([e for e in log_entries() if e.get('event') == 'dropped'])
+
+    def test_passive_mode_only(self):
+        ftp = self.connect()
+        for cmd in ('PORT 127,0,0,1,156,64', 'EPRT |1|127.0.0.1|40000|'):
+            with self.subTest(cmd=cmd):
+                with self.assertRaises(ftplib.error_perm) as err:
+                    ftp.sendcmd(cmd)
+                self.assertTrue(str(err.exception).startswith('502'))
+        ftp.storbinary('STOR active.bin', io.BytesIO(b'x'))
+        ftp.quit()
+        self.assertTrue(os.path.exists(upload_path('active.bin')))
+
+    def test_size_in_binary_mode_only(self):
+        ftp = self.connect()
+        ftp.storbinary('STOR size.bin', io.BytesIO(b'x' * 300))
+        cases = [('A', None, '550'), ('I', None, '213'), ('I', 'ftp_no_size', '502')]  # (type, switch, reply)
+        for mode, switch, code in cases:
+            with self.subTest(mode=mode, switch=switch):
+                control('/__devshop/clearfaults')
+                if switch:
+                    fault(**{switch: '1'})
+                ftp.voidcmd('TYPE ' + mode)
+                try:
+                    reply = ftp.sendcmd('SIZE size.bin')
+                except ftplib.error_perm as err:
+                    reply = str(err)
+                self.assertTrue(reply.startswith(code), reply)
+                if code == '213':
+                    self.assertEqual(reply, '213 300')
+        ftp.quit()
+
+    def test_list_argument_is_a_pattern_as_on_unix_servers(self):
+        ftp = self.connect()
+        ftp.mkd('pat')
+        names = ['x{1,2}.jpg', 'x1.jpg', '[a].jpg', 'a.jpg', 'q?.jpg']
+        for name in names:
+            ftp.storbinary('STOR pat/' + name, io.BytesIO(name.encode()))
+        cases = [  # (LIST argument, names listed)
+            ('pat/x{1,2}.jpg', ['x1.jpg']),
+            ('pat/[a].jpg', ['a.jpg']),
+            ('pat/q?.jpg', ['q?.jpg']),
+            ('pat/*.jpg', names),
+            ('pat/a.jpg', ['a.jpg']),
+            ('pat/none{1,2}', []),
+        ]
+        for arg, listed in cases:
+            with self.subTest(arg=arg):
+                lines = []
+                ftp.retrlines('LIST ' + arg, lines.append)
+                self.assertEqual(sorted(line.split()[-1] for line in lines), sorted(listed))
+                self.assertEqual(sorted(ftp.nlst(arg)), sorted(listed))
+        ftp.cwd('pat')  # a folder's own listing names every file as it is
+        lines = []
+        ftp.retrlines('LIST', lines.append)
+        self.assertEqual(sorted(line.split()[-1] for line in lines), sorted(names))
+        ftp.quit()
+
+    def test_dos_listing_switch(self):
+        ftp = self.connect()
+        ftp.mkd('dosl')
+        ftp.mkd('dosl/sub')
+        ftp.storbinary('STOR dosl/f 1.bin', io.BytesIO(b'x' * 1234))
+        fault(ftp_dos_list='1')
+        lines = []
+        ftp.retrlines('LIST dosl', lines.append)
+        self.assertEqual(len(lines), 2)
+        self.assertRegex(lines[0], r'^\d\d-\d\d-\d\d  \d\d:\d\d[AP]M +1234 f 1\.bin$')
+        self.assertRegex(lines[1], r'^\d\d-\d\d-\d\d  \d\d:\d\d[AP]M +<DIR> +sub$')
+        control('/__devshop/clearfaults')
+        lines = []
+        ftp.retrlines('LIST dosl', lines.append)
+        self.assertTrue(lines[0].startswith('-rw'))
+        ftp.quit()
 
 
 if __name__ == '__main__':

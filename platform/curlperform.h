@@ -1,9 +1,25 @@
 #pragma once
 // Shared by HttpClient and FtpClient: runs one easy handle so that an abort request takes effect
-// within a fraction of a second even while the transfer waits on a silent peer.
+// within a fraction of a second even while the transfer waits on a silent peer, and so that a
+// peer that stays silent ends the call after a time-out of millisecond resolution (libcurl's own
+// low-speed and response time-outs count in whole seconds).
 #include <curl/curl.h>
+
+#include <QtGlobal>
 
 #include <atomic>
 
-// Like curl_easy_perform; returns CURLE_ABORTED_BY_CALLBACK once `abort` is set.
-CURLcode curlPerform(CURL *easy, const std::atomic_bool &abort);
+// Byte traffic of one operation: the callbacks that see bytes move (headers and FTP replies, body
+// pieces, upload reads, progress with new counts) call touch(); curlPerform ends the call once
+// nothing moved for idleMs.
+struct CurlWatch
+{
+    int idleMs = 0; // 0: no limit
+    quint64 events = 0;
+    bool stalled = false; // set when the call ended for silence
+    void touch() { ++events; }
+};
+
+// Like curl_easy_perform; returns CURLE_ABORTED_BY_CALLBACK once `abort` is set and
+// CURLE_OPERATION_TIMEDOUT (with watch->stalled) after watch->idleMs without traffic.
+CURLcode curlPerform(CURL *easy, const std::atomic_bool &abort, CurlWatch *watch = nullptr);

@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -21,21 +22,63 @@ struct FtpTransfer
     const std::function<bool(qint64)> *progress = nullptr;
     qint64 lastDone = -1;
     bool stoppedByCaller = false;
+    CurlWatch watch;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
 
     QByteArray listing;
+    bool listingTooLong = false;
+    QList<QByteArray> replies; // the server's last reply lines, in order
 
     QFile *file = nullptr;
     qint64 offset = 0;
     qint64 remaining = 0;
-    int blockSize = 8192;
+    int blockSize = FtpClient::kBlockSize;
     bool readError = false;
 };
+
+// A folder of an order holds a handful of files; a listing beyond this is no shop's.
+constexpr qsizetype kListingLimit = 8 << 20;
+constexpr qsizetype kKeptReplyLines = 16;
+
+// libcurl hands every reply line of the control connection to the header callback. Only the last
+// few are kept: a server may send reply lines without end.
+size_t replyLine(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<FtpTransfer *>(user);
+    t->watch.touch();
+    if (t->replies.size() >= kKeptReplyLines)
+        t->replies.removeFirst();
+    t->replies.append(QByteArray(data, qsizetype(size * count)));
+    return size * count;
+}
+
+// The code and text of the last complete reply ("213 1234" gives 213 and "1234"); 0 when none.
+int lastReply(const QList<QByteArray> &lines, QByteArray *text)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QByteArray line = lines.at(i).trimmed();
+        // The final line of a reply is "ddd text"; "ddd-" lines open a multi-line one.
+        if (line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1])) &&
+            std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' ')) {
+            if (text)
+                *text = line.mid(4).trimmed();
+            return line.left(3).toInt();
+        }
+    }
+    return 0;
+}
 
 size_t listWrite(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<FtpTransfer *>(user);
+    t->watch.touch();
     if (t->abort->load())
         return 0;
+    if (t->listing.size() + qsizetype(size * count) > kListingLimit) {
+        t->listingTooLong = true;
+        return 0;
+    }
     t->listing.append(data, qsizetype(size * count));
     return size * count;
 }
@@ -43,6 +86,7 @@ size_t listWrite(char *data, size_t size, size_t count, void *user)
 size_t fileRead(char *buffer, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<FtpTransfer *>(user);
+    t->watch.touch();
     if (t->abort->load())
         return CURL_READFUNC_ABORT;
     const qint64 want = qMin<qint64>(qMin<qint64>(qint64(size * count), t->blockSize), t->remaining);
@@ -75,6 +119,11 @@ int ftpXfer(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t uln
     auto *t = static_cast<FtpTransfer *>(user);
     if (t->abort->load())
         return 1;
+    if (dlnow != t->lastDown || ulnow != t->lastUp) {
+        t->lastDown = dlnow;
+        t->lastUp = ulnow;
+        t->watch.touch();
+    }
     if (t->progress && *t->progress) {
         const qint64 done = qMax<qint64>(dlnow, ulnow);
         if (done != t->lastDone) {
@@ -114,14 +163,27 @@ QByteArray dropLeadingSlash(QByteArray name)
     return name;
 }
 
+QByteArray withoutTrailingSeparators(QByteArray name)
+{
+    while (name.endsWith('/') || name.endsWith('\\'))
+        name.chop(1);
+    return name;
+}
+
 // The last segment of a remote name, whichever separator the server uses.
 QByteArray lastSegment(const QByteArray &name)
 {
-    QByteArray n = name;
-    while (n.endsWith('/') || n.endsWith('\\'))
-        n.chop(1);
+    const QByteArray n = withoutTrailingSeparators(name);
     const qsizetype cut = qMax(n.lastIndexOf('/'), n.lastIndexOf('\\'));
     return cut < 0 ? n : n.mid(cut + 1);
+}
+
+// The folder part of a remote name ("" for a name in the login folder).
+QByteArray parentOf(const QByteArray &name)
+{
+    const QByteArray n = withoutTrailingSeparators(name);
+    const qsizetype cut = qMax(n.lastIndexOf('/'), n.lastIndexOf('\\'));
+    return cut < 0 ? QByteArray() : n.left(cut);
 }
 
 struct ListEntry
@@ -197,7 +259,7 @@ FtpClient::FtpClient(const FtpAccount &account) : m_account(account)
 
 // Sets what every operation shares: the account, passive mode, time-outs, progress and abort.
 static void setCommon(FtpEasy &e, FtpTransfer &t, const FtpAccount &account, const QByteArray &pathPart, int connectMs,
-                      int timeoutMs)
+                      int idleMs)
 {
     CURL *c = e.curl;
     QByteArray url = "ftp://" + account.host.toUtf8() + ':' + QByteArray::number(account.port) + '/';
@@ -213,19 +275,18 @@ static void setCommon(FtpEasy &e, FtpTransfer &t, const FtpAccount &account, con
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L); // passive: EPSV, then PASV
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, connectMs)));
-    if (timeoutMs > 0) {
-        const long seconds = long((timeoutMs + 999) / 1000);
-        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
-    }
+    t.watch.idleMs = qMax(0, idleMs);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, replyLine);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ftpXfer);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 }
 
-static QString errorText(const FtpEasy &e, CURLcode rc)
+static QString errorText(const FtpEasy &e, const FtpTransfer &t, CURLcode rc)
 {
+    if (t.watch.stalled)
+        return QStringLiteral("no data for %1 ms").arg(t.watch.idleMs);
     return QString::fromUtf8(e.error[0] ? e.error : curl_easy_strerror(rc));
 }
 
@@ -251,14 +312,14 @@ bool FtpClient::sendCommand(const QByteArray &command, bool ignoreFailure)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
-    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_timeoutMs);
+    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs);
     // A leading "*" lets libcurl go on when the server refuses the command.
     e.quote = curl_slist_append(e.quote, ((ignoreFailure ? "*" : "") + command).constData());
     curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.quote);
     curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
-    const CURLcode rc = curlPerform(e.curl, m_abort);
+    const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     if (rc != CURLE_OK)
-        m_lastError = errorText(e, rc);
+        m_lastError = errorText(e, t, rc);
     return rc == CURLE_OK;
 }
 
@@ -278,29 +339,79 @@ bool FtpClient::lookUp(const QString &remotePath, bool *exists, qint64 *size)
     const QByteArray path = wireName(remotePath);
     if (path.isEmpty())
         return false;
+    bool answered = false;
+    qint64 found = -1;
+    if (!sizeQuery(path, &answered, &found))
+        return false;
+    if (!answered)
+        return listParent(path, exists, size);
+    if (exists)
+        *exists = true;
+    if (size)
+        *size = found;
+    return true;
+}
+
+bool FtpClient::sizeQuery(const QByteArray &path, bool *answered, qint64 *size)
+{
+    *answered = false;
     FtpEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
-    t.progress = nullptr;
-    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_timeoutMs);
-    // LIST of the file itself; the URL names the login folder, so libcurl lists, and sends our command.
-    const QByteArray command = "LIST " + path;
-    curl_easy_setopt(e.curl, CURLOPT_CUSTOMREQUEST, command.constData());
+    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs);
+    // Sizes are byte counts only in image mode (many servers refuse SIZE in ASCII mode). "*" lets
+    // libcurl go on when the server refuses SIZE; its reply is then the last one of the session.
+    e.quote = curl_slist_append(e.quote, "TYPE I");
+    e.quote = curl_slist_append(e.quote, ("*SIZE " + path).constData());
+    curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.quote);
+    curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
+    const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
+    if (rc == CURLE_QUOTE_ERROR && !m_abort.load())
+        return true; // TYPE I refused: the listing decides
+    if (rc != CURLE_OK) {
+        m_lastError = errorText(e, t, rc);
+        return false;
+    }
+    QByteArray text;
+    if (lastReply(t.replies, &text) != 213)
+        return true;
+    bool numeric = false;
+    const qint64 value = text.toLongLong(&numeric);
+    if (numeric && value >= 0) {
+        *answered = true;
+        *size = value;
+    }
+    return true;
+}
+
+bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
+{
+    FtpEasy e;
+    if (!e.curl)
+        return false;
+    FtpTransfer t;
+    t.abort = &m_abort;
+    // The folder goes into one CWD and LIST has no argument, so no part of the name is a pattern.
+    const QByteArray parent = parentOf(path);
+    setCommon(e, t, m_account, parent.isEmpty() ? QByteArray() : parent + '/', m_connectTimeoutMs, m_idleTimeoutMs);
+    curl_easy_setopt(e.curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(e.curl, CURLOPT_WRITEFUNCTION, listWrite);
     curl_easy_setopt(e.curl, CURLOPT_WRITEDATA, &t);
-    const CURLcode rc = curlPerform(e.curl, m_abort);
+    const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     if (rc != CURLE_OK) {
         long code = 0;
         curl_easy_getinfo(e.curl, CURLINFO_RESPONSE_CODE, &code);
-        // 450/550: no such file. Anything else is a failed look-up.
-        if (!m_abort.load() && (code == 450 || code == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND))
+        // 450/550 (the folder is not there): no such file. Anything else is a failed look-up.
+        if (!m_abort.load() && !t.watch.stalled && !t.listingTooLong &&
+            (code == 450 || code == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_REMOTE_ACCESS_DENIED))
             return true;
-        m_lastError = errorText(e, rc);
+        m_lastError =
+            t.listingTooLong ? QStringLiteral("listing longer than %1 bytes").arg(kListingLimit) : errorText(e, t, rc);
         return false;
     }
-    const qint64 found = sizeFromListing(t.listing, path);
+    const qint64 found = sizeFromListing(t.listing, lastSegment(path));
     if (exists)
         *exists = found >= 0;
     if (size)
@@ -318,8 +429,8 @@ qint64 FtpClient::sizeFromListing(const QByteArray &listing, const QByteArray &r
         ListEntry entry;
         if (!parseListLine(line, &entry) || !entry.isFile)
             continue;
-        // Servers list a file by its bare name or by the path it was asked for.
-        if (entry.name == path || lastSegment(entry.name) == wanted)
+        // A folder's listing names its files bare; a listing of one file may name it by its path.
+        if (entry.name == wanted || entry.name == path)
             return entry.size;
     }
     return -1;
@@ -370,16 +481,18 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     t.offset = offset;
     t.remaining = size - offset;
     t.blockSize = qMax(1, blockSize);
-    setCommon(e, t, m_account, path, m_connectTimeoutMs, m_timeoutMs);
+    setCommon(e, t, m_account, path, m_connectTimeoutMs, m_idleTimeoutMs);
     curl_easy_setopt(e.curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e.curl, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
     curl_easy_setopt(e.curl, CURLOPT_TRANSFERTEXT, 0L); // TYPE I
     curl_easy_setopt(e.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size - offset));
+    // libcurl's send buffer holds at least one block (it takes 16 KiB to 2 MiB).
+    curl_easy_setopt(e.curl, CURLOPT_UPLOAD_BUFFERSIZE, long(qBound(16 * 1024, t.blockSize, 2 * 1024 * 1024)));
     curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, fileRead);
     curl_easy_setopt(e.curl, CURLOPT_READDATA, &t);
     curl_easy_setopt(e.curl, CURLOPT_SEEKFUNCTION, fileSeek);
     curl_easy_setopt(e.curl, CURLOPT_SEEKDATA, &t);
-    const CURLcode rc = curlPerform(e.curl, m_abort);
+    const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     curl_off_t sent = 0;
     curl_easy_getinfo(e.curl, CURLINFO_SIZE_UPLOAD_T, &sent);
     if (bytesSent)
@@ -387,7 +500,7 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     if (t.readError)
         m_lastError = QStringLiteral("FtpSendFilePart read error");
     else if (rc != CURLE_OK)
-        m_lastError = errorText(e, rc);
+        m_lastError = errorText(e, t, rc);
     return rc == CURLE_OK && !t.readError && !t.stoppedByCaller;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Passive-mode FTP over libcurl. Remote names are GBK bytes on the wire; backslashes
-// in remote names are kept as they are (the shop server maps them to folders).
+// in remote names are kept as they are (the shop server maps them to folders). Every wait is
+// bounded: the connect time-out, then the idle time-out (no byte on the control or the data
+// connection for that long ends the call).
 #include "platform_export.h"
 
 #include <QByteArray>
@@ -19,10 +21,15 @@ struct FtpAccount
 class PLATFORM_EXPORT FtpClient
 {
 public:
+    static constexpr int kConnectTimeoutMs = 30000;
+    static constexpr int kIdleTimeoutMs = 30000;
+    // Bytes handed to libcurl per read of the local file; measured by bench_net.
+    static constexpr int kBlockSize = 65536;
+
     explicit FtpClient(const FtpAccount &account);
 
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
-    void setTimeoutMs(int ms) { m_timeoutMs = ms; } // control and data silence
+    void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; } // 0 waits for ever
     void setProgress(std::function<bool(qint64 done)> cb) { m_progress = std::move(cb); }
     void abort() { m_abort.store(true); }
     void resetAbort() { m_abort.store(false); }
@@ -30,17 +37,22 @@ public:
     // Creates one directory (a leading "/" dropped). The server's answer to MKD is ignored, so
     // "already exists" counts as success; false only when the server could not be reached or logged in to.
     bool makeDirectory(const QString &remoteDir);
-    // Size of a remote file by listing it: -1 when it does not exist (or on failure).
+    // Size of a remote file: -1 when it does not exist (or on failure).
     qint64 remoteSize(const QString &remotePath);
-    // The same look-up, telling a missing file (true, *exists false) from a failed listing (false).
+    // The same look-up, telling a missing file (true, *exists false) from a failed one (false).
+    // Asks SIZE in image mode; a server that does not answer it with a size gets a listing of the
+    // parent folder, searched for the whole name. The name is never sent as a LIST argument, which
+    // Unix servers read as a pattern ("x{1,2}.jpg", "[", "*", "?") and which lists a folder's
+    // content instead of the folder.
     bool lookUp(const QString &remotePath, bool *exists, qint64 *size);
     // "STOR" (offset 0) or "APPE" (offset > 0) of the local file's bytes from `offset` on,
     // image type, in blocks of `blockSize`. `bytesSent` gets what went onto the data connection.
     bool upload(const QString &remotePath, const QString &localFile, qint64 offset, qint64 *bytesSent = nullptr,
-                int blockSize = 8192);
+                int blockSize = kBlockSize);
     bool remove(const QString &remotePath);
     // Size of `remoteName` (GBK bytes) in the text of a LIST reply, Unix or DOS style; -1 when the
-    // reply names no such file (a folder is no file).
+    // reply names no such file (a folder is no file). An entry matches when its whole name is the
+    // last segment of `remoteName` or `remoteName` itself.
     static qint64 sizeFromListing(const QByteArray &listing, const QByteArray &remoteName);
     QString lastError() const { return m_lastError; }
     // The command text of the last STOR/APPE, e.g. "APPE 2019-1-7\R\a.zip".
@@ -53,10 +65,15 @@ private:
     // Logs in and sends one command on the control connection; `ignoreFailure` takes its
     // refusal as success.
     bool sendCommand(const QByteArray &command, bool ignoreFailure);
+    // SIZE in image mode: false when the server could not be reached; *answered false when it
+    // gave no size (no such file, a folder, or no SIZE command).
+    bool sizeQuery(const QByteArray &path, bool *answered, qint64 *size);
+    // Listing of the folder that holds `path`, searched for its last segment.
+    bool listParent(const QByteArray &path, bool *exists, qint64 *size);
 
     FtpAccount m_account;
-    int m_connectTimeoutMs = 30000;
-    int m_timeoutMs = 30000;
+    int m_connectTimeoutMs = kConnectTimeoutMs;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
     std::function<bool(qint64)> m_progress;
     std::atomic_bool m_abort{false};
     QString m_lastError;

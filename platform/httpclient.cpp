@@ -1,8 +1,11 @@
 #include "httpclient.h"
 
 #include "curlperform.h"
+#include "serveraddress.h"
 
 #include <curl/curl.h>
+
+#include <QElapsedTimer>
 
 #include <cstring>
 #include <mutex>
@@ -16,6 +19,9 @@ struct Transfer
     const std::function<bool(qint64, qint64)> *progress = nullptr;
     bool upload = false;
     qint64 lastDone = -1;
+    CurlWatch watch;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
 
     CURL *curl = nullptr;
     // GET: headers are reported once, when the final header block is complete.
@@ -27,6 +33,8 @@ struct Transfer
     bool stoppedByCaller = false;
     QByteArray *body = nullptr;
     qint64 received = 0;
+    qint64 replyLimit = -1; // -1: no cap
+    bool tooLarge = false;
 
     // Raw POST source.
     const std::function<qint64(char *, qint64)> *source = nullptr;
@@ -53,7 +61,12 @@ bool reportHeaders(Transfer *t)
         curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
         t->headerStatus->store(code);
     }
-    if (t->onHeaders && *t->onHeaders && !(*t->onHeaders)(contentLengthOf(t->curl))) {
+    const qint64 length = contentLengthOf(t->curl);
+    if (t->replyLimit >= 0 && length > t->replyLimit) {
+        t->tooLarge = true; // not one byte of it is read
+        return false;
+    }
+    if (t->onHeaders && *t->onHeaders && !(*t->onHeaders)(length)) {
         t->stoppedByCaller = true;
         return false;
     }
@@ -64,6 +77,7 @@ size_t headerCallback(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
+    t->watch.touch();
     const QByteArray line = QByteArray::fromRawData(data, qsizetype(n)).trimmed();
     if (line.startsWith("HTTP/")) {
         t->sawLocation = false; // a new header block (after 1xx or a redirect)
@@ -83,10 +97,15 @@ size_t writeCallback(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
+    t->watch.touch();
     if (t->abort->load())
         return 0;
     if (!reportHeaders(t))
         return 0;
+    if (t->replyLimit >= 0 && t->received + qint64(n) > t->replyLimit) {
+        t->tooLarge = true;
+        return 0;
+    }
     if (t->sink && *t->sink) {
         if (!(*t->sink)(data, qint64(n))) {
             t->stoppedByCaller = true;
@@ -102,6 +121,7 @@ size_t writeCallback(char *data, size_t size, size_t count, void *user)
 size_t readCallback(char *buffer, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
+    t->watch.touch();
     if (t->abort->load())
         return CURL_READFUNC_ABORT;
     const qint64 want = qMin(qint64(size * count), t->declared - t->sent);
@@ -126,6 +146,11 @@ int xferCallback(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ul
     auto *t = static_cast<Transfer *>(user);
     if (t->abort->load())
         return 1;
+    if (dlnow != t->lastDown || ulnow != t->lastUp) {
+        t->lastDown = dlnow;
+        t->lastUp = ulnow;
+        t->watch.touch();
+    }
     if (t->progress && *t->progress) {
         const qint64 done = t->upload ? ulnow : dlnow;
         qint64 total = t->upload ? ultotal : dltotal;
@@ -159,7 +184,9 @@ QByteArray requestUrl(const QString &host, int port, const QByteArray &path)
             encoded += ch;
         }
     }
-    return httpUrl(host, port, QString::fromLatin1(encoded)).toUtf8();
+    if (!encoded.startsWith('/'))
+        encoded.prepend('/');
+    return ServerAddress(host, port).url(QString::fromLatin1(encoded)).toUtf8();
 }
 
 } // namespace
@@ -187,7 +214,18 @@ struct Easy
 
 } // namespace
 
-static void setCommon(Easy &e, Transfer &t, const QByteArray &url, const QByteArray &agent, int connectMs, int idleMs)
+namespace {
+
+struct Limits
+{
+    int connectMs = 0;
+    int idleMs = 0;
+    int totalMs = 0;
+};
+
+} // namespace
+
+static void setCommon(Easy &e, Transfer &t, const QByteArray &url, const QByteArray &agent, const Limits &limits)
 {
     CURL *c = e.curl;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
@@ -199,11 +237,10 @@ static void setCommon(Easy &e, Transfer &t, const QByteArray &url, const QByteAr
     // A redirect never leaves HTTP (no file:// or ftp:// behind a shop link).
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs > 0 ? connectMs : 0));
-    if (idleMs > 0) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long((idleMs + 999) / 1000));
-    }
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, limits.connectMs)));
+    if (limits.totalMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(limits.totalMs));
+    t.watch.idleMs = qMax(0, limits.idleMs);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCallback);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
@@ -223,9 +260,13 @@ static HttpResult finish(Easy &e, Transfer &t, CURLcode rc, const std::atomic_bo
     r.contentLength = contentLengthOf(e.curl);
     r.received = t.received;
     r.aborted = abortFlag.load() || t.stoppedByCaller || rc == CURLE_ABORTED_BY_CALLBACK;
-    r.ok = rc == CURLE_OK && !r.aborted;
+    r.ok = rc == CURLE_OK && !r.aborted && !t.tooLarge;
     if (t.shortBody)
         r.error = QStringLiteral("body shorter than its declared length");
+    else if (t.tooLarge)
+        r.error = QStringLiteral("reply longer than %1 bytes").arg(t.replyLimit);
+    else if (t.watch.stalled)
+        r.error = QStringLiteral("no data for %1 ms").arg(t.watch.idleMs);
     else if (rc != CURLE_OK)
         r.error = QString::fromUtf8(e.error[0] ? e.error : curl_easy_strerror(rc));
     return r;
@@ -257,7 +298,8 @@ HttpResult HttpClient::get(const QString &host, int port, const QByteArray &path
     t.sink = &sink;
     QByteArray body;
     t.body = &body;
-    setCommon(e, t, requestUrl(host, port, path), m_userAgent, m_connectTimeoutMs, m_idleTimeoutMs);
+    setCommon(e, t, requestUrl(host, port, path), m_userAgent,
+              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs});
     curl_easy_setopt(e.curl, CURLOPT_HTTPGET, 1L);
     // Every download must reflect the server's current file, never an intermediate cache.
     e.addHeader("Cache-Control: no-cache");
@@ -265,7 +307,7 @@ HttpResult HttpClient::get(const QString &host, int port, const QByteArray &path
     for (const QByteArray &h : headers)
         e.addHeader(h);
     curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
-    const CURLcode rc = curlPerform(e.curl, m_abort);
+    const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     if (rc == CURLE_OK)
         reportHeaders(&t); // empty body: headers were complete but no write came
     HttpResult r = finish(e, t, rc, m_abort);
@@ -285,16 +327,19 @@ HttpResult HttpClient::postForm(const QString &host, int port, const QByteArray 
     t.progress = &m_progress;
     QByteArray reply;
     t.body = &reply;
-    setCommon(e, t, requestUrl(host, port, path), m_userAgent, m_connectTimeoutMs, m_idleTimeoutMs);
+    t.replyLimit = m_replyLimit;
+    setCommon(e, t, requestUrl(host, port, path), m_userAgent,
+              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs});
     curl_easy_setopt(e.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(e.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(e.curl, CURLOPT_COPYPOSTFIELDS, body.constData());
     e.addHeader("Content-Type:application/x-www-form-urlencoded");
     e.addHeader("Expect:");
     curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
-    const CURLcode rc = curlPerform(e.curl, m_abort);
+    const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     HttpResult r = finish(e, t, rc, m_abort);
-    r.body = std::move(reply);
+    if (r.ok)
+        r.body = std::move(reply);
     return r;
 }
 
@@ -314,7 +359,9 @@ HttpResult HttpClient::postRaw(const QString &host, int port, const QByteArray &
     t.declared = qMax<qint64>(0, declaredLength);
     QByteArray reply;
     t.body = &reply;
-    setCommon(e, t, requestUrl(host, port, path), m_userAgent, m_connectTimeoutMs, m_idleTimeoutMs);
+    t.replyLimit = m_replyLimit;
+    setCommon(e, t, requestUrl(host, port, path), m_userAgent,
+              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs});
     curl_easy_setopt(e.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(e.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.declared));
     curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, readCallback);
@@ -323,18 +370,24 @@ HttpResult HttpClient::postRaw(const QString &host, int port, const QByteArray &
     e.addHeader("Content-Type:");
     e.addHeader("Expect:");
     curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
-    const CURLcode rc = curlPerform(e.curl, m_abort);
+    const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     HttpResult r = finish(e, t, rc, m_abort);
     if (t.shortBody)
         r.ok = false;
-    r.body = std::move(reply);
+    if (r.ok)
+        r.body = std::move(reply);
     return r;
 }
 
-CURLcode curlPerform(CURL *easy, const std::atomic_bool &abort)
+CURLcode curlPerform(CURL *easy, const std::atomic_bool &abort, CurlWatch *watch)
 {
     // curl_easy_perform waits up to a second between progress calls when the line is silent; our own
-    // loop looks at the flag every 50 ms.
+    // loop looks at the flag every 50 ms (more often for a short idle time-out).
+    const int idleMs = watch ? watch->idleMs : 0;
+    const int pollMs = idleMs > 0 ? qBound(5, idleMs / 5, 50) : 50;
+    quint64 seen = watch ? watch->events : 0;
+    QElapsedTimer quiet;
+    quiet.start();
     CURLM *multi = curl_multi_init();
     if (!multi)
         return CURLE_OUT_OF_MEMORY;
@@ -365,7 +418,17 @@ CURLcode curlPerform(CURL *easy, const std::atomic_bool &abort)
             result = CURLE_FAILED_INIT;
             break;
         }
-        if (!done && curl_multi_poll(multi, nullptr, 0, 50, nullptr) != CURLM_OK) {
+        if (done)
+            break;
+        if (watch && watch->events != seen) {
+            seen = watch->events;
+            quiet.restart();
+        } else if (idleMs > 0 && quiet.elapsed() >= idleMs) {
+            watch->stalled = true;
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, pollMs, nullptr) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
@@ -383,12 +446,3 @@ void curlGlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-QString httpUrl(const QString &host, int port, const QString &path)
-{
-    QString url = QStringLiteral("http://") + host;
-    if (port > 0 && port != 80)
-        url += QLatin1Char(':') + QString::number(port);
-    if (!path.startsWith(QLatin1Char('/')))
-        url += QLatin1Char('/');
-    return url + path;
-}

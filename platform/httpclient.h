@@ -2,7 +2,8 @@
 // HTTP over libcurl: one easy handle per operation; safe to use from any thread
 // (one HttpClient per thread). Every blocking call can be aborted at once from another
 // thread through abort(): the transfer loop looks at the flag every 50 ms, also while the
-// peer is silent.
+// peer is silent. Every wait is bounded: the connect time-out, then the idle time-out (no byte
+// in either direction for that long ends the call).
 #include "platform_export.h"
 
 #include <QByteArray>
@@ -25,11 +26,20 @@ struct HttpResult
 class PLATFORM_EXPORT HttpClient
 {
 public:
+    static constexpr int kConnectTimeoutMs = 10000;
+    static constexpr int kIdleTimeoutMs = 30000;
+    // Replies of form posts and raw posts are a few key/value pairs; a longer one is a failure.
+    static constexpr qint64 kReplyLimit = 1 << 20;
+
     explicit HttpClient(const QByteArray &userAgent);
 
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
-    // Whole-operation low-speed guard; 0 (default) waits as long as the server keeps the line open.
+    // A call during which no byte moves for this long fails (ok false, not aborted); 0 waits for ever.
     void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+    // Limit of the whole call, connect included; 0 (default) sets none.
+    void setTotalTimeoutMs(int ms) { m_totalTimeoutMs = ms; }
+    // Cap of the reply that postForm() and postRaw() read; a longer one fails with an empty body.
+    void setReplyLimit(qint64 bytes) { m_replyLimit = bytes; }
     // Called with bytes done and total (-1 unknown); return false to abort.
     void setProgress(std::function<bool(qint64 done, qint64 total)> cb) { m_progress = std::move(cb); }
 
@@ -49,7 +59,8 @@ public:
     // The HTTP status of the reply whose headers a running get() reports; valid inside onHeaders.
     long headerStatus() const { return m_headerStatus.load(); }
 
-    // POST of a form body with "Content-Type:application/x-www-form-urlencoded"; reply in result.body.
+    // POST of a form body with "Content-Type:application/x-www-form-urlencoded"; reply in result.body
+    // (at most the reply limit).
     HttpResult postForm(const QString &host, int port, const QByteArray &path, const QByteArray &body);
 
     // POST of a raw body of a declared length pulled from `source` (no content type header).
@@ -60,8 +71,10 @@ public:
 
 private:
     QByteArray m_userAgent;
-    int m_connectTimeoutMs = 10000;
-    int m_idleTimeoutMs = 0;
+    int m_connectTimeoutMs = kConnectTimeoutMs;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
+    int m_totalTimeoutMs = 0;
+    qint64 m_replyLimit = kReplyLimit;
     std::function<bool(qint64, qint64)> m_progress;
     std::atomic_bool m_abort{false};
     std::atomic<long> m_headerStatus{0};
@@ -69,6 +82,3 @@ private:
 
 // libcurl's process-wide set-up, done once whichever thread comes first; every client calls it.
 PLATFORM_EXPORT void curlGlobalInit();
-
-// "http://host:port/path" with ":80" left out.
-PLATFORM_EXPORT QString httpUrl(const QString &host, int port, const QString &path);

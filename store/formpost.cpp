@@ -34,6 +34,9 @@ QByteArray FormPost::postBytes(const QByteArray &path, const QByteArray &body) c
         return QByteArray();
     HttpClient client(m_userAgent);
     client.setConnectTimeoutMs(m_connectTimeoutMs);
+    client.setIdleTimeoutMs(m_idleTimeoutMs);
+    client.setTotalTimeoutMs(m_totalTimeoutMs);
+    client.setReplyLimit(m_replyLimit);
     const HttpResult r = client.postForm(m_host, m_port, path, body);
     // An error page is no reply: callers would search it for keys.
     if (!r.ok || r.status < 200 || r.status >= 300)

@@ -6,8 +6,11 @@
 #include "httpclient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -15,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -106,7 +112,10 @@ public:
                     break;
             }
             s->write(reply);
-            s->waitForBytesWritten(5000);
+            // A client that stops reading early has closed by now.
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() > 0)
+                if (!s->waitForBytesWritten(5000))
+                    break;
             s->disconnectFromHost();
             if (s->state() != QAbstractSocket::UnconnectedState)
                 s->waitForDisconnected(2000);
@@ -138,6 +147,32 @@ private:
 };
 
 const QByteArray kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\nstatus=0";
+
+// A loopback port whose connections the kernel completes and nobody ever reads or answers: the
+// server that accepted and then went silent.
+class SilentPeer
+{
+public:
+    SilentPeer() { m_server.listen(QHostAddress::LocalHost); }
+    int port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server; // no event loop runs while a call waits, so nothing is ever accepted
+};
+
+// Runs `call` on a thread. Returns how long it took in ms, or -1 when it was still waiting after
+// `limitMs`; `stop` then ends it, so a hanging call fails the test instead of stalling the suite.
+qint64 timedCall(const std::function<void()> &call, const std::function<void()> &stop, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::future<void> done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready)
+        return clock.elapsed();
+    stop();
+    done.wait();
+    return -1;
+}
 
 TEST(HttpWire, GetAsksPastEveryCache)
 {
@@ -259,6 +294,139 @@ TEST(HttpWire, UnreachableServerFailsAtOnce)
     EXPECT_EQ(r.contentLength, -1);
 }
 
+TEST(HttpWire, SilentServerEndsEveryCallWithinTheIdleTimeOut)
+{
+    SilentPeer peer;
+    const int idleMs = 250;
+    const QByteArray body(8 << 20, 'x'); // more than the socket buffers take, so the upload stalls too
+    const struct
+    {
+        const char *what;
+        std::function<HttpResult(HttpClient &)> call;
+    } cases[] = {
+        {"get", [&](HttpClient &c) { return c.get("127.0.0.1", peer.port(), "/a.zip", {}, {}, {}); }},
+        {"form post", [&](HttpClient &c) { return c.postForm("127.0.0.1", peer.port(), "/f.asp", "dir=1"); }},
+        {"raw post",
+         [&](HttpClient &c) {
+             qint64 at = 0;
+             return c.postRaw("127.0.0.1", peer.port(), "/up.asp", body.size(), [&](char *buf, qint64 max) {
+                 const qint64 n = qMin(max, body.size() - at);
+                 memcpy(buf, body.constData() + at, size_t(n));
+                 at += n;
+                 return n;
+             });
+         }},
+    };
+    for (const auto &c : cases) {
+        HttpClient client("http-get-kovelzel");
+        client.setConnectTimeoutMs(5000);
+        client.setIdleTimeoutMs(idleMs);
+        HttpResult r;
+        const qint64 took = timedCall([&] { r = c.call(client); }, [&] { client.abort(); }, 10000);
+        ASSERT_GE(took, 0) << c.what << ": still waiting after 10 s";
+        EXPECT_LT(took, idleMs + 600) << c.what;
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.aborted) << c.what;
+        EXPECT_FALSE(r.error.isEmpty()) << c.what;
+    }
+}
+
+TEST(FtpWire, SilentServerEndsEveryCallWithinTheIdleTimeOut)
+{
+    SilentPeer peer;
+    const int idleMs = 250;
+    QTemporaryDir tmp;
+    const QString local = tmp.filePath("a.bin");
+    ASSERT_TRUE(writeFile(local, randomBytes(1000, 3)));
+    const struct
+    {
+        const char *what;
+        std::function<bool(FtpClient &)> call;
+    } cases[] = {
+        {"directory", [](FtpClient &f) { return f.makeDirectory("d"); }},
+        {"look-up",
+         [](FtpClient &f) {
+             bool exists = false;
+             qint64 size = 0;
+             return f.lookUp("a.bin", &exists, &size);
+         }},
+        {"upload", [&](FtpClient &f) { return f.upload("a.bin", local, 0); }},
+        {"delete", [](FtpClient &f) { return f.remove("a.bin"); }},
+    };
+    for (const auto &c : cases) {
+        FtpClient ftp({QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("kovel"), QStringLiteral("pw")});
+        ftp.setConnectTimeoutMs(5000);
+        ftp.setIdleTimeoutMs(idleMs);
+        bool ok = true;
+        const qint64 took = timedCall([&] { ok = c.call(ftp); }, [&] { ftp.abort(); }, 10000);
+        ASSERT_GE(took, 0) << c.what << ": still waiting after 10 s";
+        EXPECT_LT(took, idleMs + 600) << c.what;
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_FALSE(ftp.lastError().isEmpty()) << c.what;
+    }
+}
+
+TEST(HttpWire, TricklingReplyEndsAtTheTotalTimeOut)
+{
+    // One byte every 50 ms never trips the idle time-out; the whole call still has its limit.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    HttpResult r;
+    std::thread client([&] {
+        HttpClient c("Q-TunnelC");
+        c.setIdleTimeoutMs(1000);
+        c.setTotalTimeoutMs(400);
+        r = c.postForm("127.0.0.1", server.serverPort(), "/f.asp", "dir=1");
+    });
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket *s = server.nextPendingConnection();
+    s->waitForReadyRead(2000);
+    s->write("HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    while (s->state() == QAbstractSocket::ConnectedState && clock.elapsed() < 8000) {
+        s->write("x");
+        s->waitForBytesWritten(100);
+        s->waitForDisconnected(50);
+    }
+    client.join();
+    delete s;
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_TRUE(r.body.isEmpty());
+}
+
+TEST(HttpWire, FormReplyLargerThanTheCapIsAFailure)
+{
+    const qint64 cap = HttpClient::kReplyLimit;
+    const auto reply = [](qint64 size, bool announced) {
+        QByteArray r = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        if (announced)
+            r += "Content-Length: " + QByteArray::number(size) + "\r\n";
+        return r + "\r\n" + "status=0%" + QByteArray(size - 9, 'x');
+    };
+    const struct
+    {
+        qint64 size;
+        bool announced, ok;
+    } cases[] = {{cap, true, true},       {cap, false, true},     {cap + 1, true, false},
+                 {cap + 1, false, false}, {4 * cap, true, false}, {4 * cap, false, false}};
+    for (const auto &c : cases) {
+        OneShotPeer peer;
+        HttpResult r;
+        peer.serve(
+            [&] {
+                HttpClient client("Q-TunnelC");
+                r = client.postForm("127.0.0.1", peer.port(), "/zadadirud/clientupload/getfilemd5.php", "dstfile=a");
+            },
+            reply(c.size, c.announced));
+        EXPECT_EQ(r.ok, c.ok) << c.size << (c.announced ? " announced" : " not announced");
+        EXPECT_EQ(r.body.size(), c.ok ? c.size : 0) << c.size;
+        EXPECT_LE(r.received, cap) << c.size;
+    }
+}
+
 TEST(FtpListing, SizeOfTheNamedFile)
 {
     struct Case
@@ -274,6 +442,8 @@ TEST(FtpListing, SizeOfTheNamedFile)
         {"unix, blank in name", "-rw-r--r-- 1 u g 7 Jan  7 10:21 my file.zip\n", "/my file.zip", 7},
         {"unix, gbk name", "-rw-r--r-- 1 u g 99 Jan  7 10:21 " + gbkName + "\r\n", "D\\R\\" + gbkName, 99},
         {"unix, listed by path", "-rw-r--r-- 1 u g 5 Jan  7 10:21 D\\R\\a.zip\r\n", "D\\R\\a.zip", 5},
+        {"unix, same name in another folder", "-rw-r--r-- 1 u g 5 Jan  7 10:21 X\\a.zip\r\n", "D\\R\\a.zip", -1},
+        {"unix, name that looks like a pattern", "-rw-r--r-- 1 u g 6 Jan  7 10:21 x1.jpg\r\n", "x{1,2}.jpg", -1},
         {"unix, folder", "drwxr-xr-x 2 u g 4096 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
         {"unix, other file", "-rw-r--r-- 1 u g 5 Jan  7 10:21 b.zip\r\n", "a.zip", -1},
         {"dos", "01-07-19  10:21AM             98765 a.zip\r\n", "D\\R\\a.zip", 98765},
@@ -286,13 +456,6 @@ TEST(FtpListing, SizeOfTheNamedFile)
         EXPECT_EQ(FtpClient::sizeFromListing(c.listing, c.name), c.size) << c.what;
 }
 
-TEST(HttpWire, UrlLeavesOutPort80)
-{
-    EXPECT_EQ(httpUrl("shop", 80, "/a"), QStringLiteral("http://shop/a"));
-    EXPECT_EQ(httpUrl("shop", 8080, "/a"), QStringLiteral("http://shop:8080/a"));
-    EXPECT_EQ(httpUrl("shop", 8080, "a"), QStringLiteral("http://shop:8080/a"));
-}
-
 class NetShopTest : public DevShopTest
 {
 protected:
@@ -303,7 +466,10 @@ protected:
         writeFile(s_shop->root() + QStringLiteral("/www") + rel, data);
         return rel.toLatin1();
     }
-    static FtpAccount account() { return {s_shop->host(), s_shop->ftpPort(), s_shop->ftpUser(), s_shop->ftpPassword()}; }
+    static FtpAccount account()
+    {
+        return {s_shop->host(), s_shop->ftpPort(), s_shop->ftpUser(), s_shop->ftpPassword()};
+    }
 };
 
 TEST_F(NetShopTest, GetReportsContentLengthBeforeTheBody)
@@ -532,6 +698,63 @@ TEST_F(NetShopTest, FtpLookUpDirectoriesAndDelete)
     EXPECT_TRUE(ftp.remove("dirs/sub/a.bin"));
     EXPECT_EQ(ftp.remoteSize("dirs/sub/a.bin"), -1);
     EXPECT_FALSE(ftp.remove("dirs/sub/a.bin"));
+}
+
+TEST_F(NetShopTest, FtpLookUpFindsTheWholeNameOnly)
+{
+    // Names a Unix server's LIST would read as patterns, beside the files those patterns match, and
+    // a folder that holds a file of its own name.
+    const QByteArray root = QFile::encodeName(s_shop->ftpRoot()) + "/look";
+    ASSERT_TRUE(QDir().mkpath(s_shop->ftpRoot() + "/look/sub/box.zip"));
+    const QByteArray gbkName = gbk::encode(QStringLiteral("照片 1+2.jpg"));
+    const QList<QPair<QByteArray, qsizetype>> files = {
+        {"x{1,2}.jpg", 101},    {"x1.jpg", 11},          {"[a].jpg", 102},   {"a.jpg", 12},
+        {"a*b?.jpg", 103},      {"sub/x{1,2}.jpg", 104}, {"sub/x2.jpg", 14}, {"sub/box.zip/box.zip", 15},
+        {"sub/" + gbkName, 105}};
+    for (const auto &f : files)
+        ASSERT_TRUE(writeRawPath(root + '/' + f.first, QByteArray(f.second, 'x'))) << f.first.constData();
+
+    const struct
+    {
+        const char *remote;
+        qint64 size;
+    } names[] = {{"look/x{1,2}.jpg", 101},       {"look/[a].jpg", 102},         {"look/a*b?.jpg", 103},
+                 {"look\\sub\\x{1,2}.jpg", 104}, {"/look/sub/x{1,2}.jpg", 104}, {"look/sub/box.zip", -1},
+                 {"look\\sub\\missing.zip", -1}, {"look/nofolder/a.jpg", -1},   {"look/sub", -1}};
+    // The server answers SIZE; one without SIZE lists the folder in Unix or in DOS style.
+    const QList<QPair<const char *, const char *>> servers = {
+        {"size", nullptr}, {"unix listing", "ftp_no_size"}, {"dos listing", "ftp_dos_list"}};
+    for (const auto &server : servers) {
+        ASSERT_TRUE(s_shop->clearFaults());
+        if (server.second) {
+            ASSERT_TRUE(s_shop->setFault("ftp_no_size", "1"));
+            if (QByteArray(server.second) == "ftp_dos_list")
+                ASSERT_TRUE(s_shop->setFault("ftp_dos_list", "1"));
+        }
+        FtpClient ftp(account());
+        for (const auto &n : names) {
+            bool exists = n.size < 0;
+            qint64 size = 0;
+            EXPECT_TRUE(ftp.lookUp(QString::fromLatin1(n.remote), &exists, &size)) << server.first << ' ' << n.remote;
+            EXPECT_EQ(exists, n.size >= 0) << server.first << ' ' << n.remote;
+            EXPECT_EQ(size, n.size) << server.first << ' ' << n.remote;
+        }
+        EXPECT_EQ(ftp.remoteSize(QStringLiteral("look/sub/照片 1+2.jpg")), 105) << server.first;
+    }
+
+    // With SIZE answered, a found file costs no listing; the listing never carries the name.
+    ASSERT_TRUE(s_shop->clearFaults());
+    ASSERT_TRUE(s_shop->clearLog());
+    FtpClient ftp(account());
+    EXPECT_EQ(ftp.remoteSize("look/x{1,2}.jpg"), 101);
+    EXPECT_EQ(ftp.remoteSize("look/sub/box.zip"), -1);
+    QStringList commands;
+    for (const QJsonObject &e : s_shop->requestLog())
+        if (e.value("proto").toString() == "ftp" && e.contains("cmd"))
+            commands << (e.value("cmd").toString() + ' ' + e.value("arg_text").toString()).trimmed();
+    const QStringList asked = commands.filter(QRegularExpression("^(TYPE|SIZE|CWD|LIST)"));
+    EXPECT_EQ(asked, QStringList({"TYPE I", "SIZE look/x{1,2}.jpg", "TYPE I", "SIZE look/sub/box.zip", "CWD look/sub",
+                                  "TYPE A", "LIST"}));
 }
 
 TEST_F(NetShopTest, FtpGbkNameWithBackslashesStaysOneName)

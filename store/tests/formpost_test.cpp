@@ -5,13 +5,16 @@
 #include "httpclient.h"
 #include "uploadframe.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -93,7 +96,11 @@ TEST(FormPostVariants, AgentPortAndChunk)
         EXPECT_EQ(c.post.host(), QStringLiteral("shop"));
         EXPECT_EQ(c.post.port(), c.port);
         EXPECT_EQ(c.post.readChunk(), c.chunk);
-        EXPECT_EQ(c.post.connectTimeoutMs(), 10000); // only the connect phase has a time-out
+        // Every wait is bounded: connect, silence, the whole call and the reply's size.
+        EXPECT_EQ(c.post.connectTimeoutMs(), 10000);
+        EXPECT_EQ(c.post.idleTimeoutMs(), 30000);
+        EXPECT_EQ(c.post.totalTimeoutMs(), 120000);
+        EXPECT_EQ(c.post.replyLimit(), 1 << 20);
     }
 }
 
@@ -138,14 +145,15 @@ TEST_F(FormPostServer, ReplyLongerThanOneChunkArrivesWhole)
     text += QStringLiteral("md5code=end%");
     ASSERT_GT(gbk::byteLength(text), 3 * 1999);
     ASSERT_TRUE(s_shop->setFault("reply", text));
-    EXPECT_EQ(FormPost::printDesk(s_shop->host(), s_shop->httpPort()).post("/zadadirud/updata/updata.asp", "dir=1"), text);
+    EXPECT_EQ(FormPost::printDesk(s_shop->host(), s_shop->httpPort()).post("/zadadirud/updata/updata.asp", "dir=1"),
+              text);
     EXPECT_EQ(variant().post("/zadadirud/clientupload/getfilemd5.php", "dstfile=x"), text);
 }
 
 TEST_F(FormPostServer, PrintCatalogueReply)
 {
     const QString reply = FormPost::printDesk(s_shop->host(), s_shop->httpPort())
-                              .post("/zadadirud/other/getproductini.asp", "storeid=1&password=1");
+                              .post("/zadadirud/other/getproductini.asp", "storeid=1&password=kovel");
     EXPECT_TRUE(reply.contains(QStringLiteral("printsnumb=")));
     EXPECT_TRUE(reply.contains(QStringLiteral("name=自定义尺寸"))); // decoded from GBK
     EXPECT_TRUE(reply.endsWith(QStringLiteral("status=0")));
@@ -158,7 +166,8 @@ TEST_F(FormPostServer, SeveralThreadsAtOnce)
     std::vector<std::thread> threads;
     for (size_t i = 0; i < replies.size(); ++i)
         threads.emplace_back([&, i] {
-            replies[i] = variant().post("/zadadirud/clientupload/getserverinfo.asp", "usercode=u" + QString::number(i));
+            replies[i] = variant().post("/zadadirud/clientupload/getserverinfo.asp",
+                                        i % 2 ? "usercode=tester" : "usercode=poor");
         });
     for (std::thread &t : threads)
         t.join();
@@ -180,6 +189,45 @@ TEST_F(FormPostServer, UnreachableServerGivesEmpty)
     EXPECT_EQ(FormPost::editor(QString(), 80).post("/x", "dir=1"), QString());
 }
 
+TEST_F(FormPostServer, SilentServerGivesEmptyWithinTheIdleTimeOut)
+{
+    // It takes the connection (the kernel completes it) and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    FormPost post = FormPost::uploadQueue("127.0.0.1", silent.serverPort());
+    post.setIdleTimeoutMs(250);
+    QString reply = QStringLiteral("unset");
+    QElapsedTimer clock;
+    clock.start();
+    std::future<void> done =
+        std::async(std::launch::async, [&] { reply = post.post("/zadadirud/updata/updata.asp", "dir=1"); });
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        silent.close(); // resets the waiting connection, so the call ends
+        done.wait();
+        FAIL() << "still waiting after 10 s";
+    }
+    EXPECT_LT(clock.elapsed(), 850);
+    EXPECT_EQ(reply, QString());
+}
+
+TEST_F(FormPostServer, ReplyLongerThanTheLimitGivesEmpty)
+{
+    // updata.asp answers "update=<date>\n"; the switch adds filler bytes after it.
+    const qint64 text = QByteArray("update=2018-11-08\n").size();
+    const struct
+    {
+        qint64 pad;
+        bool whole;
+    } cases[] = {{FormPost::kReplyLimit - text, true}, {FormPost::kReplyLimit - text + 1, false}, {200 << 20, false}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(s_shop->setFault("reply_pad", QString::number(c.pad)));
+        const QString reply = variant().post("/zadadirud/updata/updata.asp", "dir=1");
+        EXPECT_EQ(reply.size(), c.whole ? text + c.pad : 0) << c.pad;
+        if (c.whole)
+            EXPECT_TRUE(reply.startsWith(QStringLiteral("update=2018-11-08\n")));
+    }
+}
+
 TEST_F(FormPostServer, ErrorStatusGivesEmpty)
 {
     // An error page is not a reply: callers would search it for keys.
@@ -194,7 +242,7 @@ TEST_F(FormPostServer, FrameUploadArrivesWholeAndIsMeasured)
     QByteArray photo(70000, '\0');
     for (int i = 0; i < photo.size(); ++i)
         photo[i] = char((i * 131) % 251);
-    const QString remote = QStringLiteral("2019-1-7\\20190107001\\photo\\封面.jpg");
+    const QString remote = QStringLiteral("2019-1-7\\20190107001\\photo\\封面 1+1.jpg");
     const QByteArray body = uploadFrameHeader(photo.size(), gbk::encode(remote)) + photo;
     HttpClient client("Atrium.exe");
     qint64 at = 0;
@@ -209,8 +257,8 @@ TEST_F(FormPostServer, FrameUploadArrivesWholeAndIsMeasured)
     EXPECT_TRUE(FormPost::contains(gbk::decode(r.body), "status=0")) << r.body.constData();
     // devshop stores it under the remote name, backslashes as folders, the name's GBK bytes kept.
     QByteArray stored;
-    const QByteArray onDisk =
-        QFile::encodeName(s_shop->ftpRoot()) + "/2019-1-7/20190107001/photo/" + gbk::encode(QStringLiteral("封面.jpg"));
+    const QByteArray onDisk = QFile::encodeName(s_shop->ftpRoot()) + "/2019-1-7/20190107001/photo/" +
+                              gbk::encode(QStringLiteral("封面 1+1.jpg"));
     if (FILE *f = std::fopen(onDisk.constData(), "rb")) {
         char buf[4096];
         size_t n;
@@ -220,10 +268,15 @@ TEST_F(FormPostServer, FrameUploadArrivesWholeAndIsMeasured)
     }
     EXPECT_EQ(stored, photo);
 
-    const QString reply = FormPost::editor(s_shop->host(), s_shop->httpPort())
-                              .post("/zadadirud/clientupload/getfilesize.asp", "filename=" + remote);
+    // The shop decodes the form as any form decoder does: a raw "+" is a blank, so the name goes
+    // escaped ("%2B" comes back as "+").
+    const FormPost editor = FormPost::editor(s_shop->host(), s_shop->httpPort());
+    const QString reply =
+        editor.post("/zadadirud/clientupload/getfilesize.asp", "filename=" + FormPost::escape(remote));
     EXPECT_TRUE(FormPost::contains(reply, "status=")) << reply.toStdString();
     EXPECT_EQ(FormPost::value(reply, "filelong="), QString::number(photo.size()));
+    const QString raw = editor.post("/zadadirud/clientupload/getfilesize.asp", "filename=" + remote);
+    EXPECT_EQ(FormPost::value(raw, "filelong="), QStringLiteral("0"));
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // The download engine against devshop on loopback: fresh and repeated downloads, retries,
 // the final failure, Cancel and stopping the worker.
+#include "devshoptest.h"
 #include "downloadjob.h"
 #include "prompter.h"
 #include "scripteduser.h"
-#include "devshoptest.h"
 #include "shopfiles.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -90,7 +91,6 @@ protected:
     QString m_local;
     ScriptedPrompter m_prompter;
 };
-
 
 TEST_F(DownloadTest, FreshDownloadWritesTheServerFileInChunksAndReportsProgress)
 {
@@ -283,15 +283,47 @@ TEST_F(DownloadTest, CancelStopsAfterTheChunkInProgressAndKeepsThePartialFile)
     EXPECT_EQ(getsOf("/files/slow.bin"), 1);
 }
 
-TEST_F(DownloadTest, CancelWithoutARunningTransferHasNoEffect)
+TEST_F(DownloadTest, CancelWhileTheRetryDelayRunsHasNoEffect)
 {
-    const QByteArray data = randomBytes(3000);
-    ASSERT_TRUE(serve(*s_shop, "/files/plain.bin", data));
-    auto job = makeJob("/files/plain.bin");
-    job->requestCancel(); // before any attempt
+    // The first attempt is cut short. Cancel comes while the retry delay runs, when no transfer is
+    // running, so it reaches nothing: the retry starts on time, and its transfer of many chunks is
+    // neither stopped by a cancel kept for later nor replaced by an end of the dialog.
+    const QByteArray data = randomBytes(20000);
+    ASSERT_TRUE(serve(*s_shop, "/files/retry.bin", data));
+    setFault(*s_shop, "cut_after", "3000", 1);
+    DownloadDelays delays = kFast;
+    delays.retryMs = 400;
+    auto job = makeJob("/files/retry.bin", DownloadJob::TemplateDownload, delays);
+    Recorder rec(*job);
+    struct
+    {
+        bool sent = false, workerRunning = true;
+        int failures = -1, gets = -1;
+    } cancel;
+    QObject::connect(job.get(), &DownloadJob::statusTextChanged, job.get(), [&](const QString &text) {
+        if (!text.startsWith(QStringLiteral("下载失败")) || cancel.sent)
+            return;
+        QTimer::singleShot(150, job.get(), [&] {
+            cancel.sent = true;
+            cancel.workerRunning = job->workerRunning();
+            cancel.failures = job->failures();
+            cancel.gets = getsOf("/files/retry.bin");
+            job->requestCancel();
+        });
+    });
     ASSERT_TRUE(run(*job));
-    EXPECT_TRUE(job->succeeded());
-    EXPECT_EQ(readAll(m_local), data);
+
+    ASSERT_TRUE(cancel.sent);
+    EXPECT_FALSE(cancel.workerRunning); // it came between the attempts
+    EXPECT_EQ(cancel.failures, 1);
+    EXPECT_EQ(cancel.gets, 1);
+    EXPECT_EQ(rec.result, true);
+    EXPECT_EQ(job->failures(), 1);
+    EXPECT_EQ(rec.failureStatuses(), QStringList{QStringLiteral("下载失败1次,将再次尝试下载!")});
+    const QByteArray local = readAll(m_local);
+    EXPECT_TRUE(local == data) << "local file of " << local.size() << " bytes";
+    EXPECT_EQ(getsOf("/files/retry.bin"), 2);
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
 }
 
 TEST_F(DownloadTest, StoppedWorkerWritesAndReportsNothingMore)
