@@ -5,6 +5,7 @@
 #include "cframemainwnd.h"
 #include "cpagecountdlg.h"
 #include "cuploaddlg.h"
+#include "framewindows.h"
 #include "devshoptest.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
@@ -67,13 +68,6 @@ protected:
     bool sent(unsigned m) const { return std::find(m_sent.begin(), m_sent.end(), m) != m_sent.end(); }
     EditSession *session() const { return m_frame->findChild<EditSession *>(); }
     template <class T> T *child(int id) const { return m_frame->findChild<T *>(QString::number(id)); }
-    static CUpLoadDlg *uploadDialog()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dlg = qobject_cast<CUpLoadDlg *>(w))
-                return dlg;
-        return nullptr;
-    }
 
     TempDataDir m_data;
     QWidget m_parent;

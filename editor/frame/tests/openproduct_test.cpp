@@ -4,6 +4,7 @@
 #include "cframemainwnd.h"
 #include "cprintdeskmain.h"
 #include "cuploaddlg.h"
+#include "framewindows.h"
 #include "programsettings.h"
 #include "scripteduser.h"
 #include "tempdatadir.h"
@@ -35,13 +36,6 @@ protected:
                                      QStringLiteral("0001"), QStringLiteral("print"), QString());
     }
     CPrintDeskMain *desk() { return m_frame.findChild<CPrintDeskMain *>(QString::number(CPrintDeskMain::kId)); }
-    static CUpLoadDlg *uploadDialog()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dlg = qobject_cast<CUpLoadDlg *>(w))
-                return dlg;
-        return nullptr;
-    }
 
     TempDataDir m_data;
     ScopedUser m_user;

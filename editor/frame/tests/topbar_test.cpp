@@ -6,6 +6,7 @@
 #include "cpagenavbar.h"
 #include "cprintdeskmain.h"
 #include "cuploaddlg.h"
+#include "framewindows.h"
 #include "pageviewwnd.h"
 #include "profile.h"
 #include "programsettings.h"
@@ -72,14 +73,6 @@ protected:
         m_frame.SetSettings(settings);
         m_frame.SetDisplayRect(QRect(0, 0, 1280, 738));
         m_frame.init(&m_parent, [this](unsigned m, std::intptr_t, std::intptr_t) { m_sent.push_back(m); });
-    }
-    // The frame's upload dialog, a window of its own.
-    static CUpLoadDlg *uploadDialog()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dlg = qobject_cast<CUpLoadDlg *>(w))
-                return dlg;
-        return nullptr;
     }
 
     template <class T> T *child(int id) { return m_frame.findChild<T *>(QString::number(id)); }
