@@ -1,5 +1,6 @@
 #include "csetupdlg.h"
 
+#include "gbk.h"
 #include "paths.h"
 #include "pickers.h"
 #include "prompter.h"
@@ -66,6 +67,12 @@ void CSetupDlg::chooseFolder()
         prompter().inform(this, QStringLiteral("提示!"), SetupSettings::badFolderMessage());
         return;
     }
+    // A folder that "param.ini" cannot give back whole would be lost, or another one used, after
+    // the next start.
+    if (!SetupSettings::readsBackWhole(candidate)) {
+        prompter().inform(this, QStringLiteral("提示!"), SetupSettings::unreadableFolderMessage());
+        return;
+    }
     setShownDir(candidate);
 }
 
@@ -76,8 +83,12 @@ void CSetupDlg::accept()
         prompter().inform(this, QStringLiteral("提示!"), SetupSettings::emptyFolderMessage());
         return;
     }
-    if (shown.size() > SetupSettings::kMaxPathChars) {
+    if (gbk::byteLength(shown) > SetupSettings::kMaxPathBytes) {
         prompter().inform(this, QStringLiteral("提示"), SetupSettings::lengthMessage());
+        return;
+    }
+    if (!SetupSettings::readsBackWhole(shown)) {
+        prompter().inform(this, QStringLiteral("提示!"), SetupSettings::unreadableFolderMessage());
         return;
     }
     paths::makeDir(shown);

@@ -1,5 +1,6 @@
 #include "setupsettings.h"
 
+#include "gbk.h"
 #include "paths.h"
 #include "profile.h"
 #include "programsettings.h"
@@ -14,7 +15,7 @@ QString SetupSettings::rangeMessage()
 
 QString SetupSettings::lengthMessage()
 {
-    return QStringLiteral("请输入不超过 %1 个字符。").arg(kMaxPathChars);
+    return QStringLiteral("请输入不超过 %1 个字符。").arg(kMaxPathBytes);
 }
 
 QString SetupSettings::candidateFolder(const QString &chosen)
@@ -28,6 +29,12 @@ QString SetupSettings::candidateFolder(const QString &chosen)
     static const QRegularExpression doubled(QStringLiteral("/{2,}"));
     candidate.replace(doubled, QStringLiteral("/"));
     return candidate;
+}
+
+bool SetupSettings::readsBackWhole(const QString &dir)
+{
+    const QByteArray bytes = gbk::encode(dir);
+    return bytes.size() < kReadBackBytes && gbk::decode(bytes) == dir;
 }
 
 QStringList SetupSettings::dataFolders()

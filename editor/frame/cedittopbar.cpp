@@ -1,7 +1,40 @@
 #include "cedittopbar.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+// The smallest text size a caption is shrunk to.
+constexpr int kMinCaptionPixels = 8;
+
+// Where the button's style puts its caption.
+QRect captionRect(const QPushButton *button)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+}
+
+void fitCaption(QPushButton *button)
+{
+    // The buttons' rectangles are fixed; a caption wider than its button ("最小化" in 30 pixels)
+    // gets a smaller font instead of losing its ends.
+    const int room = captionRect(button).width();
+    QFont font = button->font();
+    if (QFontMetrics(font).horizontalAdvance(button->text()) <= room)
+        return; // fits: the button keeps the bar's font
+    for (int pixels = QFontInfo(font).pixelSize() - 1; pixels >= kMinCaptionPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(button->text()) <= room)
+            break;
+    }
+    button->setFont(font);
+}
+} // namespace
 
 CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame)
     : QWidget(parent), m_toFrame(std::move(toFrame))
@@ -38,6 +71,7 @@ CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame)
         b->setObjectName(QString::number(id));
         b->setGeometry(from, 6, to - from, 30);
         b->setFocusPolicy(Qt::NoFocus);
+        fitCaption(b);
         connect(b, &QPushButton::clicked, this, [this, id] {
             if (m_toFrame)
                 m_toFrame(unsigned(id), 0, 0);

@@ -6,6 +6,7 @@
 #include "cmainframe.h"
 #include "cproductpagedlg.h"
 #include "devshop.h"
+#include "gbk.h"
 #include "messagesink.h"
 #include "pickers.h"
 #include "productpagelinks.h"
@@ -14,6 +15,7 @@
 #include "prompter.h"
 #include "scripteduser.h"
 #include "setupsettings.h"
+#include "shopfiles.h"
 
 #include "uiwait.h"
 
@@ -198,6 +200,48 @@ TEST_F(ShopPages, CommandLinksReachTheirEntryPoints)
     EXPECT_EQ(hoLists, 1);
     EXPECT_EQ(housekeeping, 1);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The shop's pages may be framed: a command link inside an iframe of a frameset's frame runs its
+// command, and a link whose click the page asks about first runs it only when the answer is OK.
+TEST_F(ShopPages, CommandLinksInsideFramesRunWhenTheirClickGoesOn)
+{
+    // The shop serves its pages in GBK.
+    const QString dir = QStringLiteral("/zadadirud/clientproduct/framed/");
+    const std::pair<const char *, QString> pages[] = {
+        {"index.htm", QStringLiteral("<html><frameset cols='300,*'><frame name='menu' src='menu.htm'>"
+                                     "<frame name='content' src='content.htm'></frameset></html>")},
+        {"menu.htm", QStringLiteral("<html><body><a id='about' href='#about' "
+                                    "onclick=\"return confirm('查看?')\">about</a></body></html>")},
+        {"content.htm", QStringLiteral("<html><body><iframe id='products' src='products.htm'></iframe></body></html>")},
+        {"products.htm", QStringLiteral("<html><body><a id='prod' href='#openframe|P09|R9|6|4|T1001|框相|1000|album||'>"
+                                        "product</a></body></html>")},
+    };
+    for (const auto &[name, html] : pages)
+        ASSERT_TRUE(shopfiles::serve(*s_shop, dir + QString::fromLatin1(name), gbk::encode(html)));
+    ASSERT_TRUE(loadAndWait(
+        s_page->browser(), [&] { s_page->Navigate(s_shop->url(dir + "index.htm")); }, "index.htm"));
+    const QString products = QStringLiteral("frames['content'].document.getElementById('products').contentDocument");
+
+    s_page->browser()->page()->runJavaScript(products + QStringLiteral(".getElementById('prod').click();"));
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened[0].pcode, QStringLiteral("P09"));
+    EXPECT_EQ(opened[0].runNumber, QStringLiteral("R9"));
+    EXPECT_EQ(opened[0].pname, QStringLiteral("框相"));
+
+    const QString about = QStringLiteral("frames['menu'].document.getElementById('about').click();");
+    prompts.queue(Prompter::Cancel);
+    s_page->browser()->page()->runJavaScript(about);
+    ASSERT_TRUE(waitFor([&] { return prompts.asked.size() == 1; }));
+    uiwait::pump(300);
+    ASSERT_EQ(prompts.asked.size(), 1) << prompts.texts().join(u' ').toStdString(); // no about box
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("查看?"));
+
+    prompts.queue(Prompter::Ok);
+    s_page->browser()->page()->runJavaScript(about);
+    ASSERT_TRUE(waitFor([&] { return prompts.asked.size() == 3; }));
+    EXPECT_EQ(prompts.asked[2].caption, QStringLiteral("关于Lumivane"));
+    EXPECT_EQ(opened.size(), 1);
 }
 
 // A sparse file of the given size.

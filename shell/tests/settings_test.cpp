@@ -6,6 +6,7 @@
 #include "messagesink.h"
 #include "pickers.h"
 #include "profile.h"
+#include "programsettings.h"
 #include "prompter.h"
 #include "scripteduser.h"
 #include "setupsettings.h"
@@ -182,6 +183,101 @@ TEST_P(RetentionDays, AcceptsThirtyToAThousand)
 INSTANTIATE_TEST_SUITE_P(Table, RetentionDays,
                          ::testing::Values(DaysCase{"29", false}, DaysCase{"30", true}, DaysCase{"1000", true},
                                            DaysCase{"1001", false}, DaysCase{"", false}));
+
+// The data directory is written into "param.ini" in GBK and read back through a buffer of 260
+// bytes: the dialog takes only what comes back whole, and counts its limit in GBK bytes.
+enum class Outcome { RefusedByFolderButton, RefusedByOk, Accepted };
+struct DataDirCase
+{
+    const char *name;
+    int bytes;       // GBK bytes of the data directory (the chosen folder + "/lumivane/")
+    QString special; // a folder name to use instead of Chinese filler
+    Outcome outcome;
+};
+void PrintTo(const DataDirCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DataDirLimits : public ScriptedUser, public ::testing::WithParamInterface<DataDirCase>
+{
+protected:
+    // A folder below the temporary one, of Chinese names of at most 40 characters, such that the
+    // folder + "/lumivane/" has `bytes` GBK bytes.
+    QString chosenFolder(int bytes) const
+    {
+        QString folder = tmp.path() + u'/';
+        int left = bytes - gbk::byteLength(folder) - gbk::byteLength(QStringLiteral("/lumivane/"));
+        int run = 0;
+        while (left > 0) {
+            if (run == 40 && left >= 2) {
+                folder += u'/';
+                --left;
+                run = 0;
+            } else if (left >= 2) {
+                folder += u'图';
+                left -= 2;
+                ++run;
+            } else {
+                folder += u'a';
+                --left;
+            }
+        }
+        return folder;
+    }
+};
+
+TEST_P(DataDirLimits, OnlyWhatReadsBackWholeIsTaken)
+{
+    const DataDirCase &c = GetParam();
+    const QString chosen = c.special.isEmpty() ? chosenFolder(c.bytes) : tmp.path() + u'/' + c.special;
+    const QString dataDir = chosen + QStringLiteral("/lumivane/");
+    if (c.special.isEmpty()) {
+        ASSERT_EQ(gbk::byteLength(dataDir), c.bytes);
+    }
+    ASSERT_LE(dataDir.size(), 255); // within the limit when it is counted in characters
+    ASSERT_TRUE(QDir().mkpath(chosen));
+
+    CSetupDlg dlg(QString(), 60);
+    picks.queueFolder(chosen);
+    dlg.folderButton()->click();
+    if (c.outcome == Outcome::RefusedByFolderButton) {
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("提示!"));
+        EXPECT_EQ(prompts.asked[0].text, SetupSettings::unreadableFolderMessage());
+        EXPECT_TRUE(dlg.dataDirEdit()->text().isEmpty());
+        return;
+    }
+    EXPECT_EQ(dlg.dataDirEdit()->text(), dataDir);
+    dlg.okButton()->click();
+    if (c.outcome == Outcome::RefusedByOk) {
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0].text, SetupSettings::lengthMessage());
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        return;
+    }
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << prompts.texts().join(u' ').toStdString();
+    ASSERT_EQ(dlg.dataDir(), dataDir);
+
+    // After a restart the program reads the same data directory.
+    const QString programDir = tmp.path() + QStringLiteral("/prog/");
+    ASSERT_TRUE(QDir().mkpath(programDir));
+    ASSERT_TRUE(SetupSettings::apply(programDir, dlg.dataDir(), dlg.days()));
+    Profile::forgetAll();
+    EXPECT_EQ(ProgramSettings::read(programDir).workpath, dataDir);
+    EXPECT_TRUE(QFileInfo(dataDir + QStringLiteral("orderpath")).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DataDirLimits,
+                         ::testing::Values(DataDirCase{"chinese_271_bytes", 271, {}, Outcome::RefusedByFolderButton},
+                                           DataDirCase{"bytes_260", 260, {}, Outcome::RefusedByFolderButton},
+                                           DataDirCase{"bytes_259", 259, {}, Outcome::RefusedByOk},
+                                           DataDirCase{"bytes_256", 256, {}, Outcome::RefusedByOk},
+                                           DataDirCase{"bytes_255", 255, {}, Outcome::Accepted},
+                                           DataDirCase{"no_gbk_form", 0, QStringLiteral("照片😀"),
+                                                       Outcome::RefusedByFolderButton},
+                                           DataDirCase{"short_chinese", 0, QStringLiteral("照片"), Outcome::Accepted}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedUser, WithoutParamIniTheSettingsDialogOpensFirstAndDefaultsApply)
 {

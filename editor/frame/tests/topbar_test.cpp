@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,6 +59,28 @@ TEST(EditTopBar, NineButtonsSendTheirOwnNumber)
     EXPECT_EQ(bar.label()->geometry(), QRect(20, 6, 320, 30));
     bar.setProductName(QStringLiteral("相册"));
     EXPECT_EQ(bar.labelText(), QStringLiteral("正在编辑:相册"));
+}
+
+// The buttons keep their rectangles; every caption is shown whole inside its button, "最小化" in
+// its 30 pixels too.
+TEST(EditTopBar, EveryCaptionFitsInsideItsButton)
+{
+    QWidget parent;
+    CEditTopBar bar(&parent, 1920, {});
+    bar.setGeometry(0, 0, 1920, 40);
+    parent.show();
+    for (int id = CEditTopBar::kFirstButtonId; id < CEditTopBar::kFirstButtonId + CEditTopBar::kButtonCount; ++id) {
+        const QPushButton *b = bar.button(id);
+        ASSERT_NE(b, nullptr);
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const QFontMetrics fm(b->font());
+        EXPECT_LE(fm.horizontalAdvance(b->text()), contents.width()) << b->text().toStdString();
+        EXPECT_LE(fm.height(), contents.height()) << b->text().toStdString();
+    }
+    EXPECT_EQ(bar.button(1624)->geometry(), QRect(1920 - 125, 6, 30, 30));
 }
 
 class FrameTest : public ::testing::Test

@@ -1,5 +1,9 @@
 #include "browserpage.h"
 
+#include "prompter.h"
+
+#include <QWidget>
+
 BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent) {}
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -7,4 +11,21 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     Q_UNUSED(type);
     emit documentNavigation(url, isMainFrame);
     return true; // navigations are never cancelled: command links point into the same page
+}
+
+void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    Q_UNUSED(securityOrigin);
+    prompter().inform(dialogParent(), dialogCaption(), msg);
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    Q_UNUSED(securityOrigin);
+    return prompter().ask(dialogParent(), dialogCaption(), msg, Prompter::OkCancel, Prompter::Ok) == Prompter::Ok;
+}
+
+QWidget *BrowserPage::dialogParent() const
+{
+    return qobject_cast<QWidget *>(parent());
 }

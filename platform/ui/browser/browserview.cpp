@@ -6,39 +6,87 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 namespace {
-// Runs in the application world from document creation on, so the shop's own scripts cannot see
-// or disturb it. Links into the same document are reported at capture time (before any page
-// handler); the hashchange that such a click causes is not reported a second time.
+// Runs in the application world of every frame from document creation on, so the shop's own
+// scripts cannot see or disturb it.
+//
+// Clicks on links into the same document are seen at capture time, but reported only once the
+// page's own handlers had their say: a click the page cancels (return false, preventDefault, a
+// confirm() answered no) navigates nowhere and runs no command. The outcome is known either at the
+// hashchange the click causes or, for a link to the fragment already shown (which causes none),
+// when the click's task is over. Each report is made once.
+//
+// Only the top frame has the web channel; a frame hands its reports to the top frame, marked
+// with this view's token so that no other message is taken for one.
 const char kNavigationScript[] = R"JS(
 (function () {
     if (window.__lvNavigationHooked)
         return;
     window.__lvNavigationHooked = true;
+    var token = '%1';
+    var isTop = window === window.top;
     var bridge = null;
     var pending = [];
-    var clicked = null;
-    function send(href) {
+    function deliver(href) {
         if (bridge)
             bridge.navigate(href);
         else
             pending.push(href);
     }
+    function send(href) {
+        if (isTop)
+            deliver(href);
+        else
+            window.top.postMessage({ lvNavigation: token, href: href }, '*');
+    }
+    if (isTop) {
+        new QWebChannel(qt.webChannelTransport, function (channel) {
+            bridge = channel.objects.lvNavigation;
+            var queued = pending;
+            pending = [];
+            for (var i = 0; i < queued.length; ++i)
+                bridge.navigate(queued[i]);
+        });
+        window.addEventListener('message', function (ev) {
+            var d = ev.data;
+            if (!d || typeof d !== 'object' || d.lvNavigation !== token || typeof d.href !== 'string')
+                return;
+            ev.stopImmediatePropagation();
+            deliver(d.href);
+        }, true);
+    }
     function withoutFragment(u) {
         var i = u.indexOf('#');
         return i < 0 ? u : u.substring(0, i);
     }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        bridge = channel.objects.lvNavigation;
-        var queued = pending;
-        pending = [];
-        for (var i = 0; i < queued.length; ++i)
-            bridge.navigate(queued[i]);
-    });
+    // Whether a link opens in this frame (no target, or a target naming this frame).
+    function opensHere(link) {
+        var target = link.getAttribute('target');
+        if (target === null) {
+            var base = document.querySelector('base[target]');
+            target = base ? base.getAttribute('target') : '';
+        }
+        var t = target.toLowerCase();
+        return t === '' || t === '_self' || (t === '_top' && isTop) || (t === '_parent' && window.parent === window) ||
+            target === window.name;
+    }
+    var waiting = [];   // clicks on fragment links whose outcome is not known yet
+    var reported = null; // a click reported before its hashchange came
+    function settle(click) {
+        var i = waiting.indexOf(click);
+        if (i < 0)
+            return; // its hashchange came first
+        waiting.splice(i, 1);
+        if (click.ev.defaultPrevented)
+            return;
+        reported = click.href;
+        send(click.href);
+    }
     window.addEventListener('click', function (ev) {
         if (ev.button !== 0)
             return;
@@ -54,17 +102,27 @@ const char kNavigationScript[] = R"JS(
         if (!link || typeof link.href !== 'string')
             return;
         var href = link.href;
-        // Loads of another document are reported by the browser itself.
-        if (href.indexOf('#') < 0 || withoutFragment(href) !== withoutFragment(location.href))
+        // Loads of another document are reported by the browser itself; so is a fragment link
+        // opened in another frame (by that frame's hashchange).
+        if (href.indexOf('#') < 0 || withoutFragment(href) !== withoutFragment(location.href) || !opensHere(link))
             return;
-        clicked = href;
-        send(href);
+        var click = { ev: ev, href: href };
+        waiting.push(click);
+        setTimeout(function () { settle(click); }, 0);
     }, true);
     window.addEventListener('hashchange', function (ev) {
         var href = ev.newURL || location.href;
-        var wasClicked = clicked !== null && clicked === href;
-        clicked = null;
-        if (!wasClicked)
+        for (var i = 0; i < waiting.length; ++i) {
+            if (waiting[i].href === href) {
+                waiting.splice(i, 1);
+                reported = null;
+                send(href);
+                return;
+            }
+        }
+        var wasReported = reported !== null && reported === href;
+        reported = null;
+        if (!wasReported)
             send(href);
     });
 })();
@@ -81,19 +139,19 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
 
     QWebEngineScript script;
     script.setName(QStringLiteral("lvNavigation"));
-    script.setSourceCode(pageScriptSource());
+    // Frames mark their reports with a token only this view's script knows.
+    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16) +
+                          QString::number(QRandomGenerator::system()->generate64(), 16);
+    script.setSourceCode(pageScriptSource(token));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(false);
+    script.setRunsOnSubFrames(true);
     m_page->scripts().insert(script);
 
     setPage(m_page);
 
-    // Command links live in the main page; loads inside frames (often about:blank) are not announced.
-    connect(m_page, &BrowserPage::documentNavigation, this, [this](const QUrl &url, bool isMainFrame) {
-        if (isMainFrame)
-            announce(url);
-    });
+    // Command links may sit in any frame: the loads of frames are announced like the page's own.
+    connect(m_page, &BrowserPage::documentNavigation, this, [this](const QUrl &url, bool) { announce(url); });
     connect(m_bridge, &NavigationBridge::navigationRequested, this,
             [this](const QString &href) { announce(QUrl(href, QUrl::TolerantMode)); });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { emit navigationCompleted(url(), ok); });
@@ -131,12 +189,12 @@ void BrowserView::announce(const QUrl &url)
     emit navigationAboutToStart(url, addressText(url));
 }
 
-QString BrowserView::pageScriptSource()
+QString BrowserView::pageScriptSource(const QString &token)
 {
     QString source;
     QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (channelJs.open(QIODevice::ReadOnly))
         source = QString::fromUtf8(channelJs.readAll());
-    source += QString::fromUtf8(kNavigationScript);
+    source += QString::fromUtf8(kNavigationScript).arg(token);
     return source;
 }

@@ -2,9 +2,11 @@
 // The embedded browser. It announces "a navigation is about to start" once per navigation, with
 // the address about to be loaded, whatever started it:
 //  - a click on a link into the same document (the browser itself stays silent about those, and
-//    about a second click on the same fragment link) is reported by a script in the page;
+//    about a second click on the same fragment link) is reported by a script in the page, once the
+//    page's own handlers let it go on;
 //  - a document load is reported by the page before it starts;
 //  - a fragment set by the page's script is reported by the page's hashchange event.
+// All three hold for the frames and iframes of a page as for the page itself.
 // Navigations are never cancelled.
 #include <QString>
 #include <QUrl>
@@ -40,7 +42,7 @@ signals:
 
 private:
     void announce(const QUrl &url);
-    static QString pageScriptSource();
+    static QString pageScriptSource(const QString &token);
 
     BrowserPage *m_page = nullptr;
     QWebChannel *m_channel = nullptr;

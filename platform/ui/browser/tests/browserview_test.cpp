@@ -1,6 +1,8 @@
 // The embedded browser's "navigation about to start" reports, on real pages in a real browser.
 #include "browserview.h"
 
+#include "prompter.h"
+#include "scripteduser.h"
 #include "uiwait.h"
 
 #include <QDir>
@@ -8,10 +10,17 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 using uiwait::waitFor;
+
+// Reports one a line, for readable failures.
+std::string lines(const QStringList &addresses)
+{
+    return addresses.join(u'\n').toStdString();
+}
 
 // Records what the view reports while it lives.
 struct Reports
@@ -51,8 +60,44 @@ protected:
                   "<a id='inner' href='#cmd'><span id='innerspan'>inner</span></a><br>"
                   "<div id='big' style='position:absolute;left:0;top:200px;width:300px;height:100px'>"
                   "<a id='biglink' href='#systemset' style='display:block;width:300px;height:100px'>big</a></div>"
+                  // Links whose click the page itself may cancel.
+                  "<a id='retfalse' href='#about' onclick='return false'>return false</a><br>"
+                  "<a id='prevented' href='#localorder'>prevented</a><br>"
+                  "<a id='late' href='#localorder|late'>prevented by the window</a><br>"
+                  "<a id='confirm' href='#delhdata' onclick=\"return confirm('确定要清理吗?')\">confirm</a><br>"
+                  "<a id='stopped' href='#systemset|stopped' onclick='event.stopPropagation()'>stopped</a><br>"
+                  "<script>"
+                  "document.getElementById('prevented').addEventListener('click', function (e) {"
+                  "  e.preventDefault(); });"
+                  "window.addEventListener('click', function (e) {"
+                  "  if (e.target.id === 'late') e.preventDefault(); });"
+                  "</script>"
                   "</body></html>");
         writePage(QStringLiteral("other.html"), "<html><body><a id='back' href='page.html'>back</a></body></html>");
+        // Frames: an iframe page, and a frameset whose second frame holds that iframe page. The
+        // innermost page has three bands of 100 pixels: a command link, a link it cancels, and a
+        // button whose script sets the fragment.
+        writePage(QStringLiteral("inner.html"),
+                  "<html><head><meta charset='utf-8'></head><body style='margin:0'>"
+                  "<a href='#openframe|P02|R2|8|10|T02|台历|1000|calendar||' "
+                  "style='display:block;width:400px;height:100px'>open</a>"
+                  "<a href='#about' onclick='return false' style='display:block;width:400px;height:100px'>no</a>"
+                  "<button onclick=\"location.hash='delhdata'\" style='display:block;width:400px;height:100px'>"
+                  "script</button></body></html>");
+        writePage(QStringLiteral("framed.html"),
+                  "<html><body style='margin:0'><iframe src='inner.html' frameborder='0' scrolling='no' "
+                  "style='position:absolute;left:0;top:0;width:400px;height:300px;border:0'></iframe>"
+                  "</body></html>");
+        writePage(QStringLiteral("menu.html"),
+                  "<html><body style='margin:0'>"
+                  "<a href='#localorder' style='display:block;width:400px;height:100px'>menu</a>"
+                  "<a href='inner.html#about' target='content' style='display:block;width:400px;height:100px'>"
+                  "into the other frame</a></body></html>");
+        writePage(QStringLiteral("frameset.html"),
+                  "<html><frameset cols='400,*' border='0' frameborder='0' framespacing='0'>"
+                  "<frame name='menu' src='menu.html' scrolling='no' marginwidth='0' marginheight='0'>"
+                  "<frame name='content' src='framed.html' scrolling='no' marginwidth='0' marginheight='0'>"
+                  "</frameset></html>");
         s_view = new BrowserView;
         s_view->resize(800, 600);
         s_view->show();
@@ -73,12 +118,15 @@ protected:
     static QUrl pageUrl(const QString &name) { return QUrl::fromLocalFile(s_dir->filePath(name)); }
 
     // Loads the page and waits until the injected script is connected (a fragment set by script
-    // comes back as a report).
-    void loadPage()
+    // comes back as a report). A frameset reloads its frames when its own fragment changes, so
+    // there the load alone has to do (reports made before the script is connected are queued).
+    void loadPage(const QString &name = QStringLiteral("page.html"))
     {
         Reports loading(s_view);
-        s_view->Navigate(pageUrl(QStringLiteral("page.html")));
+        s_view->Navigate(pageUrl(name));
         ASSERT_TRUE(waitFor([&] { return !loading.loaded.isEmpty(); }));
+        if (name == QStringLiteral("frameset.html"))
+            return;
         Reports reports(s_view);
         s_view->page()->runJavaScript(QStringLiteral("location.hash = 'ready' + Date.now();"));
         ASSERT_TRUE(waitFor([&] { return reports.count() > 0; }));
@@ -87,6 +135,13 @@ protected:
     void click(const QString &id)
     {
         s_view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click();").arg(id));
+    }
+
+    // A real mouse click at a point of the view.
+    void clickAt(const QPoint &p)
+    {
+        QWidget *input = s_view->focusProxy() ? s_view->focusProxy() : s_view;
+        uiwait::click(input, p);
     }
 
     // Waits for `n` reports, then a little longer to see that no extra one follows.
@@ -173,11 +228,112 @@ TEST_F(BrowserViewTest, RealMouseClickOnLinkIsReported)
 {
     loadPage();
     Reports spy(s_view);
-    QWidget *input = s_view->focusProxy() ? s_view->focusProxy() : s_view;
-    uiwait::click(input, QPoint(100, 250));
+    clickAt(QPoint(100, 250));
     const QStringList got = collect(spy, 1);
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("#systemset")));
+}
+
+// Only a navigation that really happens is reported: the page's own handlers run first and may
+// cancel the click. A fragment set by script afterwards marks the end of each case.
+TEST_F(BrowserViewTest, ClickThePageCancelsIsNotReported)
+{
+    struct Case
+    {
+        const char *id;
+        std::optional<Prompter::Answer> confirm; // the answer to the page's confirm()
+        const char *reported;                    // the fragment reported, or nullptr
+    };
+    const Case cases[] = {
+        {"retfalse", {}, nullptr},
+        {"prevented", {}, nullptr},
+        {"late", {}, nullptr},
+        {"confirm", Prompter::Cancel, nullptr},
+        {"confirm", Prompter::Ok, "#delhdata"},
+        {"stopped", {}, "#systemset|stopped"},
+        {"cmd", {}, "#openframe|P01|R1|8|10|T01|相册|1001|album|big|"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ScopedUser user;
+        loadPage();
+        if (c.confirm)
+            user.prompter.queue(*c.confirm);
+        Reports spy(s_view);
+        click(QString::fromLatin1(c.id));
+        s_view->page()->runJavaScript(QStringLiteral("setTimeout(function () { location.hash = 'after'; }, 50);"));
+        const QStringList got = collect(spy, c.reported ? 2 : 1);
+        ASSERT_EQ(got.size(), c.reported ? 2 : 1) << got.join(u' ').toStdString();
+        if (c.reported) {
+            EXPECT_EQ(got.at(0), pageUrl(QStringLiteral("page.html")).toString() + QString::fromUtf8(c.reported));
+        }
+        EXPECT_TRUE(got.last().endsWith(QStringLiteral("#after"))) << got.last().toStdString();
+        if (c.confirm) {
+            ASSERT_EQ(user.prompter.asked.size(), 1);
+            EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("确定要清理吗?"));
+            EXPECT_EQ(user.prompter.asked[0].buttons, Prompter::OkCancel);
+        } else {
+            EXPECT_TRUE(user.prompter.asked.isEmpty());
+        }
+    }
+}
+
+// Links and scripts inside frames report like those of the page itself. `inner` is where the
+// innermost page sits in the view.
+struct FrameCase
+{
+    const char *name;
+    const char *page;
+    QPoint inner;
+};
+void PrintTo(const FrameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FramesTest : public BrowserViewTest, public ::testing::WithParamInterface<FrameCase>
+{
+};
+
+TEST_P(FramesTest, CommandsInsideFramesAreReported)
+{
+    Reports loads(s_view);
+    loadPage(QString::fromLatin1(GetParam().page));
+    // Every frame's document load is announced, the page's own first.
+    ASSERT_FALSE(loads.addresses.isEmpty());
+    EXPECT_TRUE(loads.addresses.first().endsWith(QString::fromLatin1(GetParam().page)));
+    EXPECT_TRUE(loads.addresses.contains(pageUrl(QStringLiteral("inner.html")).toString()))
+        << loads.addresses.join(u' ').toStdString();
+
+    const QString inner = pageUrl(QStringLiteral("inner.html")).toString();
+    const QPoint at = GetParam().inner;
+    Reports spy(s_view);
+    clickAt(at + QPoint(100, 50)); // the command link, twice
+    collect(spy, 1);
+    clickAt(at + QPoint(100, 50));
+    collect(spy, 2);
+    clickAt(at + QPoint(100, 150)); // cancelled by the frame's page
+    clickAt(at + QPoint(100, 250)); // the frame's script sets its fragment
+    const QStringList got = collect(spy, 3);
+    const QString open = inner + QStringLiteral("#openframe|P02|R2|8|10|T02|台历|1000|calendar||");
+    EXPECT_EQ(lines(got), lines({open, open, inner + QStringLiteral("#delhdata")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FramesTest,
+                         ::testing::Values(FrameCase{"iframe", "framed.html", QPoint(0, 0)},
+                                           FrameCase{"iframe_in_frameset", "frameset.html", QPoint(400, 0)}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(BrowserViewTest, LinksOfAFramesetsFrameAreReported)
+{
+    loadPage(QStringLiteral("frameset.html"));
+    Reports spy(s_view);
+    clickAt(QPoint(100, 50)); // a fragment link of the menu frame
+    collect(spy, 1);
+    clickAt(QPoint(100, 150)); // a link that loads a document into the other frame
+    const QStringList got = collect(spy, 2);
+    EXPECT_EQ(lines(got), lines({pageUrl(QStringLiteral("menu.html")).toString() + QStringLiteral("#localorder"),
+                                 pageUrl(QStringLiteral("inner.html")).toString() + QStringLiteral("#about")}));
 }
 
 TEST(BrowserViewAddress, FragmentIsDecodedAndKeepsItsBars)
