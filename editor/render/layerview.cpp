@@ -78,6 +78,12 @@ void CLayerView::setShift(const QPoint &shift)
     m_shift = QPoint(renderlimits::clampCoordinate(shift.x()), renderlimits::clampCoordinate(shift.y()));
 }
 
+void CLayerView::pan(int dx, int dy)
+{
+    m_shift = QPoint(renderlimits::clampCoordinate(qint64(m_shift.x()) + dx),
+                     renderlimits::clampCoordinate(qint64(m_shift.y()) + dy));
+}
+
 bool CLayerView::dressed() const
 {
     return m_record && m_record->reservation == 1 && m_record->resmodif == 1;

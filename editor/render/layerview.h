@@ -75,7 +75,7 @@ public:
     void turnRight();
     QPoint shift() const { return m_shift; }
     void setShift(const QPoint &shift);
-    void pan(int dx, int dy) { setShift(QPoint(m_shift.x() + qint64(dx), m_shift.y() + qint64(dy))); }
+    void pan(int dx, int dy);
     // What became of the photo when it was last prepared: Decoded when it is shown, NoFile when
     // the layer has none; otherwise why the frame stays empty (the window tells the customer).
     PhotoCache::Status photoStatus() const { return hasPhoto() ? m_photo.status() : PhotoCache::Status::NoFile; }
