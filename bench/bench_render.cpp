@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,29 +209,46 @@ std::string key(const char *what, int threads)
     return std::string(what) + "/" + std::to_string(threads);
 }
 
-void BM_ComposeCold(benchmark::State &state)
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Cold composition and, right before it in every round, the decoding of only the same photos at
+// the same scaled size with QImageReader, both in parallel on the same pool: rounds that alternate
+// see the same load of the machine, and the medians leave out the rounds that did not.
+void BM_ColdAgainstDecoding(benchmark::State &state)
 {
     page();
+    // the largest files first, as the composer orders its work: the reference schedules as well
+    auto requests = photoRequests();
+    std::stable_sort(requests.begin(), requests.end(), [](const auto &a, const auto &b) {
+        return QFileInfo(a.first).size() > QFileInfo(b.first).size();
+    });
     const int threads = threadsOf(state);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    timed(state, key("cold", threads), [] {
+    std::vector<double> cold, decode;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        const QList<QImage> images =
+            QtConcurrent::blockingMapped<QList<QImage>>(QThreadPool::globalInstance(), requests, readScaled);
+        benchmark::DoNotOptimize(images.size());
+        decode.push_back(seconds(t0));
+        t0 = std::chrono::steady_clock::now();
         CPageComposer c;
         c.load(&page().page, kCanvas, 1);
         c.compose();
         benchmark::DoNotOptimize(c.canvas().constBits());
-    });
-}
-
-void BM_DecodeOnlyParallel(benchmark::State &state)
-{
-    const auto requests = photoRequests();
-    const int threads = threadsOf(state);
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    timed(state, key("decode", threads), [&] {
-        const QList<QImage> images =
-            QtConcurrent::blockingMapped<QList<QImage>>(QThreadPool::globalInstance(), requests, readScaled);
-        benchmark::DoNotOptimize(images.size());
-    });
+        cold.push_back(seconds(t0));
+    }
+    g_seconds[key("cold", threads)] = median(cold);
+    g_seconds[key("decode", threads)] = median(decode);
+    state.counters["cold_ms"] = median(cold) * 1000;
+    state.counters["decode_ms"] = median(decode) * 1000;
+    state.counters["ratio"] = median(decode) > 0 ? median(cold) / median(decode) : 0;
 }
 
 void BM_DecodeOnlySequential(benchmark::State &state)
@@ -288,15 +306,14 @@ void BM_MoveOneLayer(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ComposeCold)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DecodeOnlyParallel)
+BENCHMARK(BM_ColdAgainstDecoding)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->Iterations(15);
 BENCHMARK(BM_DecodeOnlySequential)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DecodeOnePhotoScaled)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeOnePhotoFull)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -324,7 +341,8 @@ int main(int argc, char **argv)
         std::printf("  %5d x %-5d %6.1f MB %.2f bits per pixel, decoded at %d x %d\n", kPhotos[i].w, kPhotos[i].h,
                     QFileInfo(path).size() / 1e6, bpp, requests[i].second.width(), requests[i].second.height());
     }
-    std::printf("\n  threads | cold composition | decoding only the photos (QImageReader, parallel) | ratio (aim "
+    std::printf("\n  medians of rounds that alternate the two\n"
+                "  threads | cold composition | decoding only the photos (QImageReader, parallel) | ratio (aim "
                 "<= 1.3)\n");
     for (const int n : {2, 4, 8, QThread::idealThreadCount()}) {
         const double cold = ms(key("cold", n)), decode = ms(key("decode", n));
