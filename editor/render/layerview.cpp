@@ -14,7 +14,6 @@ namespace {
 constexpr QRgb kBlack = 0xff000000u;
 constexpr QRgb kWhite = 0xffffffffu;
 
-// Draws `src` (already at `size`, or scaled by the painter) with the centred-rotation convention.
 // A rectangle from a record or a window, with every coordinate within the range that
 // arithmetic on it survives.
 QRect saneRect(qint64 left, qint64 top, qint64 right, qint64 bottom)
@@ -24,6 +23,7 @@ QRect saneRect(qint64 left, qint64 top, qint64 right, qint64 bottom)
     return QRect(l, t, clampCoordinate(right) - l, clampCoordinate(bottom) - t);
 }
 
+// Draws `src` (already at `size`, or scaled by the painter) with the centred-rotation convention.
 void drawCentred(QImage &target, const QImage &src, const QSize &size, int angle, const QPoint &shift = QPoint())
 {
     if (src.isNull() || size.isEmpty() || target.isNull())
