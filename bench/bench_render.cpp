@@ -1,6 +1,8 @@
-// Page composition with 8 photo layers from 24-megapixel JPEGs on a 1000 x 800 canvas: cold (every
-// picture and photo decoded), warm (views kept), one layer moved; against only decoding the same
-// photos at the same scaled size with QImageReader, and against full-size decoding.
+// Page composition with 8 photo layers from camera-like JPEGs of mixed sizes (8 to 24 megapixels,
+// 2 to 4 bits per pixel) on a 1000 x 800 canvas: cold (every picture and photo decoded), warm
+// (views kept), one layer moved. Cold composition is measured on 2, 4, 8 and all threads against
+// decoding only the same photos at the same scaled size with QImageReader in parallel on the same
+// thread count, in the same run.
 #include "pagecomposer.h"
 #include "photocache.h"
 
@@ -10,50 +12,72 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kPhotos = 8;
-constexpr int kPhotoW = 6000, kPhotoH = 4000; // 24 megapixels
+struct PhotoSpec
+{
+    int w, h;
+    int grain; // noise amplitude: more grain, more bits per pixel
+};
+// phone and camera sizes, landscape and portrait
+const PhotoSpec kPhotos[] = {{6000, 4000, 12}, {4000, 6000, 14}, {5472, 3648, 16}, {4608, 3456, 12},
+                             {4032, 3024, 18}, {3024, 4032, 14}, {3264, 2448, 16}, {6000, 4000, 18}};
+constexpr int kPhotoCount = int(std::size(kPhotos));
 const QSize kCanvas(1000, 800);
 
-// Generated photos are kept between runs: encoding 8 large JPEGs takes a few seconds.
+// Generated photos are kept between runs: encoding them takes a few seconds.
 QString cacheDir()
 {
     static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-render-v2/";
+        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-render-v3/";
         QDir().mkpath(d);
         return d;
     }();
     return dir;
 }
 
-QString ensureImage(const QString &name, const QSize &size, int seed, const char *format = "JPG")
+// Gradients, soft scene structure and sensor grain, so the JPEG is as large as a camera's.
+QImage cameraLike(const QSize &size, int seed, int grain)
+{
+    QImage img(size, QImage::Format_RGB32);
+    quint32 noise = 2166136261u ^ quint32(seed * 7919);
+    const double fx1 = 0.002 + 0.001 * (seed % 3), fy1 = 0.003, fx2 = 0.011 + 0.002 * (seed % 5), fy2 = 0.007;
+    const int w = size.width(), h = size.height(), span = 2 * grain + 1;
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n1 = int((noise >> 24) % span) - grain, n2 = int(((noise >> 16) & 0xff) % span) - grain;
+            const double s = 40 * std::sin(x * fx1 + y * fy1 + seed) + 25 * std::sin(x * fx2) * std::cos(y * fy2);
+            const int r = int(x * 160 / w + 50 + s) + n1;
+            const int g = int(y * 150 / h + 60 + s * 0.8) + n2;
+            const int b = int((x + y) * 120 / (w + h) + 70 - s * 0.6) + (n1 + n2) / 2;
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return img;
+}
+
+QString ensurePhoto(const QString &name, const QSize &size, int seed, int grain)
 {
     const QString path = cacheDir() + name;
     if (QFileInfo::exists(path))
         return path;
-    QImage img(size, QImage::Format_RGB32);
-    quint32 noise = 2166136261u ^ quint32(seed);
-    for (int y = 0; y < size.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            noise = noise * 1664525u + 1013904223u; // photo-like detail so the decoder has real work
-            const int n = int(noise >> 29);         // grain of a few levels, as in a camera photo
-            line[x] = qRgb((x * 255 / size.width() + seed * 40 + n) & 0xff, (y * 255 / size.height() + n) & 0xff,
-                           ((x + y) / 16 + seed * 70 + n) & 0xff);
-        }
-    }
     const QString tmp = path + ".part";
-    img.save(tmp, format, 90);
+    cameraLike(size, seed, grain).save(tmp, "JPG", 92);
     QFile::rename(tmp, path);
     return path;
 }
@@ -85,9 +109,9 @@ struct Page
 
     Page()
     {
-        page.tpfile = ensureImage("01.jpg", {2000, 1600}, 99);
-        for (int i = 0; i < kPhotos; ++i)
-            photos << ensureImage(QString("photo%1.jpg").arg(i), {kPhotoW, kPhotoH}, i);
+        page.tpfile = ensurePhoto("01.jpg", {2000, 1600}, 99, 10);
+        for (int i = 0; i < kPhotoCount; ++i)
+            photos << ensurePhoto(QString("photo%1.jpg").arg(i), {kPhotos[i].w, kPhotos[i].h}, i, kPhotos[i].grain);
         const QString round = ensureMask("round.bmp", {400, 400}, true);
         const QString rect = ensureMask("roundrect.bmp", {500, 400}, false);
         const QString frames = cacheDir() + "frames/";
@@ -104,7 +128,7 @@ struct Page
             white.save(frames + "f1/f1_2.bmp");
         }
         // 8 photo layers in a 4 x 2 grid (template pixels: twice the screen), some turned
-        for (int i = 0; i < kPhotos; ++i) {
+        for (int i = 0; i < kPhotoCount; ++i) {
             auto l = std::make_unique<CLayerRecord>();
             const int col = i % 4, row = i / 4;
             l->oposrect = l->posrect = {60 + col * 480, 80 + row * 760, 60 + col * 480 + 440, 80 + row * 760 + 640};
@@ -133,15 +157,17 @@ Page &page()
     return p;
 }
 
-// The photo decodes a loaded page needs: path and drawn size of each layer.
+// The photo decodes a loaded page makes: path and decoded size of each layer's photo.
 QList<QPair<QString, QSize>> photoRequests()
 {
     static const QList<QPair<QString, QSize>> requests = [] {
         CPageComposer c;
         c.load(&page().page, kCanvas, 1);
         QList<QPair<QString, QSize>> out;
-        for (int i = 0; i < c.layerViewCount(); ++i)
-            out.append({c.layerView(i)->photoPath(), c.layerView(i)->drawnSize()});
+        for (int i = 0; i < c.layerViewCount(); ++i) {
+            const CLayerView *v = c.layerView(i);
+            out.append({v->photoPath(), PhotoCache::decodeSize(PhotoCache::imageSize(v->photoPath()), v->drawnSize())});
+        }
         return out;
     }();
     return requests;
@@ -161,7 +187,7 @@ double seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-template <typename F> void timed(benchmark::State &state, const char *name, F body)
+template <typename F> void timed(benchmark::State &state, const std::string &name, F body)
 {
     double total = 0;
     for (auto _ : state) {
@@ -172,24 +198,57 @@ template <typename F> void timed(benchmark::State &state, const char *name, F bo
     g_seconds[name] = total / double(state.iterations());
 }
 
-void BM_ComposeCold(benchmark::State &state)
+// Thread counts measured: 2, 4, 8 and all the machine has (0 stands for all).
+int threadsOf(const benchmark::State &state)
+{
+    return state.range(0) > 0 ? int(state.range(0)) : QThread::idealThreadCount();
+}
+
+std::string key(const char *what, int threads)
+{
+    return std::string(what) + "/" + std::to_string(threads);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Cold composition and, right before it in every round, the decoding of only the same photos at
+// the same scaled size with QImageReader, both in parallel on the same pool: rounds that alternate
+// see the same load of the machine, and the medians leave out the rounds that did not.
+void BM_ColdAgainstDecoding(benchmark::State &state)
 {
     page();
-    timed(state, "cold", [] {
+    // the largest files first, as the composer orders its work: the reference schedules as well
+    auto requests = photoRequests();
+    std::stable_sort(requests.begin(), requests.end(), [](const auto &a, const auto &b) {
+        return QFileInfo(a.first).size() > QFileInfo(b.first).size();
+    });
+    const int threads = threadsOf(state);
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    std::vector<double> cold, decode;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        const QList<QImage> images =
+            QtConcurrent::blockingMapped<QList<QImage>>(QThreadPool::globalInstance(), requests, readScaled);
+        benchmark::DoNotOptimize(images.size());
+        decode.push_back(seconds(t0));
+        t0 = std::chrono::steady_clock::now();
         CPageComposer c;
         c.load(&page().page, kCanvas, 1);
         c.compose();
         benchmark::DoNotOptimize(c.canvas().constBits());
-    });
-}
-
-void BM_DecodeOnlyParallel(benchmark::State &state)
-{
-    const auto requests = photoRequests();
-    timed(state, "decode_parallel", [&] {
-        const QList<QImage> images = QtConcurrent::blockingMapped(requests, readScaled);
-        benchmark::DoNotOptimize(images.size());
-    });
+        cold.push_back(seconds(t0));
+    }
+    g_seconds[key("cold", threads)] = median(cold);
+    g_seconds[key("decode", threads)] = median(decode);
+    state.counters["cold_ms"] = median(cold) * 1000;
+    state.counters["decode_ms"] = median(decode) * 1000;
+    state.counters["ratio"] = median(decode) > 0 ? median(cold) / median(decode) : 0;
 }
 
 void BM_DecodeOnlySequential(benchmark::State &state)
@@ -218,6 +277,7 @@ void BM_DecodeOnePhotoFull(benchmark::State &state)
 
 void BM_ComposeWarm(benchmark::State &state)
 {
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     CPageComposer c;
     c.load(&page().page, kCanvas, 1);
     c.compose();
@@ -229,6 +289,7 @@ void BM_ComposeWarm(benchmark::State &state)
 
 void BM_MoveOneLayer(benchmark::State &state)
 {
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     CPageComposer c;
     c.load(&page().page, kCanvas, 1);
     c.compose();
@@ -245,8 +306,14 @@ void BM_MoveOneLayer(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ComposeCold)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DecodeOnlyParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ColdAgainstDecoding)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
 BENCHMARK(BM_DecodeOnlySequential)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DecodeOnePhotoScaled)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeOnePhotoFull)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -265,13 +332,25 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    auto ms = [](const char *k) { return g_seconds.count(k) ? g_seconds[k] * 1000.0 : 0.0; };
-    std::printf("\n%d photo layers from %dx%d JPEGs on a %dx%d canvas, %d threads\n", kPhotos, kPhotoW, kPhotoH,
-                kCanvas.width(), kCanvas.height(), QThreadPool::globalInstance()->maxThreadCount());
-    if (ms("cold") > 0 && ms("decode_parallel") > 0)
-        std::printf("  cold composition %.1f ms; only decoding the photos at the shown size: %.1f ms in parallel, "
-                    "%.1f ms one after another; ratio %.2f (aim <= 1.3)\n",
-                    ms("cold"), ms("decode_parallel"), ms("decode_sequential"), ms("cold") / ms("decode_parallel"));
+    auto ms = [](const std::string &k) { return g_seconds.count(k) ? g_seconds[k] * 1000.0 : 0.0; };
+    std::printf("\n%d photo layers on a %dx%d canvas; the photos:\n", kPhotoCount, kCanvas.width(), kCanvas.height());
+    const auto requests = photoRequests();
+    for (int i = 0; i < kPhotoCount; ++i) {
+        const QString &path = page().photos[i];
+        const double bpp = QFileInfo(path).size() * 8.0 / (double(kPhotos[i].w) * kPhotos[i].h);
+        std::printf("  %5d x %-5d %6.1f MB %.2f bits per pixel, decoded at %d x %d\n", kPhotos[i].w, kPhotos[i].h,
+                    QFileInfo(path).size() / 1e6, bpp, requests[i].second.width(), requests[i].second.height());
+    }
+    std::printf("\n  medians of rounds that alternate the two\n"
+                "  threads | cold composition | decoding only the photos (QImageReader, parallel) | ratio (aim "
+                "<= 1.3)\n");
+    for (const int n : {2, 4, 8, QThread::idealThreadCount()}) {
+        const double cold = ms(key("cold", n)), decode = ms(key("decode", n));
+        if (cold > 0 && decode > 0)
+            std::printf("  %7d | %13.1f ms | %46.1f ms | %.2f\n", n, cold, decode, cold / decode);
+    }
+    if (ms("decode_sequential") > 0)
+        std::printf("  decoding the photos one after another: %.1f ms\n", ms("decode_sequential"));
     if (ms("one_full") > 0 && ms("one_scaled") > 0)
         std::printf("  one photo: scaled decode %.1f ms, full-size decode %.1f ms; full / scaled %.1f\n",
                     ms("one_scaled"), ms("one_full"), ms("one_full") / ms("one_scaled"));

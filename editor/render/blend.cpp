@@ -103,17 +103,22 @@ void darken(QImage &img, const QRect &area)
 
 void multiply(QImage &img, const QRect &area, const QImage &shading)
 {
+    multiply(img, area, shading, area.topLeft());
+}
+
+void multiply(QImage &img, const QRect &area, const QImage &shading, const QPoint &origin)
+{
     if (img.isNull() || shading.isNull())
         return;
     if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
         img = img.convertToFormat(QImage::Format_RGB32);
     const QImage cs = toRgb32(shading);
-    const QRect r = area.intersected(img.rect()).intersected(QRect(area.topLeft(), cs.size()));
+    const QRect r = area.intersected(img.rect()).intersected(QRect(origin, cs.size()));
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb *p = reinterpret_cast<QRgb *>(img.scanLine(y));
-        const QRgb *s = reinterpret_cast<const QRgb *>(cs.constScanLine(y - area.top()));
+        const QRgb *s = reinterpret_cast<const QRgb *>(cs.constScanLine(y - origin.y()));
         for (int x = r.left(); x <= r.right(); ++x) {
-            const quint32 m = s[x - area.left()] & 0xff;
+            const quint32 m = s[x - origin.x()] & 0xff;
             if (m == 255)
                 continue;
             const QRgb c = p[x];

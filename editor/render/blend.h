@@ -23,4 +23,6 @@ void darken(QImage &img, const QRect &area);
 // Every channel of the rectangle times the shading value m / 256; m = 255 keeps, m = 0 is black.
 // `shading` is placed with its top-left at area.topLeft().
 void multiply(QImage &img, const QRect &area, const QImage &shading);
+// The same with `shading` placed at `origin`; only the pixels inside `area` are touched.
+void multiply(QImage &img, const QRect &area, const QImage &shading, const QPoint &origin);
 } // namespace blend

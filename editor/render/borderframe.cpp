@@ -2,9 +2,12 @@
 
 #include "blend.h"
 #include "photocache.h"
+#include "renderlimits.h"
 
 #include <QPainter>
 #include <QTransform>
+
+#include <algorithm>
 
 QString BorderFrame::tileFolder(const QString &purlpathname, const QString &purlid)
 {
@@ -19,7 +22,9 @@ QSize BorderFrame::scaledSize(const QImage &img, double sx, double sy)
 {
     if (img.isNull())
         return QSize();
-    return QSize(int(img.width() * sx + 0.5), int(img.height() * sy + 0.5));
+    const double limit = renderlimits::kMaxCoordinate;
+    return QSize(int(renderlimits::clampFinite(img.width() * sx + 0.5, limit)),
+                 int(renderlimits::clampFinite(img.height() * sy + 0.5, limit)));
 }
 
 bool BorderFrame::load(const QString &purlpathname, const QString &purlid, double scaleX, double scaleY)
@@ -39,18 +44,27 @@ bool BorderFrame::load(const QString &purlpathname, const QString &purlid, doubl
 void BorderFrame::setTiles(const QImage &corner, const QImage &edge, const QImage &outlineCorner,
                            const QImage &outlineEdge, const QImage &innerCorner, double scaleX, double scaleY)
 {
-    m_corner = corner;
-    m_edge = edge;
-    m_outlineCorner = outlineCorner;
-    m_outlineEdge = outlineEdge;
-    m_innerCorner = innerCorner;
-    m_cornerSize = scaledSize(corner, scaleX, scaleY);
-    m_edgeSize = scaledSize(edge, scaleX, scaleY);
-    m_outlineCornerSize = scaledSize(outlineCorner, scaleX, scaleY);
-    m_outlineEdgeSize = scaledSize(outlineEdge, scaleX, scaleY);
-    m_innerCornerSize = scaledSize(innerCorner, scaleX, scaleY);
-    m_tx = edge.isNull() ? 0 : int(edge.width() * scaleX + 0.5);
-    m_ty = edge.isNull() ? 0 : int(edge.width() * scaleY + 0.5);
+    // a tile whose scaled copy would be larger than a screen image is left out, as a missing one
+    // (the corner rule draws it two rows higher)
+    auto usable = [](const QImage &tile, double sx, double sy) {
+        const QSize s = scaledSize(tile, sx, sy);
+        return renderlimits::imageSizeAllowed(QSize(std::max(s.width(), 1), std::max(s.height(), 1) + 2)) ? tile
+                                                                                                          : QImage();
+    };
+    m_corner = usable(corner, scaleX, scaleY);
+    m_edge = usable(edge, scaleX, scaleY);
+    m_outlineCorner = usable(outlineCorner, scaleX, scaleY);
+    m_outlineEdge = usable(outlineEdge, scaleX, scaleY);
+    m_innerCorner = usable(innerCorner, scaleX, scaleY);
+    m_cornerSize = scaledSize(m_corner, scaleX, scaleY);
+    m_edgeSize = scaledSize(m_edge, scaleX, scaleY);
+    m_outlineCornerSize = scaledSize(m_outlineCorner, scaleX, scaleY);
+    m_outlineEdgeSize = scaledSize(m_outlineEdge, scaleX, scaleY);
+    m_innerCornerSize = scaledSize(m_innerCorner, scaleX, scaleY);
+    m_tx = m_edge.isNull() ? 0 : m_edgeSize.width();
+    m_ty = m_edge.isNull()
+               ? 0
+               : int(renderlimits::clampFinite(m_edge.width() * scaleY + 0.5, renderlimits::kMaxCoordinate));
 }
 
 void BorderFrame::clear()

@@ -1,12 +1,21 @@
 #include "layerrules.h"
 
 #include "layerkinds.h"
+#include "renderlimits.h"
 
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 
 namespace layerrules {
+
+namespace {
+// A size or position computed from outside values, truncated and kept within the coordinate range.
+int saturated(double v)
+{
+    return int(renderlimits::clampFinite(v, renderlimits::kMaxCoordinate));
+}
+} // namespace
 
 QSize coverFit(const QSize &photo, const QSize &target)
 {
@@ -15,13 +24,14 @@ QSize coverFit(const QSize &photo, const QSize &target)
     const float rw = float(double(photo.width()) / double(target.width()));
     const float rh = float(double(photo.height()) / double(target.height()));
     if (rw <= rh)
-        return QSize(target.width(), int(double(photo.height()) / double(rw)));
-    return QSize(int(double(photo.width()) / double(rh)), target.height());
+        return QSize(target.width(), saturated(double(photo.height()) / double(rw)));
+    return QSize(saturated(double(photo.width()) / double(rh)), target.height());
 }
 
 QSize zoomedSize(const QSize &fitted, float zoom)
 {
-    return QSize(int(double(fitted.width()) * double(zoom) + 0.5), int(double(fitted.height()) * double(zoom) + 0.5));
+    return QSize(saturated(double(fitted.width()) * double(zoom) + 0.5),
+                 saturated(double(fitted.height()) * double(zoom) + 0.5));
 }
 
 float zoomIn(float zoom)
@@ -126,20 +136,20 @@ QRect pictureAspect(const QRect &box, const QSize &picture)
 {
     if (picture.width() <= 0 || picture.height() <= 0)
         return box;
-    const int h = int(double(box.width()) * picture.height() / picture.width() + 0.5);
+    const int h = saturated(double(box.width()) * picture.height() / picture.width() + 0.5);
     return QRect(box.left(), box.top(), box.width(), h);
 }
 
 QRect newPhotoLayerBox(const QPoint &topLeft, double scaleX, double scaleY, const QSize &photo)
 {
-    int w = int(300 * scaleX + 0.5);
-    int h = int(300 * scaleY + 0.5);
+    int w = saturated(300 * scaleX + 0.5);
+    int h = saturated(300 * scaleY + 0.5);
     if (photo.width() > 0 && photo.height() > 0 && w > 0 && h > 0) {
         const double r = double(photo.width()) / photo.height();
         if (double(w) / h < r)
-            h = int(w / r);
+            h = saturated(w / r);
         else
-            w = int(h * r);
+            w = saturated(h * r);
     }
     return QRect(topLeft, QSize(w, h));
 }

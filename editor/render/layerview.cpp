@@ -2,6 +2,7 @@
 
 #include "blend.h"
 #include "layerrules.h"
+#include "renderlimits.h"
 #include "textlayout.h"
 
 #include <QPainter>
@@ -12,6 +13,15 @@ using namespace layerrules;
 namespace {
 constexpr QRgb kBlack = 0xff000000u;
 constexpr QRgb kWhite = 0xffffffffu;
+
+// A rectangle from a record or a window, with every coordinate within the range that
+// arithmetic on it survives.
+QRect saneRect(qint64 left, qint64 top, qint64 right, qint64 bottom)
+{
+    using renderlimits::clampCoordinate;
+    const int l = clampCoordinate(left), t = clampCoordinate(top);
+    return QRect(l, t, clampCoordinate(right) - l, clampCoordinate(bottom) - t);
+}
 
 // Draws `src` (already at `size`, or scaled by the painter) with the centred-rotation convention.
 void drawCentred(QImage &target, const QImage &src, const QSize &size, int angle, const QPoint &shift = QPoint())
@@ -40,18 +50,38 @@ CLayerView::CLayerView(CLayerRecord *record, const DisplayScale &scale) : m_reco
     m_purlid = record->purlid;
     m_purlpathname = record->purlpathname;
     m_bkfile = record->bkfile;
-    m_zoom = (std::isfinite(record->zoomrate) && record->zoomrate > 0.0f) ? record->zoomrate : 1.0f;
+    m_zoom = (std::isfinite(record->zoomrate) && record->zoomrate > 0.0f)
+                 ? std::clamp(record->zoomrate, renderlimits::kMinZoom, renderlimits::kMaxZoom)
+                 : 1.0f;
     m_state = stateFromAngle(record->photoangle);
     m_photoAngle = stateAngle(m_state);
-    m_shift = QPoint(coords::toView(record->offsetx, scale.x), coords::toView(record->offsety, scale.y));
-    setGeometry(coords::toView(record->oposrect, scale).toQRect(), record->anglenum);
+    setShift(QPoint(coords::toView(record->offsetx, scale.x), coords::toView(record->offsety, scale.y)));
+    const PixRect r = coords::toView(record->oposrect, scale);
+    setGeometry(saneRect(r.left, r.top, r.right, r.bottom), record->anglenum);
 }
 
 void CLayerView::setGeometry(const QRect &box, int angle)
 {
-    m_box = box;
-    m_angle = angle;
-    m_bounding = layerrules::boundingRect(box, angle);
+    m_box = saneRect(box.left(), box.top(), qint64(box.left()) + box.width(), qint64(box.top()) + box.height());
+    // the same turn modulo 360; only absurd angles are reduced, so a record's angle comes back as it was
+    m_angle = (angle > 3600 || angle < -3600) ? angle % 360 : angle;
+    m_bounding = layerrules::boundingRect(m_box, m_angle);
+}
+
+bool CLayerView::drawable() const
+{
+    return m_box.width() > 0 && m_box.height() > 0 && renderlimits::imageSizeAllowed(m_bounding.size());
+}
+
+void CLayerView::setShift(const QPoint &shift)
+{
+    m_shift = QPoint(renderlimits::clampCoordinate(shift.x()), renderlimits::clampCoordinate(shift.y()));
+}
+
+void CLayerView::pan(int dx, int dy)
+{
+    m_shift = QPoint(renderlimits::clampCoordinate(qint64(m_shift.x()) + dx),
+                     renderlimits::clampCoordinate(qint64(m_shift.y()) + dy));
 }
 
 bool CLayerView::dressed() const
@@ -341,28 +371,13 @@ void CLayerView::render(QImage &canvas)
     redraw(canvas);
 }
 
-void CLayerView::redraw(QImage &canvas)
+const QImage &CLayerView::drawOver(const QImage &background)
 {
-    if (canvas.isNull())
-        return;
-    QPainter p(&canvas);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (m_hasBackground)
-        p.drawImage(m_backgroundRect.topLeft(), m_background);
-    if (m_bounding.width() <= 0 || m_bounding.height() <= 0 || m_box.width() <= 0 || m_box.height() <= 0) {
-        // QImage::copy() of a 0 x 0 rectangle is the whole canvas: keep nothing for a box of no size
-        forgetBackground();
-        m_result = QImage();
-        return;
-    }
-    m_backgroundRect = m_bounding;
-    m_background = canvas.copy(m_bounding);
-    m_hasBackground = true;
     if (!m_picturesLoaded)
         loadPictures();
     preparePhoto();
 
-    const QImage bg = blend::toRgb32(m_background);
+    const QImage bg = blend::toRgb32(background);
     QImage content = buildContent(bg);
     if (m_kind == LAYER_STAMP || m_kind == LAYER_BLACKSTAMP || m_kind == LAYER_ARTFRAME) {
         m_result = content;
@@ -372,7 +387,53 @@ void CLayerView::redraw(QImage &canvas)
     }
     if (m_kind != LAYER_STAMP && m_kind != LAYER_BLACKSTAMP && !hasPhoto())
         drawHint(m_result);
-    p.drawImage(m_bounding.topLeft(), m_result);
+    return m_result;
+}
+
+void CLayerView::redraw(QImage &canvas)
+{
+    if (canvas.isNull())
+        return;
+    QPainter p(&canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (m_hasBackground)
+        p.drawImage(m_backgroundRect.topLeft(), m_background);
+    m_drawnRect = QRect();
+    if (!drawable()) {
+        // QImage::copy() of a 0 x 0 rectangle is the whole canvas: keep nothing for a box of no size
+        forgetBackground();
+        m_result = QImage();
+        return;
+    }
+    m_backgroundRect = m_bounding;
+    m_background = canvas.copy(m_bounding);
+    m_hasBackground = true;
+    p.drawImage(m_bounding.topLeft(), drawOver(m_background));
+    m_drawnRect = m_bounding;
+}
+
+void CLayerView::drawWithin(QImage &canvas, const QRect &area, bool keepBackground)
+{
+    if (keepBackground)
+        forgetBackground();
+    m_drawnRect = QRect();
+    if (canvas.isNull() || !drawable()) {
+        m_result = QImage();
+        return;
+    }
+    m_drawnRect = m_bounding;
+    if (!m_bounding.intersects(area))
+        return;
+    const QImage under = canvas.copy(m_bounding);
+    if (keepBackground) {
+        m_background = under;
+        m_backgroundRect = m_bounding;
+        m_hasBackground = true;
+    }
+    QPainter p(&canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRect(area);
+    p.drawImage(m_bounding.topLeft(), drawOver(under));
 }
 
 LayerViewValues CLayerView::values() const

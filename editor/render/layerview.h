@@ -5,7 +5,8 @@
 // Geometry is in screen pixels: the unrotated box and its angle (normally the placement box's),
 // the bounding rectangle around the turned box, the photo shift. Every working image is sized to
 // the bounding rectangle, and the canvas under it is kept (the background copy) so a changed
-// layer is redrawn alone.
+// layer is redrawn alone. A layer whose bounding rectangle is larger than renderlimits allows is
+// not drawn (it has no size worth showing, and its working images would not fit in memory).
 #include "borderframe.h"
 #include "coords.h"
 #include "layerrecord.h"
@@ -35,6 +36,8 @@ public:
     QRect box() const { return m_box; }
     int angle() const { return m_angle; }
     QRect boundingRect() const { return m_bounding; }
+    // The box has a size and its working images are within renderlimits.
+    bool drawable() const;
 
     // --- pictures ---
     // The picture, its companions (only for dressed layers) and, for kind 1, the border frame tiles.
@@ -71,8 +74,11 @@ public:
     void turnLeft();
     void turnRight();
     QPoint shift() const { return m_shift; }
-    void setShift(const QPoint &shift) { m_shift = shift; }
-    void pan(int dx, int dy) { m_shift += QPoint(dx, dy); }
+    void setShift(const QPoint &shift);
+    void pan(int dx, int dy);
+    // What became of the photo when it was last prepared: Decoded when it is shown, NoFile when
+    // the layer has none; otherwise why the frame stays empty (the window tells the customer).
+    PhotoCache::Status photoStatus() const { return hasPhoto() ? m_photo.status() : PhotoCache::Status::NoFile; }
 
     // --- drawing ---
     // Draws the layer on a freshly built canvas: the canvas under the layer is saved first.
@@ -80,10 +86,17 @@ public:
     // Draws the layer again after a change: the saved canvas is put back at the previous
     // bounding rectangle first, so nothing else needs redrawing.
     void redraw(QImage &canvas);
+    // Draws the layer over `canvas` inside `area` only, taking what lies under it from the canvas
+    // as it is: correct inside `area` when the canvas there holds everything drawn before this
+    // layer (every blend is per pixel). With `keepBackground` the canvas under the layer is saved
+    // as for redraw(); `area` must then hold the whole bounding rectangle on the canvas.
+    void drawWithin(QImage &canvas, const QRect &area, bool keepBackground);
     // Drops the saved canvas (the canvas was rebuilt without this layer).
     void forgetBackground();
     // The image last drawn at boundingRect().
     const QImage &resultImage() const { return m_result; }
+    // Where the layer was last drawn on the canvas; empty when it was not.
+    QRect drawnRect() const { return m_drawnRect; }
 
     // The values the copy-back step takes into the record.
     LayerViewValues values() const;
@@ -95,6 +108,8 @@ public:
 private:
     void refit();
     QImage buildContent(const QImage &background);
+    // The layer's result over the canvas under its bounding rectangle.
+    const QImage &drawOver(const QImage &background);
     QImage photoImage(int angle, QRgb fill) const;
     QImage rotatedPicture(const QImage &picture, QRgb fill, bool opaque) const;
     const QImage &shapeMask();
@@ -140,4 +155,5 @@ private:
     QRect m_backgroundRect;
     bool m_hasBackground = false;
     QImage m_result;
+    QRect m_drawnRect;
 };

@@ -2,13 +2,59 @@
 
 #include "blend.h"
 #include "photocache.h"
+#include "renderlimits.h"
 #include "spreaddecor.h"
 
-#include <QFuture>
-#include <QImageReader>
+#include <QFileInfo>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+// One piece of decoding work of a page; the size of its files stands for its cost.
+struct DecodeJob
+{
+    qint64 bytes = 0;
+    std::function<void()> run;
+};
+
+qint64 fileBytes(const QString &path)
+{
+    return path.isEmpty() ? 0 : QFileInfo(path).size();
+}
+
+// A layer's pictures and photo: what its prepare() reads.
+qint64 layerBytes(const CLayerView *v)
+{
+    return fileBytes(v->photoPath()) + fileBytes(v->picturePath());
+}
+
+// Runs every job on the global pool in one map, the largest first, so that no thread is left
+// with a large photo after the others have finished.
+void runAll(QList<DecodeJob> jobs)
+{
+    if (jobs.size() <= 1) {
+        for (const DecodeJob &j : jobs)
+            j.run();
+        return;
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const DecodeJob &a, const DecodeJob &b) { return a.bytes > b.bytes; });
+    QtConcurrent::blockingMap(QThreadPool::globalInstance(), jobs, [](const DecodeJob &j) { j.run(); });
+}
+
+QList<DecodeJob> layerJobs(const QList<CLayerView *> &layers)
+{
+    QList<DecodeJob> jobs;
+    for (CLayerView *v : layers)
+        if (v)
+            jobs.append({layerBytes(v), [v] { v->prepare(); }});
+    return jobs;
+}
+} // namespace
 
 QRgb CPageComposer::placeholderColor(int pageIndex)
 {
@@ -27,6 +73,8 @@ DisplayScale CPageComposer::scaleFor(const QSize &picture, const QSize &canvas)
 
 QImage CPageComposer::backgroundImage(const CPageRecord &page, const QSize &size, int pageIndex, DisplayScale *scale)
 {
+    if (!renderlimits::imageSizeAllowed(size))
+        return QImage();
     QSize picture;
     QImage img;
     if (!page.tpfile.isEmpty()) {
@@ -45,6 +93,8 @@ QImage CPageComposer::backgroundImage(const CPageRecord &page, const QSize &size
 
 QImage CPageComposer::backgroundRecordImage(const CLayerRecord &record, const QSize &size)
 {
+    if (!renderlimits::imageSizeAllowed(size))
+        return QImage();
     const QString path = record.bkfile.isEmpty() ? record.maskfile : record.bkfile;
     QImage img = PhotoCache::decodeScaled(path, size);
     if (img.isNull())
@@ -72,22 +122,15 @@ QList<int> CPageComposer::drawOrder(const QList<CLayerView *> &layers, bool hide
 
 void CPageComposer::prepare(const QList<CLayerView *> &layers)
 {
-    QList<CLayerView *> work;
-    for (CLayerView *v : layers)
-        if (v)
-            work.append(v);
-    if (work.size() <= 1) {
-        for (CLayerView *v : work)
-            v->prepare();
-        return;
-    }
-    QtConcurrent::blockingMap(work, [](CLayerView *v) { v->prepare(); });
+    runAll(layerJobs(layers));
 }
 
 void CPageComposer::compose(QImage &canvas, const QImage &base, const QList<CLayerView *> &layers,
                             const QList<CTextView *> &texts, bool hideFixed, const SpreadDecoration *spread)
 {
     canvas = blend::toRgb32(base).copy();
+    if (canvas.isNull())
+        return;
     for (CLayerView *v : layers)
         if (v)
             v->forgetBackground();
@@ -116,31 +159,47 @@ void CPageComposer::load(CPageRecord *page, const QSize &size, int pageIndex)
     m_layers.clear();
     m_texts.clear();
     m_canvas = QImage();
-    if (!page) {
-        m_background = QImage();
+    m_background = QImage();
+    if (!page || !renderlimits::imageSizeAllowed(size))
         return;
-    }
-    // the background decodes beside the photos
+    // the display scales come from the picture's header; the views need them before decoding
     QSize picture = page->tpfile.isEmpty() ? QSize() : PhotoCache::imageSize(page->tpfile);
     if (!picture.isValid())
         picture = placeholderSize();
     m_scale = scaleFor(picture, size);
-    QFuture<QImage> bg = QtConcurrent::run([page, size, pageIndex] { return backgroundImage(*page, size, pageIndex); });
-    QFuture<QImage> replaced;
+    auto buildViews = [&] {
+        m_layers.clear();
+        m_texts.clear();
+        for (const auto &l : page->layers)
+            m_layers.push_back(std::make_unique<CLayerView>(l.get(), m_scale));
+        for (const auto &t : page->texts)
+            m_texts.push_back(std::make_unique<CTextView>(t.get(), m_scale));
+    };
+    buildViews();
+
+    // one pass over everything the page decodes: background, replaced background, layers
+    QList<DecodeJob> jobs = layerJobs(layerViews());
+    DisplayScale drawnScale;
+    jobs.append(
+        {fileBytes(page->tpfile), [&] { m_background = backgroundImage(*page, size, pageIndex, &drawnScale); }});
     const bool needReplaced =
         page->background && (page->backgroundImage.isNull() || page->backgroundImage.size() != size);
+    QImage replaced;
     if (needReplaced) {
         const CLayerRecord *record = page->background.get();
-        replaced = QtConcurrent::run([record, size] { return backgroundRecordImage(*record, size); });
+        const QString path = record->bkfile.isEmpty() ? record->maskfile : record->bkfile;
+        jobs.append({fileBytes(path), [&, record] { replaced = backgroundRecordImage(*record, size); }});
     }
-    for (const auto &l : page->layers)
-        m_layers.push_back(std::make_unique<CLayerView>(l.get(), m_scale));
-    for (const auto &t : page->texts)
-        m_texts.push_back(std::make_unique<CTextView>(t.get(), m_scale));
-    prepare(layerViews());
-    m_background = bg.result();
+    runAll(std::move(jobs));
     if (needReplaced)
-        page->backgroundImage = replaced.result();
+        page->backgroundImage = replaced;
+    if (drawnScale.x != m_scale.x || drawnScale.y != m_scale.y) {
+        // the picture's header was readable but its data not: the page is drawn on the
+        // placeholder, with its scales
+        m_scale = drawnScale;
+        buildViews();
+        prepare(layerViews());
+    }
 }
 
 const QImage &CPageComposer::base() const
@@ -163,7 +222,43 @@ void CPageComposer::redrawLayer(int index)
     CLayerView *view = m_layers[size_t(index)].get();
     if (m_page && m_page->background && view->isFixed())
         return; // hidden while the page has a replaced background
-    view->redraw(m_canvas);
+    const QRect page = m_canvas.rect();
+    const QRect before = view->drawnRect() & page;
+    const QRect now = view->drawable() ? view->boundingRect() & page : QRect();
+    // one area when the two overlap (a drag step), else each on its own
+    if (before.intersects(now)) {
+        recompose(before | now, view);
+    } else {
+        if (!before.isEmpty())
+            recompose(before, view);
+        if (!now.isEmpty())
+            recompose(now, view);
+    }
+    if (now.isEmpty())
+        view->drawWithin(m_canvas, QRect(), true); // off the page or not drawable: only its state follows
+}
+
+void CPageComposer::recompose(const QRect &area, CLayerView *moved)
+{
+    {
+        QPainter p(&m_canvas);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(area.topLeft(), blend::toRgb32(base()), area);
+    }
+    const bool hideFixed = m_page && m_page->background;
+    const QList<CLayerView *> layers = layerViews();
+    for (int i : drawOrder(layers, hideFixed)) {
+        CLayerView *v = layers.at(i);
+        // the moved layer keeps the canvas under it when its whole rectangle is in this area
+        const QRect onPage = v->boundingRect() & m_canvas.rect();
+        const bool own = v == moved && !onPage.isEmpty() && area.contains(onPage);
+        if (own || onPage.intersects(area))
+            v->drawWithin(m_canvas, area, own);
+    }
+    for (int i = int(m_texts.size()) - 1; i >= 0; --i)
+        m_texts[size_t(i)]->draw(m_canvas, area);
+    if (m_hasSpread)
+        spreaddecor::decorate(m_canvas, m_spread.band, m_spread.leftPage, m_spread.shading, area);
 }
 
 QList<CLayerView *> CPageComposer::layerViews() const

@@ -3,7 +3,8 @@
 // the layers in their three draw groups, then the text items, then the spread decoration.
 //
 // The static functions work on views that a window holds; a CPageComposer object holds the
-// views of one page itself (page previews, tests, benchmarks).
+// views of one page itself (page previews, tests, benchmarks). A canvas larger than renderlimits'
+// screen images is not composed (its images are null).
 #include "coords.h"
 #include "layerview.h"
 #include "pagerecord.h"
@@ -36,6 +37,7 @@ public:
     static DisplayScale scaleFor(const QSize &picture, const QSize &canvas);
     // The page's background picture (`tpfile`) decoded straight at `size`, or the placeholder;
     // `scale` receives the display scales. A picture that cannot be read gives the placeholder.
+    // Null for a size beyond renderlimits.
     static QImage backgroundImage(const CPageRecord &page, const QSize &size, int pageIndex,
                                   DisplayScale *scale = nullptr);
     // A replaced background: the record's picture (`bkfile`, else `maskfile`) stretched over `size`;
@@ -45,7 +47,7 @@ public:
     // kind 2 layers, each group from the last index to index 0. Fixed layers are left out while
     // `hideFixed` (the page holds a background record).
     static QList<int> drawOrder(const QList<CLayerView *> &layers, bool hideFixed);
-    // Loads the pictures and decodes the photos of the views in parallel.
+    // Loads the pictures and decodes the photos of the views in parallel, on the global thread pool.
     static void prepare(const QList<CLayerView *> &layers);
     // Full composition onto `canvas`: `base` copied in, every layer in drawing order, the texts
     // from the last index to 0, then the decoration when given.
@@ -62,7 +64,8 @@ public:
     CPageComposer &operator=(const CPageComposer &) = delete;
 
     // Builds the background, the display scales and one view per layer and text of the page, and
-    // decodes pictures, photos and the background in parallel. The page must outlive the composer.
+    // decodes pictures, photos and the background in one parallel pass over everything the page
+    // decodes, the largest files first. The page must outlive the composer.
     void load(CPageRecord *page, const QSize &size, int pageIndex);
     void setSpread(const SpreadDecoration &spread)
     {
@@ -72,8 +75,9 @@ public:
     void clearSpread() { m_hasSpread = false; }
     // Recomposes the whole canvas.
     void compose();
-    // Draws one changed layer again over its saved background (no other layer is drawn); a fixed
-    // layer stays hidden while the page has a replaced background.
+    // Draws one changed layer again: the canvas where it was and where it is now is composed afresh
+    // from the base, with every layer, text and decoration there, so it equals a full compose. A
+    // fixed layer stays hidden while the page has a replaced background.
     void redrawLayer(int index);
 
     CPageRecord *page() const { return m_page; }
@@ -91,6 +95,9 @@ public:
     const QImage &base() const;
 
 private:
+    // Composes `area` of the canvas again; `moved` keeps the canvas under it for its own redraws.
+    void recompose(const QRect &area, CLayerView *moved);
+
     CPageRecord *m_page = nullptr;
     DisplayScale m_scale;
     QImage m_background;

@@ -1,17 +1,77 @@
 #include "photocache.h"
 
+#include "renderlimits.h"
+
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
-QSize PhotoCache::imageSize(const QString &path)
+#include <algorithm>
+#include <memory>
+
+using Status = PhotoCache::Status;
+
+namespace {
+
+struct Kind
 {
-    if (path.isEmpty())
-        return QSize();
-    QImageReader reader(path);
-    return reader.size();
+    int maxSide;
+    qint64 maxPixels;
+    qint64 maxFileBytes;
+    int allocationMB;
+};
+constexpr Kind kPhoto{renderlimits::kMaxPhotoSide, renderlimits::kMaxPhotoPixels, renderlimits::kMaxPhotoFileBytes,
+                      renderlimits::kPhotoAllocationMB};
+constexpr Kind kPicture{renderlimits::kMaxPictureSide, renderlimits::kMaxPicturePixels,
+                        renderlimits::kMaxPhotoFileBytes, renderlimits::kPictureAllocationMB};
+
+void report(Status *status, Status value)
+{
+    if (status)
+        *status = value;
 }
 
-static QImage opaqueRgb32(QImage img)
+// A reader on `path` whose declared size is within `kind`, or null with the reason. The file is
+// looked at before the reader opens it: opening a FIFO would block until someone writes to it.
+std::unique_ptr<QImageReader> openReader(const QString &path, const Kind &kind, QSize *own, Status *status)
+{
+    if (path.isEmpty()) {
+        report(status, Status::NoFile);
+        return nullptr;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        report(status, Status::NoFile);
+        return nullptr;
+    }
+    if (info.size() > kind.maxFileBytes) {
+        report(status, Status::TooLarge);
+        return nullptr;
+    }
+    auto reader = std::make_unique<QImageReader>(path);
+    reader->setAllocationLimit(kind.allocationMB);
+    const QSize size = reader->size();
+    if (!size.isValid() || size.isEmpty()) {
+        report(status, Status::NotAnImage);
+        return nullptr;
+    }
+    if (size.width() > kind.maxSide || size.height() > kind.maxSide ||
+        qint64(size.width()) * size.height() > kind.maxPixels) {
+        report(status, Status::TooLarge);
+        return nullptr;
+    }
+    *own = size;
+    return reader;
+}
+
+QImage read(QImageReader &reader, Status *status)
+{
+    QImage img = reader.read();
+    report(status, img.isNull() ? Status::Damaged : Status::Decoded);
+    return img;
+}
+
+QImage opaqueRgb32(QImage img)
 {
     if (img.isNull())
         return img;
@@ -27,29 +87,73 @@ static QImage opaqueRgb32(QImage img)
     return img;
 }
 
-QImage PhotoCache::decodeScaled(const QString &path, const QSize &size)
+// The photo decoded at `target` (no larger than its own size, so what a reader without scaled
+// decoding returns is scaled down, never up).
+QImage decodeAt(QImageReader &reader, const QSize &own, const QSize &target, Status *status)
 {
-    if (path.isEmpty() || size.width() <= 0 || size.height() <= 0)
-        return QImage();
-    QImageReader reader(path);
-    const QSize own = reader.size();
-    if (own.isValid() && own != size)
-        reader.setScaledSize(size);
-    QImage img = reader.read();
-    if (img.isNull())
-        return img;
-    // readers without scaled decoding return the full image
-    if (img.size() != size)
-        img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (target != own)
+        reader.setScaledSize(target);
+    QImage img = read(reader, status);
+    if (!img.isNull() && img.size() != target)
+        img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return opaqueRgb32(std::move(img));
 }
 
-QImage PhotoCache::loadPicture(const QString &path)
+} // namespace
+
+QSize PhotoCache::imageSize(const QString &path, Status *status)
 {
-    if (path.isEmpty())
+    QSize own;
+    if (!openReader(path, kPhoto, &own, status))
+        return QSize();
+    report(status, Status::Decoded);
+    return own;
+}
+
+QSize PhotoCache::decodeSize(const QSize &source, const QSize &wanted)
+{
+    if (wanted.width() <= 0 || wanted.height() <= 0 || source.width() <= 0 || source.height() <= 0)
+        return QSize();
+    if (wanted.width() <= source.width() && wanted.height() <= source.height())
+        return wanted;
+    const bool wide = source.width() >= source.height();
+    const double s =
+        std::min(1.0, wide ? double(wanted.width()) / source.width() : double(wanted.height()) / source.height());
+    return QSize(std::max(1, int(source.width() * s + 0.5)), std::max(1, int(source.height() * s + 0.5)));
+}
+
+QImage PhotoCache::decodeForShowing(const QString &path, const QSize &size, Status *status)
+{
+    QSize own;
+    const auto reader = openReader(path, kPhoto, &own, status);
+    if (!reader || size.width() <= 0 || size.height() <= 0)
         return QImage();
-    QImageReader reader(path);
-    QImage img = reader.read();
+    return decodeAt(*reader, own, decodeSize(own, size), status);
+}
+
+QImage PhotoCache::decodeScaled(const QString &path, const QSize &size, Status *status)
+{
+    QSize own;
+    const auto reader = openReader(path, kPhoto, &own, status);
+    if (!reader || size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    if (!renderlimits::imageSizeAllowed(size)) {
+        report(status, Status::TooLarge);
+        return QImage();
+    }
+    QImage img = decodeAt(*reader, own, decodeSize(own, size), status);
+    if (!img.isNull() && img.size() != size)
+        img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return img;
+}
+
+QImage PhotoCache::loadPicture(const QString &path, Status *status)
+{
+    QSize own;
+    const auto reader = openReader(path, kPicture, &own, status);
+    if (!reader)
+        return QImage();
+    QImage img = read(*reader, status);
     if (img.isNull())
         return img;
     if (img.hasAlphaChannel())
@@ -61,7 +165,7 @@ QImage PhotoCache::photo(const QString &path, const QSize &size)
 {
     if (holds(path, size))
         return m_image;
-    m_image = decodeScaled(path, size);
+    m_image = decodeForShowing(path, size, &m_status);
     m_path = path;
     m_size = size;
     m_tried = true;
@@ -72,7 +176,7 @@ QSize PhotoCache::sourceSize(const QString &path)
 {
     if (m_sourcePath != path || !m_sourceSize.isValid()) {
         m_sourcePath = path;
-        m_sourceSize = imageSize(path);
+        m_sourceSize = imageSize(path, &m_status);
     }
     return m_sourceSize;
 }
@@ -82,6 +186,7 @@ void PhotoCache::clear()
     m_path.clear();
     m_size = QSize();
     m_image = QImage();
+    m_status = Status::NoFile;
     m_tried = false;
     m_sourcePath.clear();
     m_sourceSize = QSize();
@@ -101,7 +206,7 @@ void ScaledPicture::set(const QImage &img)
 const QImage &ScaledPicture::scaled(const QSize &size)
 {
     static const QImage none;
-    if (m_image.isNull() || size.width() <= 0 || size.height() <= 0)
+    if (m_image.isNull() || !renderlimits::imageSizeAllowed(size))
         return none;
     if (m_image.size() == size)
         return m_image;

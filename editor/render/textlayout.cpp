@@ -1,15 +1,24 @@
 #include "textlayout.h"
 
 #include "editformat.h"
+#include "renderlimits.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <cmath>
+
 namespace textlayout {
 
 namespace {
+// Truncated toward zero and kept within the coordinate range (not a number gives 0).
+int saturated(double v)
+{
+    return int(renderlimits::clampFinite(v, renderlimits::kMaxCoordinate));
+}
+
 bool isInstalled(const QString &family)
 {
     return !family.isEmpty() && QFontDatabase::hasFamily(family);
@@ -91,7 +100,8 @@ QFont makeFont(const QString &face, double emPixels, int weight, bool italic, bo
     QFont f(resolveFamily(face));
     // point size on the device's resolution: the only way to keep a fractional pixel size
     const int dpi = device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
-    f.setPointSizeF(std::max(emPixels, 0.01) * 72.0 / dpi);
+    const double em = std::max(renderlimits::clampFinite(emPixels, renderlimits::kMaxTextPixels), 0.01);
+    f.setPointSizeF(em * 72.0 / dpi);
     f.setBold(weight != 100);
     f.setItalic(italic);
     f.setUnderline(underline);
@@ -115,7 +125,7 @@ QSize measureLine(const QString &line, const QFont &font, double emPixels, const
     QFontMetricsF fm(font, const_cast<QPaintDevice *>(device));
     const QRectF box(0, 0, (line.size() + 11) * emPixels, emPixels);
     const QRectF r = fm.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-    return QSize(int(r.width() + 1), int(r.height() + 1));
+    return QSize(saturated(r.width() + 1), saturated(r.height() + 1));
 }
 
 QRect textBox(const QPoint &corner, const QList<QSize> &lineSizes, double spacing, double outlineWidth)
@@ -125,10 +135,12 @@ QRect textBox(const QPoint &corner, const QList<QSize> &lineSizes, double spacin
         wm = std::max(wm, s.width());
         hm = std::max(hm, s.height());
     }
-    const int n = int(lineSizes.size());
-    const int left = corner.x(), top = corner.y();
-    const int right = left + int(2 * outlineWidth + wm + 0.9);
-    const int bottom = int((hm + spacing) * n + top + 2 * outlineWidth + 0.9);
+    const double n = double(lineSizes.size());
+    // in double precision and then kept within the coordinate range: sizes from a record may be
+    // anything
+    const int left = saturated(corner.x()), top = saturated(corner.y());
+    const int right = saturated(left + std::trunc(2 * outlineWidth + wm + 0.9));
+    const int bottom = saturated((hm + spacing) * n + top + 2 * outlineWidth + 0.9);
     return QRect(left, top, right - left, bottom - top);
 }
 

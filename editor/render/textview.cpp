@@ -1,11 +1,15 @@
 #include "textview.h"
 
 #include "colorref.h"
+#include "layerrules.h"
+#include "renderlimits.h"
 #include "textlayout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 CTextView::CTextView(CTextRecord *record, const DisplayScale &scale) : m_record(record), m_scale(scale)
 {
@@ -36,9 +40,11 @@ void CTextView::fromRecord()
     const CTextRecord &r = *m_record;
     m_text = r.textstr;
     m_face = r.fontname.isEmpty() ? QStringLiteral("宋体") : r.fontname;
-    m_em = double(r.fontsize) * m_scale.x;
-    m_spacing = double(r.linespace) * m_scale.x;
-    m_outlineWidth = double(r.linewidth) * m_scale.x;
+    // sizes a record may hold whatever they are: drawn at most renderlimits' text sizes
+    using renderlimits::clampFinite;
+    m_em = clampFinite(double(r.fontsize) * m_scale.x, renderlimits::kMaxTextPixels);
+    m_spacing = clampFinite(double(r.linespace) * m_scale.x, renderlimits::kMaxTextPixels);
+    m_outlineWidth = clampFinite(double(r.linewidth) * m_scale.x, renderlimits::kMaxOutlinePixels);
     m_outlined = r.specific == 1;
     m_italic = r.fontitalic == 1;
     m_underline = r.fontunderline == 1;
@@ -46,7 +52,8 @@ void CTextView::fromRecord()
     m_align = r.textalign;
     m_textColor = colorref::toColor(r.textcolor);
     m_frameColor = colorref::toColor(r.framecolor);
-    m_corner = QPoint(coords::toView(r.offsetpt.x(), m_scale.x), coords::toView(r.offsetpt.y(), m_scale.y));
+    m_corner = QPoint(renderlimits::clampCoordinate(coords::toView(r.offsetpt.x(), m_scale.x)),
+                      renderlimits::clampCoordinate(coords::toView(r.offsetpt.y(), m_scale.y)));
     m_angle = r.angle;
     layout();
 }
@@ -66,8 +73,17 @@ void CTextView::copyBack() const
 
 void CTextView::setCorner(const QPoint &corner)
 {
-    m_box.translate(corner - m_corner);
-    m_corner = corner;
+    const QPoint sane(renderlimits::clampCoordinate(corner.x()), renderlimits::clampCoordinate(corner.y()));
+    m_box.translate(sane - m_corner);
+    m_corner = sane;
+}
+
+QRect CTextView::reach() const
+{
+    // glyphs may overhang their measured line (italics, accents, the outline): an em all round
+    const int margin = int(std::ceil(std::abs(m_em) + std::abs(m_outlineWidth))) + 2;
+    // (a negative spacing or outline width from a record turns the box round)
+    return layerrules::boundingRect(m_box.normalized().adjusted(-margin, -margin, margin, margin), m_angle % 360);
 }
 
 QFont CTextView::font(const QPaintDevice *device) const
@@ -91,11 +107,16 @@ void CTextView::layout(const QPaintDevice *device)
     m_box = textlayout::textBox(m_corner, sizes, m_spacing, m_outlined ? m_outlineWidth : 0.0);
 }
 
-void CTextView::draw(QImage &canvas) const
+void CTextView::draw(QImage &canvas, const QRect &area) const
 {
     if (canvas.isNull() || m_lines.isEmpty())
         return;
+    const QRect clip = area.isNull() ? canvas.rect() : area.intersected(canvas.rect());
+    if (!reach().intersects(clip))
+        return;
     QPainter p(&canvas);
+    if (!area.isNull())
+        p.setClipRect(clip);
     const QFont f = font(&canvas);
     const QFontMetricsF fm(f, &canvas);
     const double bw = m_box.width(), bh = m_box.height();

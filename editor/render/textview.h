@@ -57,8 +57,11 @@ public:
     // The unrotated text box (what the placement box takes, with angle()).
     QRect box() const { return m_box; }
 
-    // Draws the text onto the page canvas, turned by the angle about the box centre.
-    void draw(QImage &canvas) const;
+    // Where the text's ink may lie on the canvas: the turned box with a margin for overhanging glyphs.
+    QRect reach() const;
+    // Draws the text onto the page canvas, turned by the angle about the box centre; only inside
+    // `area` when one is given.
+    void draw(QImage &canvas, const QRect &area = QRect()) const;
 
 private:
     CTextRecord *m_record = nullptr;

@@ -237,9 +237,11 @@ EditSession::OpenResult EditSession::openDesigned(const ProductLink &link, bool 
     m_templateFolder = TemplateLoader::templateFolder(m_dataPath, m_tpid);
     m_frameIniPath = TemplateLoader::frameIniPath(m_templateFolder);
     m_templateMain = TemplateLoader::readMain(m_frameIniPath);
-    // A package that defines no pages would open as an empty product: refuse it before anything
-    // of the product is recorded.
-    if (m_templateMain.pagecount <= 0) {
+    // A package that defines no pages would open as an empty product, one beyond the template
+    // limits would open half or not at all: refuse it before anything of the product is recorded.
+    PageList loaded;
+    if (m_templateMain.pagecount <= 0 ||
+        !TemplateLoader::loadPages(m_templateFolder, m_frameIniPath, m_templateMain.pagecount, loaded)) {
         prompter().inform(m_promptParent, TemplatePackage::failureCaption(),
                           TemplatePackage::indexFailedText(package.localPackageFile(), m_makerWeb));
         return OpenResult::NotUnpacked;
@@ -258,7 +260,7 @@ EditSession::OpenResult EditSession::openDesigned(const ProductLink &link, bool 
     emit openingStage(OpenStage::PagesSized);
 
     appendProduct(link.width, link.height, m_templateMain.pagecount);
-    TemplateLoader::loadPages(m_templateFolder, m_frameIniPath, m_templateMain.pagecount, m_pages);
+    m_pages = std::move(loaded);
     m_openProduct->pagenum = pageCount();
     askPageCount();
     emit pagesChanged();

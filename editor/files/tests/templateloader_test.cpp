@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -240,3 +241,130 @@ TEST_F(TemplateLoaderTest, AbsurdCountsAreBounded)
 }
 
 } // namespace
+
+namespace {
+
+using L = TemplateLimits;
+
+struct LimitCase
+{
+    const char *name;
+    QString sections; // put before a two-page file whose page 1 has one layer and one text
+    QSize picture;    // size of 01.jpg; none when invalid
+    bool loads;
+};
+
+QString n(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+} // namespace
+
+TEST_F(TemplateLoaderTest, TemplatesBeyondTheLimitsAreRefusedWhole)
+{
+    const int side = L::kMaxLayerSide, edge = L::kMaxCoordinate;
+    const QList<LimitCase> cases = {
+        {"a layer as wide as the limit", QStringLiteral("[01f_1]\nx=0\nwidth=%1\nheight=10\n").arg(side), {}, true},
+        {"a layer one pixel wider", QStringLiteral("[01f_1]\nx=0\nwidth=%1\nheight=10\n").arg(side + 1), {}, false},
+        {"a layer as tall as the limit by its edges",
+         QStringLiteral("[01f_1]\ny=-100\nright=5\nbottom=%1\n").arg(side - 100),
+         {},
+         true},
+        {"a layer taller by its edges",
+         QStringLiteral("[01f_1]\ny=-100\nright=5\nbottom=%1\n").arg(side - 99),
+         {},
+         false},
+        {"edges at the coordinate limit",
+         QStringLiteral("[01f_1]\nx=%1\ny=%2\nright=%3\nbottom=%2\n").arg(-edge).arg(edge).arg(10 - edge),
+         {},
+         true},
+        {"an edge beyond it", QStringLiteral("[01f_1]\nx=%1\nright=%2\n").arg(-edge - 1).arg(-edge), {}, false},
+        {"x + width past the int range", QStringLiteral("[01f_1]\nx=2147483000\nwidth=1000\nheight=5\n"), {}, false},
+        {"right before left, as read", QStringLiteral("[01f_1]\nx=300\ny=300\nright=10\nbottom=-20\n"), {}, true},
+        {"text size at the limit",
+         QStringLiteral("[01f_1t]\nfontsize=%1\nlinespace=%2\n").arg(n(L::kMaxTextSize)).arg(n(-L::kMaxTextSize)),
+         {},
+         true},
+        {"text size beyond", QStringLiteral("[01f_1t]\nfontsize=%1\n").arg(n(L::kMaxTextSize + 0.5)), {}, false},
+        {"line spacing beyond", QStringLiteral("[01f_1t]\nlinespace=%1\n").arg(n(-L::kMaxTextSize - 1)), {}, false},
+        {"outline at the limit",
+         QStringLiteral("[01f_1t]\nspecific=1\nlinewidth=%1\n").arg(n(L::kMaxOutlineWidth)),
+         {},
+         true},
+        {"outline beyond",
+         QStringLiteral("[01f_1t]\nspecific=1\nlinewidth=%1\n").arg(n(L::kMaxOutlineWidth + 1)),
+         {},
+         false},
+        {"text size that is no finite number", QStringLiteral("[01f_1t]\nfontsize=1e39\n"), {}, false},
+        {"text placed beyond the coordinate limit",
+         QStringLiteral("[01f_1t]\noffsetpt=(%1,0,)\n").arg(edge + 1),
+         {},
+         false},
+        {"edit rectangle beyond it", QStringLiteral("[01f]\neright=%1\n").arg(edge + 1), {}, false},
+        {"page 2 beyond, page 1 fine",
+         QStringLiteral("[02f]\nframecount=1\n[02f_1]\nwidth=%1\n").arg(side + 1),
+         {},
+         false},
+        // with a page picture: its declared size, and layers and texts in proportion to it
+        {"page picture as wide as the limit", QString(), QSize(L::kMaxPageSide, 100), true},
+        {"page picture one pixel wider", QString(), QSize(L::kMaxPageSide + 1, 100), false},
+        {"layer within the picture grown by its size on every side",
+         QStringLiteral("[01f_1]\nx=-200\ny=-100\nright=400\nbottom=200\n"), QSize(200, 100), true},
+        {"layer past it", QStringLiteral("[01f_1]\nx=-200\ny=-100\nright=401\nbottom=200\n"), QSize(200, 100), false},
+        {"text as large as the picture is high", QStringLiteral("[01f_1t]\nfontsize=100\n"), QSize(200, 100), true},
+        {"text larger", QStringLiteral("[01f_1t]\nfontsize=100.5\n"), QSize(200, 100), false},
+        {"text placed past the picture", QStringLiteral("[01f_1t]\noffsetpt=(0,201,)\n"), QSize(200, 100), false},
+        {"layers of 300 pixels on a 1 x 1 picture",
+         QStringLiteral("[01f_1]\nwidth=300\nheight=300\n[01f_1t]\nfontsize=1\n"), QSize(1, 1), false},
+    };
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_folder + "/01.jpg");
+        if (c.picture.isValid()) {
+            QImage picture(c.picture, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            ASSERT_TRUE(picture.save(m_folder + "/01.jpg"));
+        }
+        // the first of two sections of the same name wins: the case's own come first
+        writeIni(c.sections + QStringLiteral("[main]\npagecount=2\n[01f]\nframecount=1\ntextcount=1\n"
+                                             "[01f_1]\nx=10\ny=10\nwidth=50\nheight=50\n[01f_1t]\ntextstr=a\n"));
+        PageList pages;
+        pages.append(std::make_unique<CPageRecord>()); // what was there before stays
+        const bool loaded = TemplateLoader::loadPages(m_folder, m_ini, 2, pages);
+        EXPECT_EQ(loaded, c.loads);
+        EXPECT_EQ(pages.pageCount(), c.loads ? 3 : 1);
+    }
+    // an unreadable page picture is drawn as the placeholder: only the fixed limits apply
+    writeIni(QStringLiteral("[01f]\nframecount=1\n[01f_1]\nx=-200\nright=5000\n"));
+    QFile junk(m_folder + "/01.jpg");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    PageList pages;
+    EXPECT_TRUE(TemplateLoader::loadPages(m_folder, m_ini, 1, pages));
+    EXPECT_EQ(pages.pageCount(), 1);
+}
+
+TEST_F(TemplateLoaderTest, PageDefinitionFileLargerThanTheLimitIsNotRead)
+{
+    // at the limit it is read; one byte more and neither its main section nor its pages are
+    const QByteArray head = gbk::encode(QStringLiteral("[main]\r\npagecount=3\r\n[01f]\r\nframecount=1\r\n"));
+    QByteArray text = head;
+    const QByteArray filler = "; " + QByteArray(76, '-') + "\r\n";
+    while (text.size() + filler.size() <= L::kMaxIniBytes)
+        text += filler;
+    text += QByteArray(L::kMaxIniBytes - text.size(), ';');
+    for (const int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        QFile f(m_ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text + QByteArray(extra, ';'));
+        f.close();
+        Profile::forget(m_ini);
+        EXPECT_EQ(TemplateLoader::readMain(m_ini).pagecount, extra ? 0 : 3);
+        PageList pages;
+        EXPECT_EQ(TemplateLoader::loadPages(m_folder, m_ini, 3, pages), !extra);
+        EXPECT_EQ(pages.pageCount(), extra ? 0 : 3);
+    }
+}

@@ -335,3 +335,128 @@ TEST(RenderCompose, DevshopSampleTemplates)
     plain.save(outputDir().path() + "/devshop-T2001-page2.png");
     decorated.save(outputDir().path() + "/devshop-T2001-page2-spread.png");
 }
+
+namespace {
+// Pixels that differ between two images of the same size.
+int differing(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+QImage gradient(int w, int h, int seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y,
+                         qRgb((x * 255 / w + seed) & 0xff, (y * 255 / h + 2 * seed) & 0xff, ((x + y) / 3) & 0xff));
+    return img;
+}
+
+// A page to move layers on, in template pixels twice the canvas: a gradient picture, a round
+// masked photo, a half-transparent stamp in front of it, a turned photo layer, a plain framed
+// photo at the bottom, an outlined text across the first two and a plain one lower down.
+struct MovingPage
+{
+    QTemporaryDir dir;
+    CPageRecord page;
+
+    MovingPage()
+    {
+        page.tpfile = save(dir.path(), "01.png", gradient(800, 600, 0));
+        QImage round = solid(200, 200, qRgb(0, 0, 0));
+        {
+            QPainter p(&round);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Qt::white);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(0, 0, 200, 200);
+        }
+        QImage glass(100, 100, QImage::Format_ARGB32);
+        glass.fill(qRgba(20, 20, 200, 140));
+        auto add = [&](int kind, const QString &picture, const PixRect &r, int angle, const QString &photo) {
+            auto l = layerOf(kind, picture);
+            l->oposrect = l->posrect = r;
+            l->anglenum = angle;
+            l->bkfile = l->photofile = photo;
+            page.appendLayer(std::move(l));
+        };
+        add(LAYER_STAMP, save(dir.path(), "glass.png", glass), {340, 180, 540, 380}, 0, QString());
+        add(LAYER_MASKPHOTO, save(dir.path(), "round.bmp", round), {200, 100, 500, 400}, 0,
+            save(dir.path(), "a.png", gradient(600, 400, 60)));
+        add(LAYER_MASKPHOTO, save(dir.path(), "full.bmp", solid(50, 50, qRgb(255, 255, 255))), {460, 260, 740, 520}, 15,
+            save(dir.path(), "b.png", gradient(400, 600, 120)));
+        add(LAYER_PHOTO, QString(), {40, 380, 300, 560}, 0, save(dir.path(), "c.png", gradient(300, 200, 200)));
+        auto outlined = std::make_unique<CTextRecord>();
+        outlined->textstr = QStringLiteral("Over 相册");
+        outlined->fontname = QStringLiteral("DejaVu Sans");
+        outlined->fontsize = 70;
+        outlined->fontweight = 700;
+        outlined->textcolor = 0x20e0f0;
+        outlined->specific = 1;
+        outlined->linewidth = 6;
+        outlined->framecolor = 0x401010;
+        outlined->offsetpt = QPoint(150, 200);
+        outlined->angle = -8;
+        page.appendText(std::move(outlined));
+        auto plain = std::make_unique<CTextRecord>();
+        plain->textstr = QStringLiteral("2019\r\nsummer");
+        plain->fontname = QStringLiteral("DejaVu Sans");
+        plain->fontsize = 40;
+        plain->textcolor = 0;
+        plain->offsetpt = QPoint(500, 420);
+        page.appendText(std::move(plain));
+    }
+};
+} // namespace
+
+TEST(RenderCompose, RedrawOfOneLayerEqualsAFullCompose)
+{
+    struct Step
+    {
+        QPoint by;
+        int angle;
+    };
+    struct Case
+    {
+        const char *name;
+        int layer;
+        bool spread;
+        QList<Step> steps;
+    };
+    const QList<Case> cases = {
+        {"text over a moved layer", 1, false, {{{20, 12}, 0}, {{-45, 5}, 0}, {{3, -1}, 0}}},
+        {"spread shading and margin over a moved layer", 2, true, {{{40, -10}, 15}, {{50, 60}, 15}, {{-5, 3}, 15}}},
+        {"stacked: the layer under a stamp", 1, true, {{{60, 40}, 0}, {{-30, -20}, 0}}},
+        {"stacked: the stamp over two layers", 0, false, {{{-70, 30}, 0}, {{90, 50}, 0}}},
+        {"turned in place", 2, true, {{{0, 0}, 40}, {{0, 0}, -25}}},
+        {"far and partly off the page", 3, true, {{{250, -190}, 0}, {{-100, 60}, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MovingPage moving;
+        SpreadDecoration deco;
+        deco.band = 14;
+        deco.leftPage = true;
+        deco.shading = gradient(60, 300, 90);
+        const SpreadDecoration *spread = c.spread ? &deco : nullptr;
+        CPageComposer composer;
+        composer.load(&moving.page, {400, 300}, 2);
+        if (spread)
+            composer.setSpread(deco);
+        composer.compose();
+        CLayerView *view = composer.layerView(c.layer);
+        // drag steps one after another, each compared with the page composed afresh from the records
+        for (const Step &s : c.steps) {
+            view->setGeometry(view->box().translated(s.by), s.angle);
+            composer.redrawLayer(c.layer);
+            view->copyBack();
+            const QImage full = CPageComposer::composePage(moving.page, {400, 300}, 2, spread);
+            EXPECT_EQ(differing(composer.canvas(), full), 0) << "after moving by " << s.by.x() << "," << s.by.y();
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <QRawFont>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace renderfix;
 
 TEST(TextLayout, BoxHeightFromTheTallestLine)
@@ -192,22 +194,79 @@ TEST(TextView, RotationTurnsAboutTheBoxCentre)
     EXPECT_GT(count(a, QRect(box.left(), box.top(), 20, box.height()), 0, 100), 0);
 }
 
+namespace {
+// Pixels of `mask` grown by a disc of `radius`.
+QList<bool> dilated(const QList<bool> &mask, int w, int h, double radius)
+{
+    const int r = int(std::ceil(radius));
+    QList<bool> out(mask.size(), false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!mask[y * w + x])
+                continue;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if (dx * dx + dy * dy <= radius * radius && x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h)
+                        out[(y + dy) * w + x + dx] = true;
+        }
+    return out;
+}
+} // namespace
+
 TEST(TextView, OutlinedTextStrokesAroundTheFill)
 {
+    // The fill alone: the same outlined text with a white outline on white. The stroke is centred on
+    // the glyph outline and the fill is drawn over its inner half, so the outline colour may show
+    // only outside the fill, within half the width, and must show all round it.
     CTextRecord r = sampleRecord();
-    r.textstr = QStringLiteral("HH");
+    r.textstr = QStringLiteral("HO");
+    r.fontname = QStringLiteral("DejaVu Sans");
     r.fontsize = 60;
     r.fontweight = 700;
-    r.textcolor = 0x0000ff;  // red fill
-    r.framecolor = 0xff0000; // blue outline
+    r.textcolor = 0x0000ff; // red fill
     r.specific = 1;
-    r.linewidth = 4;
+    r.linewidth = 6;
     r.offsetpt = QPoint(10, 10);
-    CTextView v(&r, {1, 1});
-    QImage canvas = solid(300, 200, qRgb(255, 255, 255));
-    v.draw(canvas);
-    EXPECT_GT(count(canvas, v.box(), qRgb(255, 0, 0), 30), 50);
-    EXPECT_GT(count(canvas, v.box(), qRgb(0, 0, 255), 30), 50);
+    const int w = 300, h = 200;
+    r.framecolor = 0xffffff;
+    QImage fillOnly = solid(w, h, qRgb(255, 255, 255));
+    CTextView(&r, {1, 1}).draw(fillOnly);
+    r.framecolor = 0xff0000; // blue outline
+    QImage outlined = solid(w, h, qRgb(255, 255, 255));
+    CTextView(&r, {1, 1}).draw(outlined);
+
+    QList<bool> inked(w * h), half(w * h), core(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = fillOnly.pixel(x, y);
+            inked[y * w + x] = qGreen(p) < 250;                // any fill coverage
+            half[y * w + x] = qGreen(p) < 128;                 // at least half covered
+            core[y * w + x] = qGreen(p) < 20 && qRed(p) > 235; // fully covered
+        }
+    const QList<bool> band = dilated(inked, w, h, 6 / 2.0 + 1.0); // half the width and the anti-aliasing
+    const QList<bool> ring = dilated(inked, w, h, 1.0);
+    int coreCount = 0, coreRed = 0, blue = 0, blueInsideOrBeyond = 0, ringCount = 0, ringBlue = 0;
+    for (int i = 0; i < w * h; ++i) {
+        const QRgb p = outlined.pixel(i % w, i / w);
+        const bool isBlue = qBlue(p) > 160 && qRed(p) < 100 && qGreen(p) < 100;
+        if (core[i]) {
+            ++coreCount;
+            coreRed += channelDistance(p, qRgb(255, 0, 0)) <= 20;
+        }
+        if (isBlue) {
+            ++blue;
+            blueInsideOrBeyond += half[i] || !band[i];
+        }
+        if (ring[i] && !inked[i]) {
+            ++ringCount;
+            ringBlue += isBlue;
+        }
+    }
+    ASSERT_GT(coreCount, 500);
+    EXPECT_EQ(coreRed, coreCount); // the outline never covers the fill
+    EXPECT_GT(blue, 300);
+    EXPECT_EQ(blueInsideOrBeyond, 0); // the outline lies just outside the fill
+    EXPECT_GT(ringBlue, ringCount * 9 / 10) << ringBlue << " of " << ringCount; // and all round it
 }
 
 TEST(TextView, CanvasResolutionDoesNotChangeTheTextSize)

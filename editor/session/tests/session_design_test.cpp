@@ -251,4 +251,24 @@ TEST_F(SessionDesignTest, PackageWithoutPagesIsRefusedWithThePackageMessage)
     EXPECT_EQ(m_data.idcount(kDay, "makecount"), -1);
 }
 
+TEST_F(SessionDesignTest, TemplateBeyondTheLimitsIsRefusedBeforeAnythingIsRecorded)
+{
+    // A page definition that asks for a layer far larger than any page: refused as a damaged package,
+    // without a make number, a basket entry or pages.
+    const QString zip = m_data.base() + QStringLiteral("/T50.zip");
+    ASSERT_TRUE(makeZip(zip, {{"frameini.ini", "[main]\r\npagecount=2\r\n[02f]\r\nframecount=1\r\n"
+                                               "[02f_1]\r\nx=0\r\ny=0\r\nwidth=50000\r\nheight=50000\r\n"},
+                              {"01.jpg", "x"}}));
+    ASSERT_TRUE(serve(*s_shop, QStringLiteral("/zadadirud/templet/album/T50.zip"), readFile(zip)));
+    const EditSession::OpenResult r =
+        m_session.openProduct({QStringLiteral("P09"), QString::fromLatin1(kRun), 8, 8, QStringLiteral("T50"),
+                               QStringLiteral("大相册"), QStringLiteral("1000"), QStringLiteral("album"), QString()});
+    EXPECT_EQ(r, EditSession::OpenResult::NotUnpacked);
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("数据解包失败-特别提示!"));
+    EXPECT_TRUE(m_session.basket().empty());
+    EXPECT_EQ(m_session.pageCount(), 0);
+    EXPECT_EQ(m_data.idcount(kDay, "makecount"), -1);
+}
+
 } // namespace
