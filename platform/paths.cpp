@@ -21,6 +21,23 @@ bool isParentSegment(QStringView segment)
     }
     return true;
 }
+// The entry of `folder` whose name equals `name` without regard to case, or an empty string.
+QString matchNoCase(const QString &folder, const QString &name)
+{
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return QString();
+}
+
+// True when no character of the text has another case, so only the exact name can match.
+bool isCaseless(const QString &text)
+{
+    return text.toCaseFolded() == text && text.toUpper() == text;
+}
 } // namespace
 
 namespace paths {
@@ -71,6 +88,59 @@ QString safeJoin(const QString &folder, const QString &outsideName)
     if (!isSafeRelative(outsideName))
         return QString();
     return join(folder, normalize(outsideName));
+}
+
+QString resolveNoCase(const QString &folder, const QString &relative)
+{
+    const QString exact = join(folder, relative);
+    if (folder.isEmpty() || relative.isEmpty() || QFileInfo::exists(exact) || isCaseless(relative))
+        return exact;
+    const QStringList segments = normalize(relative).split(u'/', Qt::SkipEmptyParts);
+    QString path = folder;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        QString next = join(path, segments.at(i));
+        if (!QFileInfo::exists(next)) {
+            const QString match = matchNoCase(path, segments.at(i));
+            if (match.isEmpty())
+                return join(path, segments.mid(i).join(u'/'));
+            next = join(path, match);
+        }
+        path = next;
+    }
+    return path;
+}
+
+QString resolved(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList tail;
+    for (;;) {
+        const QFileInfo info(p);
+        if (info.exists()) {
+            QString out = info.canonicalFilePath();
+            for (const QString &segment : tail)
+                out = join(out, segment);
+            return out;
+        }
+        if (info.isSymLink())
+            return QString(); // a link to nothing: where it leads is not known
+        const QString parent = info.absolutePath();
+        if (parent == p)
+            return QString();
+        tail.prepend(info.fileName());
+        p = parent;
+    }
+}
+
+bool liesInside(const QString &path, const QString &root)
+{
+    const QString p = resolved(path);
+    const QString r = resolved(root);
+    if (p.isEmpty() || r.isEmpty())
+        return false;
+    return p == r || p.startsWith(withSlash(r));
 }
 
 QString fileName(const QString &path)

@@ -19,7 +19,7 @@ QString readText(const QString &ini, const QString &section, const QString &key,
 QString maskPath(const QString &folder, const QString &value)
 {
     const QString name = paths::normalize(value);
-    return paths::join(folder, paths::isSafeRelative(name) ? name : QStringLiteral("0"));
+    return paths::resolveNoCase(folder, paths::isSafeRelative(name) ? name : QStringLiteral("0"));
 }
 
 std::unique_ptr<CLayerRecord> loadLayer(const QString &folder, const QString &ini, const QString &section, int j)
@@ -85,7 +85,8 @@ QString TemplateLoader::frameIniPath(const QString &templateFolder)
     // No folder (a refused template id) must not fall back to a file of the working folder.
     if (templateFolder.isEmpty())
         return QString();
-    return paths::join(templateFolder, QStringLiteral("frameini.ini"));
+    // Templates come from Windows, where "FRAMEINI.INI" is the same file.
+    return paths::resolveNoCase(templateFolder, QStringLiteral("frameini.ini"));
 }
 
 TemplateMain TemplateLoader::readMain(const QString &iniPath)
@@ -104,7 +105,7 @@ TemplateMain TemplateLoader::readMain(const QString &iniPath)
 std::unique_ptr<CPageRecord> TemplateLoader::loadPage(const QString &folder, const QString &ini, int i)
 {
     auto page = std::make_unique<CPageRecord>();
-    page->tpfile = paths::join(folder, pageImageName(i));
+    page->tpfile = paths::resolveNoCase(folder, pageImageName(i));
     const QString section = pageSection(i);
     page->noedit = Profile::readInt(ini, section, QStringLiteral("noedit"));
     const int framecount = Profile::readInt(ini, section, QStringLiteral("framecount"));

@@ -113,8 +113,8 @@ TEST_F(PackageTest, MissingOrCorruptPackageGivesMessageA)
         ASSERT_EQ(m_prompter.asked.size(), 1);
         EXPECT_EQ(m_prompter.asked[0].caption, QStringLiteral("数据解包失败-特别提示!"));
         EXPECT_EQ(m_prompter.asked[0].buttons, Prompter::OkOnly);
-        EXPECT_EQ(m_prompter.asked[0].text, p + QStringLiteral("\r\n打开数据包失败!请通过") +
-                                                kMaker + QStringLiteral("联系服务商解决!"));
+        EXPECT_EQ(m_prompter.asked[0].text,
+                  p + QStringLiteral("\r\n打开数据包失败!请通过") + kMaker + QStringLiteral("联系服务商解决!"));
     }
 }
 
@@ -127,24 +127,28 @@ TEST_F(PackageTest, EmptyPackageGivesMessageB)
         m_prompter.asked.clear();
         EXPECT_FALSE(TemplatePackage::unpack(p, folder(), kMaker));
         ASSERT_EQ(m_prompter.asked.size(), 1);
-        EXPECT_EQ(m_prompter.asked[0].text, p + QStringLiteral("\r\n获取包内索引失败!请通过") +
-                                                kMaker + QStringLiteral("联系服务商解决!"));
+        EXPECT_EQ(m_prompter.asked[0].text,
+                  p + QStringLiteral("\r\n获取包内索引失败!请通过") + kMaker + QStringLiteral("联系服务商解决!"));
     }
 }
 
-TEST_F(PackageTest, MemberThatCannotBeWrittenGivesMessageCNamingItsTarget)
+TEST_F(PackageTest, MemberThatCannotBeWrittenGivesMessageCAndKeepsTheOldTemplate)
 {
-    // A folder where the member's file should go cannot be deleted as a file, whoever runs this.
-    ASSERT_TRUE(writeFile(folder() + "frameini.ini/keep.txt", "x"));
-    ASSERT_TRUE(makeZip(zipPath(), {{"a.png", "a"}, {"frameini.ini", "new"}, {"z.png", "z"}}));
+    ASSERT_TRUE(writeFile(folder() + "frameini.ini", "old"));
+    ASSERT_TRUE(writeFile(folder() + "01.jpg", "old page"));
+    // A member inside a file that the package wrote just before cannot be written, whoever runs this.
+    ASSERT_TRUE(
+        makeZip(zipPath(), {{"a.png", "a"}, {"frameini.ini", "new"}, {"frameini.ini/keep.txt", "x"}, {"z.png", "z"}}));
     EXPECT_FALSE(TemplatePackage::unpack(zipPath(), folder(), kMaker));
     ASSERT_EQ(m_prompter.asked.size(), 1);
-    EXPECT_EQ(m_prompter.asked[0].text, folder() + QStringLiteral("frameini.ini\r\n") + zipPath() +
-                                            QStringLiteral("\r\n数据解包失败!请通过") +
-                                            kMaker + QStringLiteral("联系服务商解决!"));
-    // Members before the failure stay; the ones after it are not written.
-    EXPECT_EQ(readFile(folder() + "a.png"), QByteArray("a"));
-    EXPECT_FALSE(QFileInfo::exists(folder() + "z.png"));
+    EXPECT_EQ(m_prompter.asked[0].text, folder() + QStringLiteral("frameini.ini/keep.txt\r\n") + zipPath() +
+                                            QStringLiteral("\r\n数据解包失败!请通过") + kMaker +
+                                            QStringLiteral("联系服务商解决!"));
+    // Nothing of the failed package is in the template, and nothing is left beside it.
+    EXPECT_EQ(filesBelow(folder()), QStringList({"01.jpg", "frameini.ini"}));
+    EXPECT_EQ(readFile(folder() + "frameini.ini"), QByteArray("old"));
+    EXPECT_EQ(QDir(m_data + "templet").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"T100", "T100.zip"}));
 }
 
 TEST_F(PackageTest, TargetPathOverTheBufferGivesMessageC)
