@@ -314,7 +314,7 @@ protected:
     }
 
     const QList<std::pair<QString, QByteArray>> kOld = {
-        {"frameini.ini", "[main]\r\npagecount=1\r\n"}, {"01.jpg", "old page"}, {"keep/old.png", "old mask"}};
+        {"frameini.ini", "[main]\r\npagecount=1\r\n; old\r\n"}, {"01.jpg", "old page"}, {"keep/old.png", "old mask"}};
 };
 
 TEST_F(HostilePackageTest, EachPackageGivesItsOutcome)
