@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace {
 bool hasDrive(const QString &name)
@@ -21,12 +23,15 @@ bool isParentSegment(QStringView segment)
     }
     return true;
 }
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 // The entry of `folder` whose name equals `name` without regard to case, or an empty string.
 QString matchNoCase(const QString &folder, const QString &name)
 {
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : entries) {
+    for (const QString &entry : entriesOf(folder)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
     }
@@ -41,6 +46,67 @@ bool isCaseless(const QString &text)
 } // namespace
 
 namespace paths {
+
+// A folder's entries: the exact names, and the first by name of each case-folded one.
+struct NoCaseScope::Cache
+{
+    struct Folder
+    {
+        QSet<QString> exact;
+        QHash<QString, QString> folded;
+    };
+    QHash<QString, Folder> folders;
+
+    const Folder &folder(const QString &path)
+    {
+        auto it = folders.find(path);
+        if (it == folders.end()) {
+            Folder f;
+            for (const QString &entry : entriesOf(path)) {
+                f.exact.insert(entry);
+                const QString key = entry.toCaseFolded();
+                if (!f.folded.contains(key))
+                    f.folded.insert(key, entry); // entries come sorted: the first by name
+            }
+            it = folders.insert(path, f);
+        }
+        return it.value();
+    }
+};
+
+namespace {
+thread_local NoCaseScope::Cache *t_noCase = nullptr;
+
+// resolveNoCase() from the entries the scope has read.
+QString resolveCached(NoCaseScope::Cache &cache, const QString &folder, const QString &relative)
+{
+    const QStringList segments = normalize(relative).split(u'/', Qt::SkipEmptyParts);
+    QString path = folder;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const NoCaseScope::Cache::Folder &entries = cache.folder(path);
+        QString name = segments.at(i);
+        if (!entries.exact.contains(name)) {
+            const auto match = entries.folded.constFind(name.toCaseFolded());
+            if (match == entries.folded.constEnd())
+                return join(path, segments.mid(i).join(u'/'));
+            name = match.value();
+        }
+        path = join(path, name);
+    }
+    return path;
+}
+} // namespace
+
+NoCaseScope::NoCaseScope() : m_cache(new Cache), m_outer(t_noCase)
+{
+    t_noCase = m_cache;
+}
+
+NoCaseScope::~NoCaseScope()
+{
+    t_noCase = m_outer;
+    delete m_cache;
+}
 
 QString normalize(const QString &outsideName)
 {
@@ -93,7 +159,11 @@ QString safeJoin(const QString &folder, const QString &outsideName)
 QString resolveNoCase(const QString &folder, const QString &relative)
 {
     const QString exact = join(folder, relative);
-    if (folder.isEmpty() || relative.isEmpty() || QFileInfo::exists(exact) || isCaseless(relative))
+    if (folder.isEmpty() || relative.isEmpty())
+        return exact;
+    if (t_noCase)
+        return resolveCached(*t_noCase, folder, relative);
+    if (QFileInfo::exists(exact) || isCaseless(relative))
         return exact;
     const QStringList segments = normalize(relative).split(u'/', Qt::SkipEmptyParts);
     QString path = folder;

@@ -22,6 +22,23 @@ PLATFORM_EXPORT QString safeJoin(const QString &folder, const QString &outsideNa
 // by name when several match). Segments that match nothing are kept as written, so the result
 // names where the file would be.
 PLATFORM_EXPORT QString resolveNoCase(const QString &folder, const QString &relative);
+// While one lives on a thread, resolveNoCase() reads each folder's entries once and answers from
+// them: loading a template names a thousand files of a few folders. For a pass over folders that
+// do not change meanwhile.
+class PLATFORM_EXPORT NoCaseScope
+{
+public:
+    NoCaseScope();
+    ~NoCaseScope();
+    NoCaseScope(const NoCaseScope &) = delete;
+    NoCaseScope &operator=(const NoCaseScope &) = delete;
+
+    struct Cache;
+
+private:
+    Cache *m_cache;
+    Cache *m_outer;
+};
 // The absolute path with every link resolved; a tail that does not exist yet is appended as
 // written. Empty when a part of the path is a link that leads nowhere.
 PLATFORM_EXPORT QString resolved(const QString &path);

@@ -134,6 +134,7 @@ std::unique_ptr<CPageRecord> TemplateLoader::loadPage(const QString &folder, con
 void TemplateLoader::loadPages(const QString &folder, const QString &iniPath, int pageCount, PageList &pages)
 {
     const ProfileReadScope readScope; // one look at the file on disk for all its keys
+    const paths::NoCaseScope names;   // one look at each folder for the names of every page
     if (folder.isEmpty() || iniPath.isEmpty())
         return;
     const int count = std::min(pageCount, kMaxPages);

@@ -54,6 +54,13 @@ QString topFolder(const QStringList &names)
     return anyFile ? top : QString();
 }
 
+// Staging folders of the template folder `target` are named so, beside it; their backups of the
+// old template end with ".old".
+QString stagingName(const QString &target)
+{
+    return QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".unpack-");
+}
+
 // The folder the package is unpacked into before it takes the template's place: new, beside the
 // template folder (so that the swap is a rename), hidden, and removed unless released.
 class StagingFolder
@@ -61,7 +68,7 @@ class StagingFolder
 public:
     explicit StagingFolder(const QString &target)
     {
-        const QString prefix = stagingPrefix(target);
+        const QString prefix = QFileInfo(target).absolutePath() + u'/' + stagingName(target);
         for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
             const QString path = prefix + QString::number(QRandomGenerator::global()->generate(), 36);
             if (!QFileInfo::exists(path) && QDir().mkdir(path))
@@ -76,13 +83,6 @@ public:
     StagingFolder(const StagingFolder &) = delete;
     StagingFolder &operator=(const StagingFolder &) = delete;
 
-    // "<parent>/.<name>.unpack-": staging folders start so, their backups end with ".old".
-    static QString stagingPrefix(const QString &target)
-    {
-        const QFileInfo info(target);
-        return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-");
-    }
-
     QString path() const { return m_path; }
     void release() { m_path.clear(); }
 
@@ -95,9 +95,8 @@ private:
 // goes.
 void tidyInterrupted(const QString &target)
 {
-    const QFileInfo info(target);
-    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".unpack-");
-    const QDir parent(info.absolutePath());
+    const QString prefix = stagingName(target);
+    const QDir parent(QFileInfo(target).absolutePath());
     const QStringList entries = parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (!entry.startsWith(prefix))

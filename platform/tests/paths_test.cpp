@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -80,9 +82,15 @@ TEST(Paths, ResolvesNamesWithoutRegardToCase)
         {"none/x.png", "none/x.png"},
         {"0", "0"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(paths::resolveNoCase(root, QString::fromUtf8(c.asked)), root + u'/' + QString::fromUtf8(c.found))
-            << c.asked;
+    for (const bool scoped : {false, true}) {
+        // A scope answers from the entries it read once, with the same results.
+        std::optional<paths::NoCaseScope> scope;
+        if (scoped)
+            scope.emplace();
+        for (const auto &c : cases)
+            EXPECT_EQ(paths::resolveNoCase(root, QString::fromUtf8(c.asked)), root + u'/' + QString::fromUtf8(c.found))
+                << c.asked << (scoped ? " in a scope" : "");
+    }
     EXPECT_EQ(paths::resolveNoCase(QString(), "a.png"), "a.png");
 }
 

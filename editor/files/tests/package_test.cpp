@@ -109,13 +109,13 @@ TEST_F(PackageTest, UnpacksMembersIntoTemplateFolderIncludingSubFolders)
 TEST_F(PackageTest, ReadOnlyFrameIniIsReplacedAndOtherFilesStay)
 {
     ASSERT_TRUE(writeFile(folder() + "frameini.ini", "old"));
-    ASSERT_TRUE(writeFile(folder() + "old.png", "kept"));
+    ASSERT_TRUE(writeFile(folder() + QStringLiteral("旧/old.png"), "kept"));
     ASSERT_TRUE(QFile::setPermissions(folder() + "frameini.ini", QFileDevice::ReadOwner | QFileDevice::ReadUser));
     ASSERT_TRUE(makeZip(zipPath(), {{"frameini.ini", "new"}}));
     ASSERT_TRUE(TemplatePackage::unpack(zipPath(), folder(), kMaker));
     EXPECT_TRUE(m_prompter.asked.isEmpty());
     EXPECT_EQ(readFile(folder() + "frameini.ini"), QByteArray("new"));
-    EXPECT_EQ(readFile(folder() + "old.png"), QByteArray("kept")); // never emptied first
+    EXPECT_EQ(readFile(folder() + QStringLiteral("旧/old.png")), QByteArray("kept")); // files the package lacks stay
 }
 
 TEST_F(PackageTest, MissingOrCorruptPackageGivesMessageA)
