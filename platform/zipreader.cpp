@@ -210,10 +210,6 @@ bool ZipReader::isEncrypted(int index) const
     return index >= 0 && index < d->members.size() && d->members.at(index).encrypted;
 }
 
-quint64 ZipReader::size(int index) const
-{
-    return index >= 0 && index < d->members.size() ? d->members.at(index).size : 0;
-}
 
 bool ZipReader::extract(int index, const QString &targetFile, const QString &targetRoot)
 {

@@ -41,8 +41,6 @@ public:
     bool isDirectory(int index) const;
     // Encrypted members cannot be extracted (there is no password to give).
     bool isEncrypted(int index) const;
-    // The uncompressed size the member declares.
-    quint64 size(int index) const;
     // Extracts member `index` to `targetFile`, creating its folders. Refuses (false, nothing
     // written) when `targetFile` would not lie inside `targetRoot` (if given), links resolved.
     // A failed member leaves an existing file as it was and no new one.

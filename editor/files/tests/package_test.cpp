@@ -118,7 +118,7 @@ TEST_F(PackageTest, ReadOnlyFrameIniIsReplacedAndOtherFilesStay)
     EXPECT_EQ(readFile(folder() + QStringLiteral("旧/old.png")), QByteArray("kept")); // files the package lacks stay
 }
 
-TEST_F(PackageTest, MissingOrCorruptPackageGivesMessageA)
+TEST_F(PackageTest, MissingOrCorruptPackageCannotBeOpened)
 {
     ASSERT_TRUE(writeFile(zipPath("bad.zip"), "this is not a zip archive"));
     for (const QString &p : {zipPath("bad.zip"), zipPath("missing.zip")}) {
@@ -132,7 +132,7 @@ TEST_F(PackageTest, MissingOrCorruptPackageGivesMessageA)
     }
 }
 
-TEST_F(PackageTest, EmptyPackageGivesMessageB)
+TEST_F(PackageTest, EmptyPackageHasNoIndex)
 {
     const QString plain = zipPath("plain.zip"), stub = zipPath("stub.zip");
     ASSERT_TRUE(makeZip(plain, {}));
@@ -146,7 +146,7 @@ TEST_F(PackageTest, EmptyPackageGivesMessageB)
     }
 }
 
-TEST_F(PackageTest, MemberThatCannotBeWrittenGivesMessageCAndKeepsTheOldTemplate)
+TEST_F(PackageTest, MemberThatCannotBeWrittenIsNamedAndTheOldTemplateStays)
 {
     ASSERT_TRUE(writeFile(folder() + "frameini.ini", "old"));
     ASSERT_TRUE(writeFile(folder() + "01.jpg", "old page"));
@@ -165,7 +165,7 @@ TEST_F(PackageTest, MemberThatCannotBeWrittenGivesMessageCAndKeepsTheOldTemplate
               QStringList({"T100", "T100.zip"}));
 }
 
-TEST_F(PackageTest, TargetPathOverTheBufferGivesMessageC)
+TEST_F(PackageTest, TargetPathOverTheBufferIsNamed)
 {
     const QByteArray longName = QByteArray(300, 'n') + ".png";
     ASSERT_TRUE(makeZip(zipPath(), {{longName, "x"}}));
@@ -371,7 +371,7 @@ TEST_F(HostilePackageTest, EachPackageGivesItsOutcome)
         {"zip slip with ..", zip({{"frameini.ini", ini}, {"../evil.txt", "evil"}}), MemberFailed, "../evil.txt"},
         {"zip slip with \\..\\", zip({{"frameini.ini", ini}, {"img\\..\\..\\..\\evil.txt", "evil"}}), MemberFailed,
          "img/../../../evil.txt"},
-        {"absolute name", zip({{"frameini.ini", ini}, {"/tmp/evil.txt", "evil"}}), MemberFailed, "/tmp/evil.txt"},
+        {"absolute name", zip({{"frameini.ini", ini}, {"/evil.txt", "evil"}}), MemberFailed, "/evil.txt"},
         {"drive letter", zip({{"frameini.ini", ini}, {"C:\\evil.txt", "evil"}}), MemberFailed, "C:/evil.txt"},
         {"symlink member is written as a plain file",
          zip({{"frameini.ini", ini}, {"link", "../../../outside", false, false, true}}),
