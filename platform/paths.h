@@ -16,6 +16,35 @@ PLATFORM_EXPORT QString join(const QString &folder, const QString &name);
 PLATFORM_EXPORT bool isSafeRelative(const QString &outsideName);
 // folder + name when the name is safe, else an empty string.
 PLATFORM_EXPORT QString safeJoin(const QString &folder, const QString &outsideName);
+// The path of `relative` ('/'-separated) inside `folder` as it is on disk. Names from templates
+// and packages come from Windows, where names match without regard to case: a segment that does
+// not exist as written is matched case-insensitively among the entries of its folder (the first
+// by name when several match). Segments that match nothing are kept as written, so the result
+// names where the file would be.
+PLATFORM_EXPORT QString resolveNoCase(const QString &folder, const QString &relative);
+// While one lives on a thread, resolveNoCase() reads each folder's entries once and answers from
+// them: loading a template names a thousand files of a few folders. For a pass over folders that
+// do not change meanwhile.
+class PLATFORM_EXPORT NoCaseScope
+{
+public:
+    NoCaseScope();
+    ~NoCaseScope();
+    NoCaseScope(const NoCaseScope &) = delete;
+    NoCaseScope &operator=(const NoCaseScope &) = delete;
+
+    struct Cache;
+
+private:
+    Cache *m_cache;
+    Cache *m_outer;
+};
+// The absolute path with every link resolved; a tail that does not exist yet is appended as
+// written. Empty when a part of the path is a link that leads nowhere.
+PLATFORM_EXPORT QString resolved(const QString &path);
+// True when `path` is `root` or lies inside it, links resolved on both: a sub-folder that is a
+// link to elsewhere leads outside.
+PLATFORM_EXPORT bool liesInside(const QString &path, const QString &root);
 // The last segment after '/' or '\'.
 PLATFORM_EXPORT QString fileName(const QString &path);
 // Creates the folder and all its parents; true when it exists afterwards.

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <unzip.h>
 
 namespace {
@@ -17,21 +19,22 @@ struct Member
 {
     QByteArray rawName;
     bool utf8 = false; // general purpose flag bit 11: the name is UTF-8, not the ANSI code page
+    bool encrypted = false;
     quint64 size = 0;
+    quint64 packedSize = 0;
     unz64_file_pos pos{};
 };
 
+constexpr uLong kEncryptedFlag = 1u << 0;
 constexpr uLong kUtf8Flag = 1u << 11;
+constexpr quint64 kLocalHeaderSize = 30;
 
-// Path inside root (both cleaned and absolute), or root itself.
-bool liesInside(const QString &path, const QString &root)
+// Bytes of the archive that a member occupies: its local header, name, extra field and data.
+struct Extent
 {
-    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString r = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
-    if (p == r)
-        return true;
-    return p.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
-}
+    quint64 begin = 0;
+    quint64 end = 0;
+};
 
 } // namespace
 
@@ -39,8 +42,84 @@ struct ZipReader::Private
 {
     unzFile zip = nullptr;
     bool emptyArchive = false; // an archive that is only an end record: open, no members
+    Error error = Error::None;
     QList<Member> members;
+
+    bool fail(Error e);
+    bool index(const ZipLimits &limits);
+    bool membersAreApart();
 };
+
+bool ZipReader::Private::fail(Error e)
+{
+    if (zip)
+        unzClose(zip);
+    zip = nullptr;
+    members.clear();
+    error = e;
+    return false;
+}
+
+// Reads every member's entry once, so name(i) and extract(i) need no walk through the central
+// directory, and stops at the first entry past the limits.
+bool ZipReader::Private::index(const ZipLimits &limits)
+{
+    quint64 total = 0;
+    int rc = unzGoToFirstFile(zip);
+    while (rc == UNZ_OK) {
+        if (members.size() >= limits.maxMembers)
+            return fail(Error::TooManyMembers);
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return fail(Error::Unreadable);
+        QByteArray name(qsizetype(info.size_filename), '\0');
+        if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            return fail(Error::Unreadable);
+        if (info.uncompressed_size > limits.maxTotalSize || total + info.uncompressed_size > limits.maxTotalSize)
+            return fail(Error::TooLarge);
+        total += info.uncompressed_size;
+        Member m;
+        m.rawName = name;
+        m.utf8 = (info.flag & kUtf8Flag) != 0;
+        m.encrypted = (info.flag & kEncryptedFlag) != 0;
+        m.size = info.uncompressed_size;
+        m.packedSize = info.compressed_size;
+        if (unzGetFilePos64(zip, &m.pos) != UNZ_OK)
+            return fail(Error::Unreadable);
+        members.append(m);
+        rc = unzGoToNextFile(zip);
+    }
+    // Anything but the end of the list is a damaged central directory: no half-known archive.
+    return rc == UNZ_END_OF_LIST_OF_FILE || fail(Error::Unreadable);
+}
+
+// Overlapping members let a small archive name one stream many times (8 entries on one
+// compressed gigabyte write 8 GiB): every member must own its bytes. Each local header is read,
+// so a member whose header is damaged is found here too.
+bool ZipReader::Private::membersAreApart()
+{
+    QList<Extent> extents;
+    extents.reserve(members.size());
+    for (Member &m : members) {
+        int method = 0;
+        int level = 0;
+        if (unzGoToFilePos64(zip, &m.pos) != UNZ_OK || unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK)
+            return fail(Error::Unreadable);
+        const quint64 data = unzGetCurrentFileZStreamPos64(zip);
+        const int extra = unzGetLocalExtrafield(zip, nullptr, 0);
+        unzCloseCurrentFile(zip);
+        const quint64 header = kLocalHeaderSize + quint64(m.rawName.size()) + quint64(qMax(extra, 0));
+        if (data < header)
+            return fail(Error::Unreadable);
+        extents.append({data - header, data + m.packedSize});
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent &a, const Extent &b) { return a.begin < b.begin; });
+    for (qsizetype i = 1; i < extents.size(); ++i) {
+        if (extents.at(i).begin < extents.at(i - 1).end)
+            return fail(Error::Overlapping);
+    }
+    return true;
+}
 
 namespace {
 // minizip refuses an archive whose end record sits at offset 0 (a zip of no members, 22 bytes
@@ -67,44 +146,23 @@ ZipReader::~ZipReader()
     delete d;
 }
 
-bool ZipReader::open(const QString &zipPath)
+bool ZipReader::open(const QString &zipPath, const ZipLimits &limits)
 {
     close();
     d->zip = unzOpen64(QFile::encodeName(zipPath).constData());
     if (!d->zip) {
         d->emptyArchive = isBareEndRecord(zipPath);
-        return d->emptyArchive;
+        return d->emptyArchive || d->fail(Error::Unreadable);
     }
     unz_global_info64 global{};
-    if (unzGetGlobalInfo64(d->zip, &global) != UNZ_OK) {
-        close();
-        return false;
-    }
+    if (unzGetGlobalInfo64(d->zip, &global) != UNZ_OK)
+        return d->fail(Error::Unreadable);
     if (global.number_entry == 0)
         return true;
-    // Index every member once, so name(i) and extract(i) need no walk through the central directory.
-    int rc = unzGoToFirstFile(d->zip);
-    while (rc == UNZ_OK) {
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(d->zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
-        QByteArray name(qsizetype(info.size_filename), '\0');
-        if (unzGetCurrentFileInfo64(d->zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
-        Member m;
-        m.rawName = name;
-        m.utf8 = (info.flag & kUtf8Flag) != 0;
-        m.size = info.uncompressed_size;
-        if (unzGetFilePos64(d->zip, &m.pos) != UNZ_OK)
-            break;
-        d->members.append(m);
-        rc = unzGoToNextFile(d->zip);
-    }
-    if (rc != UNZ_END_OF_LIST_OF_FILE) {
-        close(); // a damaged central directory: no half-known archive
-        return false;
-    }
-    return true;
+    // The end record's count is a claim (0xffff may stand for "more"); the walk counts again.
+    if (global.number_entry > quint64(limits.maxMembers) && global.number_entry != 0xffff)
+        return d->fail(Error::TooManyMembers);
+    return d->index(limits) && d->membersAreApart();
 }
 
 void ZipReader::close()
@@ -113,12 +171,18 @@ void ZipReader::close()
         unzClose(d->zip);
     d->zip = nullptr;
     d->emptyArchive = false;
+    d->error = Error::None;
     d->members.clear();
 }
 
 bool ZipReader::isOpen() const
 {
     return d->zip != nullptr || d->emptyArchive;
+}
+
+ZipReader::Error ZipReader::error() const
+{
+    return d->error;
 }
 
 int ZipReader::count() const
@@ -136,29 +200,40 @@ QString ZipReader::name(int index) const
 
 bool ZipReader::isDirectory(int index) const
 {
-    if (index < 0 || index >= d->members.size())
-        return false;
-    const QByteArray &n = d->members.at(index).rawName;
-    return n.endsWith('/') || n.endsWith('\\');
+    // On the decoded name: a GBK character may end in the byte of '\\' (0x5c).
+    const QString n = name(index);
+    return n.endsWith(u'/') || n.endsWith(u'\\');
 }
+
+bool ZipReader::isEncrypted(int index) const
+{
+    return index >= 0 && index < d->members.size() && d->members.at(index).encrypted;
+}
+
 
 bool ZipReader::extract(int index, const QString &targetFile, const QString &targetRoot)
 {
     if (!d->zip || index < 0 || index >= d->members.size() || targetFile.isEmpty())
         return false;
-    if (!targetRoot.isEmpty() && !liesInside(targetFile, targetRoot))
+    if (!targetRoot.isEmpty() && !paths::liesInside(targetFile, targetRoot))
         return false;
     if (isDirectory(index))
         return QDir().mkpath(targetFile);
 
     Member &m = d->members[index];
-    if (unzGoToFilePos64(d->zip, &m.pos) != UNZ_OK || unzOpenCurrentFile(d->zip) != UNZ_OK)
+    if (m.encrypted || unzGoToFilePos64(d->zip, &m.pos) != UNZ_OK || unzOpenCurrentFile(d->zip) != UNZ_OK)
         return false;
     const QString parent = QFileInfo(targetFile).absolutePath();
     bool ok = QDir().mkpath(parent);
-    // A failed or damaged member leaves the old file (or none), never a torn one.
-    QSaveFile out(targetFile);
-    ok = ok && out.open(QIODevice::WriteOnly);
+    // A failed or damaged member leaves the old file (or none), never a torn one. An existing file
+    // is replaced through a temporary one; a new one is written in place (no copy, no sync for
+    // each of a package's many small files) and removed when it fails.
+    const QFileInfo existing(targetFile);
+    const bool replaces = existing.exists() || existing.isSymLink();
+    QSaveFile replacement(targetFile);
+    QFile fresh(targetFile);
+    QFileDevice &out = replaces ? static_cast<QFileDevice &>(replacement) : fresh;
+    ok = ok && out.open(replaces ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::NewOnly);
     quint64 total = 0;
     if (ok) {
         char buffer[64 * 1024];
@@ -180,11 +255,18 @@ bool ZipReader::extract(int index, const QString &targetFile, const QString &tar
     // Closing after the last byte checks the CRC.
     const int closed = unzCloseCurrentFile(d->zip);
     ok = ok && closed == UNZ_OK && total == m.size;
-    if (!ok) {
-        out.cancelWriting();
-        return false;
+    if (replaces) {
+        if (!ok)
+            replacement.cancelWriting();
+        return ok && replacement.commit();
     }
-    return out.commit();
+    if (fresh.isOpen()) {
+        fresh.close();
+        ok = ok && fresh.error() == QFileDevice::NoError;
+        if (!ok)
+            fresh.remove();
+    }
+    return ok;
 }
 
 bool ZipReader::extractInto(int index, const QString &folder, QString *written)

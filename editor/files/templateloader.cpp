@@ -68,7 +68,7 @@ QString readText(const QString &ini, const QString &section, const QString &key,
 QString maskPath(const QString &folder, const QString &value)
 {
     const QString name = paths::normalize(value);
-    return paths::join(folder, paths::isSafeRelative(name) ? name : QStringLiteral("0"));
+    return paths::resolveNoCase(folder, paths::isSafeRelative(name) ? name : QStringLiteral("0"));
 }
 
 // Null when the layer lies beyond `bounds` or is larger than a layer may be.
@@ -144,7 +144,8 @@ QString TemplateLoader::frameIniPath(const QString &templateFolder)
     // No folder (a refused template id) must not fall back to a file of the working folder.
     if (templateFolder.isEmpty())
         return QString();
-    return paths::join(templateFolder, QStringLiteral("frameini.ini"));
+    // Templates come from Windows, where "FRAMEINI.INI" is the same file.
+    return paths::resolveNoCase(templateFolder, QStringLiteral("frameini.ini"));
 }
 
 bool TemplateLoader::acceptsFile(const QString &iniPath)
@@ -172,7 +173,7 @@ TemplateMain TemplateLoader::readMain(const QString &iniPath)
 std::unique_ptr<CPageRecord> TemplateLoader::loadPage(const QString &folder, const QString &ini, int i)
 {
     auto page = std::make_unique<CPageRecord>();
-    page->tpfile = paths::join(folder, pageImageName(i));
+    page->tpfile = paths::resolveNoCase(folder, pageImageName(i));
     const std::optional<PageBounds> bounds = pageBounds(page->tpfile);
     if (!bounds)
         return nullptr;
@@ -215,6 +216,7 @@ bool TemplateLoader::loadPages(const QString &folder, const QString &iniPath, in
     if (!acceptsFile(iniPath))
         return false;
     const ProfileReadScope readScope; // one look at the file on disk for all its keys
+    const paths::NoCaseScope names;   // one look at each folder for the names of every page
     if (folder.isEmpty() || iniPath.isEmpty())
         return true;
     // all pages or none: a template with one page beyond the limits is a damaged package

@@ -2,6 +2,7 @@
 // A template's zip package on the shop server: its address, its local copy in the template root,
 // and unpacking it into the template folder.
 #include "serveraddress.h"
+#include "zipreader.h"
 
 #include <QString>
 
@@ -11,6 +12,11 @@ class TemplatePackage
 {
 public:
     static constexpr int kPathBuffer = 260; // paths are limited to 259 bytes (GBK)
+    // What a template package may hold. Templates are tens of megabytes in a few hundred files
+    // at most; these leave ample room and refuse a bomb before anything is written.
+    static constexpr int kMaxMembers = 10000;
+    static constexpr quint64 kMaxUnpackedSize = 256ull << 20; // 256 MiB, all members together
+    static ZipLimits packageLimits() { return {kMaxMembers, kMaxUnpackedSize}; }
 
     // `dataDir` ends with '/'; `templatePath` and `subPath` are the product's address segments
     // (`subPath` may be empty); `templateId` is the product's `tpid`.
@@ -28,12 +34,20 @@ public:
     QString templateFolder() const;   // data directory + "templet/" + tpid + "/"
     QString templateRoot() const;     // data directory + "templet/"
 
-    // Unpacks `packageFile` into `folder` (created when missing; its parent must exist),
-    // replacing files already there, read-only ones too. Members whose names would leave the
-    // folder are refused. Every failure is told through prompter() with the message of its
-    // case, naming the maker's address `makerWeb`; true on success.
+    // Unpacks `packageFile` into `folder` (created when missing; its parent must exist). The
+    // members are written into a new folder beside it, which takes the folder's place only when
+    // every member is whole: a refused or failed package leaves the template as it was. Files of
+    // the old template that the package does not hold are kept; names match without regard to
+    // case, as on Windows. A package that holds everything in one top folder is unpacked as if
+    // that folder were the root. Refused, before anything is written: member names that would
+    // leave the folder, an archive past `limits`, members that overlap. Every failure is told
+    // through prompter() with the message of its case, naming the maker's address `makerWeb`;
+    // an empty `folder` counts as a package that cannot be opened. True on success.
     static bool unpack(const QString &packageFile, const QString &folder, const QString &makerWeb,
-                       QWidget *parent = nullptr);
+                       QWidget *parent = nullptr, const ZipLimits &limits = packageLimits());
+    // Unpacks this template's local package into `folder`, or into templateFolder() when `folder`
+    // is empty.
+    bool unpack(const QString &folder, const QString &makerWeb, QWidget *parent = nullptr) const;
 
     // Message texts, caption "数据解包失败-特别提示!": the package cannot be opened, its index
     // cannot be read, a member cannot be written.

@@ -2,8 +2,11 @@
 #include "paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -50,6 +53,79 @@ TEST(Paths, MakeDirCreatesOneLevelMakePathAll)
     EXPECT_TRUE(paths::makeDir(tmp.filePath("a"))); // an existing folder is fine
     EXPECT_TRUE(paths::makePath(tmp.filePath("x/y/z")));
     EXPECT_TRUE(QDir(tmp.filePath("x/y/z")).exists());
+}
+
+// Names from Windows templates match without regard to case; the exact name wins when it is there.
+TEST(Paths, ResolvesNamesWithoutRegardToCase)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path();
+    for (const char *file : {"FRAMEINI.INI", "Mask/Round.PNG", "both.jpg", "BOTH.jpg", "蒙版/圆形.png", "7/01.jpg"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root + u'/' + QString::fromUtf8(file)).absolutePath()));
+        QFile f(root + u'/' + QString::fromUtf8(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        const char *asked, *found;
+    } cases[] = {
+        {"frameini.ini", "FRAMEINI.INI"},
+        {"FRAMEINI.INI", "FRAMEINI.INI"},
+        {"mask/round.png", "Mask/Round.PNG"},
+        {"MASK\\ROUND.png", "Mask/Round.PNG"},
+        {"both.jpg", "both.jpg"},
+        {"Both.JPG", "BOTH.jpg"}, // several match: the first by name
+        {"蒙版/圆形.png", "蒙版/圆形.png"},
+        {"7/01.JPG", "7/01.jpg"},
+        {"mask/missing.png", "Mask/missing.png"}, // what matches is kept, the rest as written
+        {"none/x.png", "none/x.png"},
+        {"0", "0"},
+    };
+    for (const bool scoped : {false, true}) {
+        // A scope answers from the entries it read once, with the same results.
+        std::optional<paths::NoCaseScope> scope;
+        if (scoped)
+            scope.emplace();
+        for (const auto &c : cases)
+            EXPECT_EQ(paths::resolveNoCase(root, QString::fromUtf8(c.asked)), root + u'/' + QString::fromUtf8(c.found))
+                << c.asked << (scoped ? " in a scope" : "");
+    }
+    EXPECT_EQ(paths::resolveNoCase(QString(), "a.png"), "a.png");
+}
+
+// The inside check follows links: a sub-folder that is a link to elsewhere leads outside.
+TEST(Paths, LiesInsideResolvesLinks)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.filePath("root");
+    ASSERT_TRUE(QDir().mkpath(root + "/real"));
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere"), root + "/out"));
+    ASSERT_TRUE(QFile::link(root + "/real", root + "/in"));
+    ASSERT_TRUE(QFile::link(tmp.filePath("nowhere"), root + "/dangling"));
+    ASSERT_TRUE(QFile::link(root, tmp.filePath("rootlink")));
+    const struct
+    {
+        QString path;
+        bool inside;
+    } cases[] = {
+        {root, true},
+        {root + "/real/a.png", true},
+        {root + "/new/deeper/a.png", true},
+        {root + "/in/a.png", true},
+        {tmp.filePath("rootlink/real/a.png"), true},
+        {root + "/out/a.png", false},
+        {root + "/out", false},
+        {root + "/dangling", false},
+        {root + "/dangling/a.png", false},
+        {root + "/../root2/a.png", false},
+        {tmp.filePath("rootsibling/a.png"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(paths::liesInside(c.path, root), c.inside) << c.path.toStdString();
+    EXPECT_TRUE(paths::liesInside(root + "/real/a.png", tmp.filePath("rootlink")));
 }
 
 } // namespace
