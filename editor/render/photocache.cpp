@@ -1,5 +1,6 @@
 #include "photocache.h"
 
+#include "paths.h"
 #include "renderlimits.h"
 
 #include <QFileInfo>
@@ -149,8 +150,11 @@ QImage PhotoCache::decodeScaled(const QString &path, const QSize &size, Status *
 
 QImage PhotoCache::loadPicture(const QString &path, Status *status)
 {
+    // Template pictures come from Windows packages, where names match without regard to case.
+    const QFileInfo named(path);
+    const QString file = path.isEmpty() || named.exists() ? path : paths::resolveNoCase(named.path(), named.fileName());
     QSize own;
-    const auto reader = openReader(path, kPicture, &own, status);
+    const auto reader = openReader(file, kPicture, &own, status);
     if (!reader)
         return QImage();
     QImage img = read(*reader, status);

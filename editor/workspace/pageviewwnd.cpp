@@ -1,5 +1,7 @@
 #include "pageviewwnd.h"
 
+#include "paths.h"
+
 #include <climits>
 #include <cmath>
 
@@ -104,8 +106,8 @@ void CPageViewWnd::layOut()
                 return img;
             return img.scaled(img.width(), h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         };
-        m_leftShading = load(m_templateFolder + QStringLiteral("/left.bmp"));
-        m_rightShading = load(m_templateFolder + QStringLiteral("/right.bmp"));
+        m_leftShading = load(paths::resolveNoCase(m_templateFolder, QStringLiteral("left.bmp")));
+        m_rightShading = load(paths::resolveNoCase(m_templateFolder, QStringLiteral("right.bmp")));
     }
     m_left->setGeometry(m_layout.left.toQRect());
     m_right->setGeometry(m_layout.right.toQRect());

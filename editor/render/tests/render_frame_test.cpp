@@ -149,3 +149,16 @@ TEST(RenderFrame, LoadsTilesFromTheFrameFolder)
     EXPECT_LE(channelDistance(outline.pixel(1, 20), 0), 10);
     EXPECT_EQ(outline.pixel(30, 20), kWhite);
 }
+
+TEST(RenderFrame, TilesNamedInAnotherCaseAreFound)
+{
+    // Packages come from Windows, where "YJF-0_1.JPG" is the file "yjf-0_1.jpg".
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/image/yjf-0/");
+    save(folder, QStringLiteral("YJF-0_1.JPG"), solid(12, 12, kGreen));
+    save(folder, QStringLiteral("Yjf-0_2.Jpg"), solid(6, 20, kRed));
+    BorderFrame f;
+    ASSERT_TRUE(f.load(dir.path() + QStringLiteral("/image/"), QStringLiteral("yjf-0"), 1, 1));
+    EXPECT_EQ(f.thicknessX(), 6);
+    EXPECT_LE(channelDistance(f.frameImage({60, 40}).pixel(2, 20), kRed), 40);
+}
