@@ -67,14 +67,12 @@ OrderInfo OrderInfoFile::read(const QString &f)
     const Reader file(f);
     OrderInfo info;
     const QString main = QLatin1String(kMain);
-    const int pcount = file.readInt(main, QLatin1String(kCount));
+    const Reader::Count count = file.count(file.readInt(main, QLatin1String(kCount)), kMaxItems);
+    info.truncated = count.truncated;
     info.photonum = file.readInt(main, QLatin1String(kPhotoNum));
-    for (int n = 1; n <= pcount && n <= kMaxItems; ++n) {
-        const QString s = QString::number(n);
-        if (n > kFreeItems && !file.hasSection(s))
-            break;
+    for (int n = 1; n <= count.entries; ++n) {
         auto p = std::make_unique<CProductRecord>();
-        file.read(s, *p, productTable());
+        file.read(QString::number(n), *p, productTable());
         p->current = 0;
         if (p->bvalue == 1)
             info.openIndex = int(info.products.size());

@@ -10,10 +10,11 @@ struct RestoredOrder
 {
     ProductList basket;
     int photonum = 0;
-    int openIndex = -1; // index in basket of the open product, -1 when none is wanted
-    int pageCount = 0;  // the open product's pagenum
-    PageList pages;     // the open product's pages
-    PhotoList photos;   // the entries of "upload.spf"
+    int openIndex = -1;     // index in basket of the open product, -1 when none is wanted
+    int pageCount = 0;      // the open product's pagenum
+    PageList pages;         // the open product's pages
+    PhotoList photos;       // the entries of "upload.spf"
+    bool truncated = false; // a count in one of the files was damaged: not all could be read
 };
 
 class OrderRestore

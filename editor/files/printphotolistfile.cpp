@@ -52,18 +52,18 @@ bool PrintPhotoListFile::save(const QString &f, const QList<PrintPhotoEntry> &ph
     return batch.commit();
 }
 
-QList<PrintPhotoEntry> PrintPhotoListFile::read(const QString &f)
+QList<PrintPhotoEntry> PrintPhotoListFile::read(const QString &f, bool *truncated)
 {
     const Reader file(f);
     QList<PrintPhotoEntry> photos;
-    const int pcount = file.readInt(QLatin1String(kMain), QLatin1String(kCount));
-    for (int n = 1; n <= pcount && n <= kMaxPhotos; ++n) {
-        const QString s = QString::number(n);
-        if (n > kFreeItems && !file.hasSection(s))
-            break;
+    const Reader::Count count = file.count(file.readInt(QLatin1String(kMain), QLatin1String(kCount)), kMaxPhotos);
+    photos.reserve(count.entries);
+    for (int n = 1; n <= count.entries; ++n) {
         PrintPhotoEntry p;
-        file.read(s, p, photoTable());
+        file.read(QString::number(n), p, photoTable());
         photos.append(p);
     }
+    if (truncated)
+        *truncated = count.truncated;
     return photos;
 }

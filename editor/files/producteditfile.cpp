@@ -122,7 +122,33 @@ void writePage(const QString &f, int number, const CPageRecord &page)
         write(f, ProductEditFile::textSection(number, k + 1), *page.texts[size_t(k)], textTable());
 }
 
-std::unique_ptr<CPageRecord> readPage(const Reader &file, int number)
+// One product file being read. Missing layer and text sections cost the file nothing, so besides
+// the cap per page the records of all pages together are bounded.
+struct ProductReader
+{
+    explicit ProductReader(const QString &path) : file(path) {}
+
+    // How many layers or texts of a page to read, given the page's count.
+    int items(int stated, const QString &prefix, const QString &suffix)
+    {
+        Reader::Count c = file.count(stated, kMaxItems, prefix, suffix);
+        truncated = truncated || c.truncated;
+        if (c.entries > budget) {
+            c.entries = budget;
+            truncated = true;
+        }
+        budget -= c.entries;
+        return c.entries;
+    }
+
+    std::unique_ptr<CPageRecord> readPage(int number);
+
+    Reader file;
+    int budget = kMaxProductRecords;
+    bool truncated = false;
+};
+
+std::unique_ptr<CPageRecord> ProductReader::readPage(int number)
 {
     auto page = std::make_unique<CPageRecord>();
     const QString s = pageSection(number);
@@ -133,25 +159,20 @@ std::unique_ptr<CPageRecord> readPage(const Reader &file, int number)
     if (isBackgroundKind(bg->layerclass) && page->bdiy == 1)
         page->background = std::move(bg);
 
-    const int pfcount = file.readInt(s, QLatin1String(kLayerCount));
-    for (int j = 1; j <= pfcount && j <= kMaxItems; ++j) {
-        const QString ls = ProductEditFile::layerSection(number, j);
-        if (j > kFreeItems && !file.hasSection(ls))
-            break;
+    const QString itemPrefix = s + u'_';
+    const int layers = items(file.readInt(s, QLatin1String(kLayerCount)), itemPrefix, QStringLiteral("f"));
+    for (int j = 1; j <= layers; ++j) {
         auto l = std::make_unique<CLayerRecord>();
-        file.read(ls, *l, layerTable());
+        file.read(ProductEditFile::layerSection(number, j), *l, layerTable());
         // A framed photo layer without its photo is not brought back.
         if (l->layerclass == LAYER_PHOTO && l->photofile.isEmpty())
             continue;
         page->appendLayer(std::move(l));
     }
-    const int tfcount = file.readInt(s, QLatin1String(kTextCount));
-    for (int k = 1; k <= tfcount && k <= kMaxItems; ++k) {
-        const QString ts = ProductEditFile::textSection(number, k);
-        if (k > kFreeItems && !file.hasSection(ts))
-            break;
+    const int texts = items(file.readInt(s, QLatin1String(kTextCount)), itemPrefix, QStringLiteral("t"));
+    for (int k = 1; k <= texts; ++k) {
         auto t = std::make_unique<CTextRecord>();
-        file.read(ts, *t, textTable());
+        file.read(ProductEditFile::textSection(number, k), *t, textTable());
         page->appendText(std::move(t));
     }
     return page;
@@ -194,16 +215,22 @@ bool ProductEditFile::saveAll(const QString &filePath, const PageList &pages)
     return batch.commit();
 }
 
-std::unique_ptr<CPageRecord> ProductEditFile::restorePage(const QString &filePath, int number)
+std::unique_ptr<CPageRecord> ProductEditFile::restorePage(const QString &filePath, int number, bool *truncated)
 {
-    const Reader file(filePath);
-    return readPage(file, number);
+    ProductReader reader(filePath);
+    auto page = reader.readPage(number);
+    if (truncated)
+        *truncated = reader.truncated;
+    return page;
 }
 
-void ProductEditFile::restorePages(const QString &filePath, int pageCount, PageList &pages)
+void ProductEditFile::restorePages(const QString &filePath, int pageCount, PageList &pages, bool *truncated)
 {
-    const Reader file(filePath);
-    const int count = std::min(pageCount, kMaxPages);
-    for (int i = 1; i <= count; ++i)
-        pages.append(readPage(file, i));
+    ProductReader reader(filePath);
+    // Page sections are "01f", "10f": no prefix, suffix "f".
+    const Reader::Count count = reader.file.count(pageCount, kMaxPages, QString(), QStringLiteral("f"));
+    for (int i = 1; i <= count.entries; ++i)
+        pages.append(reader.readPage(i));
+    if (truncated)
+        *truncated = count.truncated || reader.truncated;
 }

@@ -23,8 +23,11 @@ public:
     // Every page from 1 to the page count; one persist.
     static bool saveAll(const QString &filePath, const PageList &pages);
 
-    // Reads pages 1..pageCount (bounded by editformat::kMaxPages) and appends them. A framed
-    // photo layer (kind 1) without photo is not restored.
-    static void restorePages(const QString &filePath, int pageCount, PageList &pages);
-    static std::unique_ptr<CPageRecord> restorePage(const QString &filePath, int number);
+    // Reads pages 1..pageCount and appends them. A framed photo layer (kind 1) without photo is not
+    // restored. A missing page, layer or text section reads as one of defaults. Counts beyond their
+    // caps (editformat::kMaxPages, kMaxItems a page, kMaxProductRecords layers and texts in all)
+    // are damage: the file is then read in part and *truncated is set, so that the customer can
+    // be told.
+    static void restorePages(const QString &filePath, int pageCount, PageList &pages, bool *truncated = nullptr);
+    static std::unique_ptr<CPageRecord> restorePage(const QString &filePath, int number, bool *truncated = nullptr);
 };

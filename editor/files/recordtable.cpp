@@ -1,5 +1,8 @@
 #include "recordtable.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace editformat;
 
 namespace recordtable {
@@ -64,6 +67,48 @@ QString Reader::readText(const QString &section, const QString &key, const QStri
 bool Reader::hasSection(const QString &section) const
 {
     return Profile::hasSection(m_path, section);
+}
+
+Reader::Count Reader::count(int stated, int cap, const QString &prefix, const QString &suffix) const
+{
+    if (stated <= 0)
+        return {};
+    if (stated <= cap)
+        return {stated, false};
+    return {std::min(cap, lastSection(prefix, suffix)), true};
+}
+
+namespace {
+QString numberKey(QStringView prefix, QStringView suffix)
+{
+    return prefix.toString().toCaseFolded() + QChar(0) + suffix.toString().toCaseFolded();
+}
+} // namespace
+
+int Reader::lastSection(const QString &prefix, const QString &suffix) const
+{
+    if (!m_lastNumbers) {
+        // Every name splits at its last run of digits: "01f_12t" is "01f_", 12, "t".
+        QHash<QString, int> last;
+        for (const QString &name : Profile::sectionNames(m_path)) {
+            qsizetype end = name.size();
+            while (end > 0 && !(name[end - 1] >= u'0' && name[end - 1] <= u'9'))
+                --end;
+            qsizetype start = end;
+            while (start > 0 && name[start - 1] >= u'0' && name[start - 1] <= u'9')
+                --start;
+            if (start == end)
+                continue;
+            bool ok = false;
+            int n = QStringView(name).mid(start, end - start).toInt(&ok);
+            if (!ok)
+                n = std::numeric_limits<int>::max(); // more digits than an int holds
+            int &slot = last[numberKey(QStringView(name).left(start), QStringView(name).mid(end))];
+            slot = std::max(slot, n);
+        }
+        m_lastNumbers = std::move(last);
+    }
+    return m_lastNumbers->value(numberKey(prefix, suffix), 0);
 }
 
 } // namespace recordtable

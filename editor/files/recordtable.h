@@ -6,9 +6,11 @@
 #include "editformat.h"
 #include "profile.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -128,9 +130,10 @@ public:
     QString readText(const QString &section, const QString &key, const QString &def, int buffer) const;
 
     // Reads every row of `table` but the write-only ones from `section` into `record`. A missing
-    // section gives the defaults.
+    // section gives the defaults (without looking up each of its keys).
     template <typename R> void read(const QString &section, R &record, const Table<R> &table) const
     {
+        const bool present = hasSection(section);
         for (const Field<R> &f : table) {
             if (f.use == Use::WriteOnly)
                 continue;
@@ -140,22 +143,41 @@ public:
                     if constexpr (std::is_member_function_pointer_v<M>) {
                         // computed values are not read back
                     } else if constexpr (std::is_same_v<M, int R::*>) {
-                        record.*m = readInt(section, f.key, f.defaultInt);
+                        record.*m = present ? readInt(section, f.key, f.defaultInt) : f.defaultInt;
                     } else if constexpr (std::is_same_v<M, unsigned char R::*>) {
-                        record.*m = static_cast<unsigned char>(readInt(section, f.key, f.defaultInt));
+                        record.*m =
+                            static_cast<unsigned char>(present ? readInt(section, f.key, f.defaultInt) : f.defaultInt);
                     } else {
-                        parse(f.format, readText(section, f.key, f.defaultText, f.buffer), record.*m);
+                        parse(f.format, present ? readText(section, f.key, f.defaultText, f.buffer) : f.defaultText,
+                              record.*m);
                     }
                 },
                 f.member);
         }
     }
 
+    // How many entries of a stated count are read. A count up to `cap` stands, and a missing
+    // section among its entries gives a record of defaults. A count beyond the cap is damage: then
+    // no entry past the file's last section named prefix + number + suffix is read (all beyond it
+    // would be defaults), and none past the cap.
+    struct Count
+    {
+        int entries = 0;
+        bool truncated = false; // the count was beyond its cap
+    };
+    Count count(int stated, int cap, const QString &prefix = QString(), const QString &suffix = QString()) const;
+
     bool hasSection(const QString &section) const;
 
 private:
+    // The highest number n of a section named prefix + n + suffix, 0 when there is none.
+    int lastSection(const QString &prefix, const QString &suffix) const;
+
     QString m_path;
     ProfileReadScope m_scope; // one look at the file on disk for all its keys
+    // Highest section numbers by prefix and suffix, built from the section names at the first
+    // damaged count.
+    mutable std::optional<QHash<QString, int>> m_lastNumbers;
 };
 
 } // namespace recordtable

@@ -63,20 +63,19 @@ bool UploadListFile::saveEntry(const QString &f, CPhotoRecord &r, int n, bool st
     return batch.commit();
 }
 
-void UploadListFile::read(const QString &f, PhotoList &list)
+void UploadListFile::read(const QString &f, PhotoList &list, bool *truncated)
 {
     const Reader file(f);
-    const int count = file.readInt(QLatin1String(kMain), QLatin1String(kCount));
-    for (int n = 1; n <= count && n <= kMaxPhotos; ++n) {
-        const QString s = QString::number(n);
-        if (n > kFreeItems && !file.hasSection(s))
-            break;
+    const Reader::Count count = file.count(file.readInt(QLatin1String(kMain), QLatin1String(kCount)), kMaxPhotos);
+    for (int n = 1; n <= count.entries; ++n) {
         auto r = std::make_unique<CPhotoRecord>();
-        file.read(s, *r, entryTable());
+        file.read(QString::number(n), *r, entryTable());
         if (r->srcFile.isEmpty())
             r->bvalue = 0;
         r->layerindex = 0;
         r->channel = -1;
         list.push_back(std::move(r));
     }
+    if (truncated)
+        *truncated = count.truncated;
 }
