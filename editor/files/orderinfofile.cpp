@@ -1,5 +1,6 @@
 #include "orderinfofile.h"
 
+#include "datadir.h"
 #include "editformat.h"
 #include "paths.h"
 #include "profile.h"
@@ -26,13 +27,13 @@ const Table<CProductRecord> &productTable()
         integer("bfinish", &P::bfinish),
         decimal4("width", &P::width, "0"),
         decimal4("height", &P::height, "0"),
-        text("pcode", &P::pcode, "0"),
+        text("pcode", &P::pcode, "0", Check::PlainName), // with makeid, the edit file's name
         text("pname", &P::pname, "0"),
-        text("makeid", &P::makeid, "0"),
+        text("makeid", &P::makeid, "0", Check::PlainName),
         integer("num", &P::num),
         integer("pagenum", &P::pagenum),
         text("price", &P::price, "0"),
-        text("tpid", &P::tpid, "0"),
+        text("tpid", &P::tpid, "0", Check::PlainName), // the template folder's name
     };
     // clang-format on
     return table;
@@ -46,7 +47,7 @@ QString OrderInfoFile::path(const QString &orderFolder)
 
 QString OrderInfoFile::path(const QString &datePath, const QString &runNumber)
 {
-    return path(paths::join(datePath, runNumber));
+    return DataDir::isPlainName(runNumber) ? path(paths::join(datePath, runNumber)) : QString();
 }
 
 bool OrderInfoFile::save(const QString &f, const ProductList &basket, int photonum, const QString &memo)

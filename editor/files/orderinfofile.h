@@ -19,7 +19,7 @@ public:
 
     // orderFolder + "orderinfo.spf".
     static QString path(const QString &orderFolder);
-    // datePath + run + "/orderinfo.spf".
+    // datePath + run + "/orderinfo.spf". Empty when the run number is not a plain folder name.
     static QString path(const QString &datePath, const QString &runNumber);
 
     // One persist. Sections "main" and "1".."n" in basket order.

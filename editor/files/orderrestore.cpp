@@ -1,5 +1,6 @@
 #include "orderrestore.h"
 
+#include "datadir.h"
 #include "producteditfile.h"
 #include "profile.h"
 #include "uploadlistfile.h"
@@ -8,6 +9,8 @@ RestoredOrder OrderRestore::restoreOrder(const QString &datePath, const QString 
 {
     const ProfileReadScope readScope; // one look at the file on disk for all its keys
     RestoredOrder r;
+    if (!DataDir::isPlainName(runNumber))
+        return r;
     OrderInfo info = OrderInfoFile::read(OrderInfoFile::path(datePath, runNumber));
     r.basket = std::move(info.products);
     r.photonum = info.photonum;

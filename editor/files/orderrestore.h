@@ -21,6 +21,9 @@ class OrderRestore
 {
 public:
     // datePath ends with '/'; reads "orderinfo.spf", then the open product's edit file, then
-    // "upload.spf" of the order folder datePath + runNumber.
+    // "upload.spf" of the order folder datePath + runNumber. A run number that is not a plain folder
+    // name reads nothing. The files are outside input: product codes and make numbers that would
+    // lead the edit file's name out of the order folder read as missing, and so do paths that name
+    // anything but a regular file.
     static RestoredOrder restoreOrder(const QString &datePath, const QString &runNumber);
 };

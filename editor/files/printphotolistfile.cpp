@@ -18,7 +18,7 @@ const Table<PrintPhotoEntry> &photoTable()
     using P = PrintPhotoEntry;
     // clang-format off
     static const Table<P> table = {
-        text("srcfile", &P::srcfile),
+        text("srcfile", &P::srcfile, "", Check::LocalFile),
         text("productid", &P::productid),
         integer("productindex", &P::productindex),
         decimal2("SizeW", &P::SizeW, ""),

@@ -1,5 +1,6 @@
 #include "producteditfile.h"
 
+#include "datadir.h"
 #include "editformat.h"
 #include "paths.h"
 #include "profile.h"
@@ -27,10 +28,10 @@ const Table<CPageRecord> &pageTable()
         integer("browser", &P::browser, 0, Use::WriteOnly), // a restored page has not been visited
         integer("bdiy", &P::bdiy),
         integer("noedit", &P::noedit),
-        text("diyfile", &P::diyfile),
+        text("diyfile", &P::diyfile, "", Check::LocalFile),
         rect("editrect", &P::editrect, "(0,0,0,0,)"),
-        text("diyfile", &P::diyfile, "", Use::WriteOnly), // written twice, with the same value
-        text("tpfile", &P::tpfile),
+        text("diyfile", &P::diyfile, "", Check::None, Use::WriteOnly), // written twice, with the same value
+        text("tpfile", &P::tpfile, "", Check::LocalFile),
         integer("diyfileclass", &P::diyfileclass),
         integer("backcolor", &P::backcolor),
     };
@@ -45,8 +46,8 @@ const Table<CLayerRecord> &backgroundTable()
     // clang-format off
     static const Table<L> table = {
         integer("layclass", &L::layerclass),
-        text("photofile", &L::photofile),
-        text("bkfile", &L::bkfile),
+        text("photofile", &L::photofile, "", Check::LocalFile),
+        text("bkfile", &L::bkfile, "", Check::LocalFile),
         integer("uploadindex", &L::uploadindex),
     };
     // clang-format on
@@ -58,7 +59,7 @@ const Table<CLayerRecord> &layerTable()
     using L = CLayerRecord;
     // clang-format off
     static const Table<L> table = {
-        text("maskfile", &L::maskfile),
+        text("maskfile", &L::maskfile, "", Check::LocalFile),
         decimal4("photorate", &L::photorate, "1"),
         integer("photoheight", &L::photoheight),
         integer("photowidth", &L::photowidth),
@@ -70,15 +71,15 @@ const Table<CLayerRecord> &layerTable()
         integer("uploadindex", &L::uploadindex),
         integer("layid", &L::layid),
         integer("photochange", &L::photochange),
-        text("purlid", &L::purlid, "1"),
+        text("purlid", &L::purlid, "1", Check::PlainName), // a folder name under purlpathname
         text("purlpathname", &L::purlpathname, "1"),
         integer("anglenum", &L::anglenum),
         integer("photoangle", &L::photoangle),
         decimal4("zoomrate", &L::zoomrate, "1"),
         integer("offsety", &L::offsety),
         integer("offsetx", &L::offsetx),
-        text("photofile", &L::photofile),
-        text("bkfile", &L::bkfile),
+        text("photofile", &L::photofile, "", Check::LocalFile),
+        text("bkfile", &L::bkfile, "", Check::LocalFile),
         rect("posrect", &L::posrect, "(0,0,0,0,)"),
         rect("oposrect", &L::oposrect, "(0,0,0,0,)"),
     };
@@ -181,13 +182,14 @@ std::unique_ptr<CPageRecord> ProductReader::readPage(int number)
 
 QString ProductEditFile::path(const QString &orderFolder, const QString &pcode, const QString &makeid)
 {
-    return paths::join(orderFolder, pcode + u'_' + makeid + QStringLiteral(".spf"));
+    const QString name = pcode + u'_' + makeid + QStringLiteral(".spf");
+    return DataDir::isPlainName(name) ? paths::join(orderFolder, name) : QString();
 }
 
 QString ProductEditFile::path(const QString &datePath, const QString &runNumber, const QString &pcode,
                               const QString &makeid)
 {
-    return path(paths::join(datePath, runNumber), pcode, makeid);
+    return DataDir::isPlainName(runNumber) ? path(paths::join(datePath, runNumber), pcode, makeid) : QString();
 }
 
 QString ProductEditFile::layerSection(int page, int layer)

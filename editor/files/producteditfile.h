@@ -8,9 +8,10 @@
 class ProductEditFile
 {
 public:
-    // orderFolder + pcode + "_" + makeNumber + ".spf".
+    // orderFolder + pcode + "_" + makeNumber + ".spf"; empty when that is not a plain file name.
     static QString path(const QString &orderFolder, const QString &pcode, const QString &makeid);
-    // datePath + run + "/" + pcode + "_" + makeid + ".spf".
+    // datePath + run + "/" + pcode + "_" + makeid + ".spf"; empty unless the run number is a plain
+    // folder name too.
     static QString path(const QString &datePath, const QString &runNumber, const QString &pcode, const QString &makeid);
 
     // Section names: "01f", layer "01f_1f", text "01f_1t".

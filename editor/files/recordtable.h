@@ -27,6 +27,15 @@ enum class Format {
     Point,    // "(%d,%d,)"
 };
 
+// What a text read from a file must be to be kept. Edit files are outside input (damaged, edited by
+// hand); a refused value reads as the row's default, as if its key were missing.
+enum class Check {
+    None,
+    LocalFile,  // a path opened later: it must not name a device, a FIFO, a socket or a folder
+    PlainName,  // joined into a path as one name: no separator, no "..", no drive
+    RemoteName, // a server name: relative, no ".." segment
+};
+
 // Written and read, only written (the reader leaves the member as it is), or only read (the writer
 // stores it itself, because its stored form depends on more than the member).
 enum class Use { Both, WriteOnly, ReadOnly };
@@ -44,6 +53,7 @@ template <typename R> struct Field
     QString defaultText; // read default of every other format
     int buffer = editformat::kTextBuffer;
     Use use = Use::Both;
+    Check check = Check::None;
 };
 
 template <typename R> using Table = std::vector<Field<R>>;
@@ -62,9 +72,10 @@ template <typename R> Field<R> computed(const char *key, int (R::*get)() const)
 {
     return {QLatin1String(key), get, Format::Int, 0, {}, editformat::kTextBuffer, Use::WriteOnly};
 }
-template <typename R> Field<R> text(const char *key, QString R::*m, const char *def = "", Use use = Use::Both)
+template <typename R>
+Field<R> text(const char *key, QString R::*m, const char *def = "", Check check = Check::None, Use use = Use::Both)
 {
-    return {QLatin1String(key), m, Format::Text, 0, QLatin1String(def), editformat::kTextBuffer, use};
+    return {QLatin1String(key), m, Format::Text, 0, QLatin1String(def), editformat::kTextBuffer, use, check};
 }
 template <typename R> Field<R> escaped(const char *key, QString R::*m, int buffer)
 {
@@ -98,6 +109,9 @@ void parse(Format format, const QString &text, QString &v);
 void parse(Format format, const QString &text, PixRect &v);
 void parse(Format format, const QString &text, QPoint &v);
 
+// True when a value read from a file may be kept under `check`. An empty value always may.
+bool passes(Check check, const QString &value);
+
 // Writes every row of `table` but the read-only ones, in table order, into `section`.
 template <typename R> void write(const QString &file, const QString &section, const R &record, const Table<R> &table)
 {
@@ -118,7 +132,9 @@ template <typename R> void write(const QString &file, const QString &section, co
     }
 }
 
-// Reads the sections of one edit file.
+// Reads the sections of one edit file. A file that exists but is not a regular file of at most
+// editformat::kMaxEditFileBytes (a device, a FIFO, a folder, a damaged giant) reads as a missing
+// file: every key gives its default, and nothing waits on it.
 class Reader
 {
 public:
@@ -148,8 +164,10 @@ public:
                         record.*m =
                             static_cast<unsigned char>(present ? readInt(section, f.key, f.defaultInt) : f.defaultInt);
                     } else {
-                        parse(f.format, present ? readText(section, f.key, f.defaultText, f.buffer) : f.defaultText,
-                              record.*m);
+                        QString value = present ? readText(section, f.key, f.defaultText, f.buffer) : f.defaultText;
+                        if (!keeps(f.check, value))
+                            value = f.defaultText;
+                        parse(f.format, value, record.*m);
                     }
                 },
                 f.member);
@@ -170,14 +188,18 @@ public:
     bool hasSection(const QString &section) const;
 
 private:
+    // passes(), remembering the paths already looked at on disk: template masks repeat on every page.
+    bool keeps(Check check, const QString &value) const;
     // The highest number n of a section named prefix + n + suffix, 0 when there is none.
     int lastSection(const QString &prefix, const QString &suffix) const;
 
     QString m_path;
+    bool m_usable = false;
     ProfileReadScope m_scope; // one look at the file on disk for all its keys
     // Highest section numbers by prefix and suffix, built from the section names at the first
     // damaged count.
     mutable std::optional<QHash<QString, int>> m_lastNumbers;
+    mutable QHash<QString, bool> m_localFiles; // path -> may be kept
 };
 
 } // namespace recordtable

@@ -1,5 +1,6 @@
 #include "uploadlistfile.h"
 
+#include "datadir.h"
 #include "editformat.h"
 #include "paths.h"
 #include "profile.h"
@@ -21,8 +22,8 @@ const Table<CPhotoRecord> &entryTable()
     using R = CPhotoRecord;
     // clang-format off
     static const Table<R> table = {
-        text("srcFile", &R::srcFile, "0"),
-        text("dstFile", &R::dstFile, "0"),
+        text("srcFile", &R::srcFile, "0", Check::LocalFile),
+        text("dstFile", &R::dstFile, "0", Check::RemoteName),
         integer("FileClass", &R::FileClass),
         integer("bchange", &R::bchange, 0, Use::WriteOnly),
         decimal2("SizeW", &R::SizeW, "0"),
@@ -44,7 +45,7 @@ QString UploadListFile::path(const QString &orderFolder)
 
 QString UploadListFile::path(const QString &datePath, const QString &runNumber)
 {
-    return path(paths::join(datePath, runNumber));
+    return DataDir::isPlainName(runNumber) ? path(paths::join(datePath, runNumber)) : QString();
 }
 
 bool UploadListFile::saveEntry(const QString &f, CPhotoRecord &r, int n, bool statusOnly)

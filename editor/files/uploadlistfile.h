@@ -9,7 +9,7 @@ class UploadListFile
 public:
     // orderFolder + "upload.spf".
     static QString path(const QString &orderFolder);
-    // datePath + run + "/upload.spf".
+    // datePath + run + "/upload.spf". Empty when the run number is not a plain folder name.
     static QString path(const QString &datePath, const QString &runNumber);
 
     // Writes entry `n` (list position + 1). A full write (only for an entry just appended) first

@@ -50,4 +50,7 @@ inline constexpr int kMaxPhotos = 20000;
 // Layers and texts of one product edit file, all pages together. A missing section costs the file
 // nothing but gives a record, so the per-page cap alone would allow eight million records.
 inline constexpr int kMaxProductRecords = 65536;
+// Size of an edit file that is read at all; a product file at the record bound above is about
+// 30 MB.
+inline constexpr qint64 kMaxEditFileBytes = 64 * 1024 * 1024;
 } // namespace editformat

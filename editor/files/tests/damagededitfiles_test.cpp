@@ -1,4 +1,5 @@
-// Edit data files that were damaged or edited by hand: counts that do not match the sections.
+// Edit data files that were damaged or edited by hand: counts that do not match the sections, and
+// values that would lead out of the order folder or to something that is not a file.
 #include "editformat.h"
 #include "gbk.h"
 #include "orderinfofile.h"
@@ -11,9 +12,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -224,6 +232,189 @@ TEST_F(DamagedEditFilesTest, RestoreTellsOfADamagedCount)
     writeRaw(OrderInfoFile::path(m_orderFolder),
              QStringLiteral("[main]\npcount=1\n[1]\npcode=A01\nmakeid=1\nbvalue=1\npagenum=2\n"));
     EXPECT_FALSE(OrderRestore::restoreOrder(m_datePath, m_run).truncated);
+}
+
+// Paths that name a device, a FIFO or a folder: opening one later would wait for a writer or read
+// without end. Every such path in an edit file reads as if its key were missing.
+TEST_F(DamagedEditFilesTest, PathsThatNameNoRegularFileReadAsMissing)
+{
+    const QString regular = m_orderFolder + QStringLiteral("photobk/1.jpg");
+    ASSERT_TRUE(writeFile(regular, "jpeg"));
+    struct Case
+    {
+        QString path;
+        bool kept;
+    };
+    QList<Case> cases = {
+        {regular, true},
+        {m_orderFolder + QStringLiteral("photobk/not yet there.jpg"), true},
+        {m_orderFolder + QStringLiteral("photobk"), false},
+    };
+#ifdef Q_OS_UNIX
+    const QString fifo = m_orderFolder + QStringLiteral("photobk/fifo.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    cases.append({fifo, false});
+    if (QFileInfo::exists(QStringLiteral("/dev/zero"))) {
+        cases.append({QStringLiteral("/dev/zero"), false});
+        const QString link = m_orderFolder + QStringLiteral("photobk/zero.jpg");
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+        cases.append({link, false});
+    }
+#endif
+    const QString product = m_orderFolder + QStringLiteral("A01_1.spf");
+    const QString photos = UploadListFile::path(m_orderFolder);
+    const QString prints = m_orderFolder + QStringLiteral("P01_1.spf");
+    for (const Case &c : cases) {
+        const QString v = c.path;
+        writeRaw(product, QStringLiteral("[01f]\npfcount=1\nbdiy=1\nlayclass=12\ntpfile=%1\ndiyfile=%1\nphotofile=%1\n"
+                                         "bkfile=%1\n[01f_1f]\nlayerclass=0\nmaskfile=%1\nphotofile=%1\nbkfile=%1\n")
+                              .arg(v));
+        writeRaw(photos, QStringLiteral("[main]\ncount=1\n[1]\nsrcFile=%1\nbvalue=1\n").arg(v));
+        writeRaw(prints, QStringLiteral("[main]\npcount=1\n[1]\nsrcfile=%1\n").arg(v));
+
+        const auto page = ProductEditFile::restorePage(product, 1);
+        ASSERT_NE(page->background, nullptr);
+        ASSERT_EQ(page->layerCount(), 1);
+        const CLayerRecord &l = *page->layer(0);
+        PhotoList list;
+        UploadListFile::read(photos, list);
+        ASSERT_EQ(list.size(), 1u);
+        const QList<PrintPhotoEntry> printList = PrintPhotoListFile::read(prints);
+        ASSERT_EQ(printList.size(), 1);
+
+        const QStringList got = {page->tpfile,
+                                 page->diyfile,
+                                 page->background->photofile,
+                                 page->background->bkfile,
+                                 l.maskfile,
+                                 l.photofile,
+                                 l.bkfile,
+                                 list[0]->srcFile,
+                                 printList[0].srcfile};
+        const QStringList missing = {"", "", "", "", "", "", "", "0", ""};
+        QStringList want;
+        for (const QString &m : missing)
+            want.append(c.kept ? v : m);
+        EXPECT_EQ(got, want) << v.toStdString();
+    }
+}
+
+// Values that are joined into a path as one name (product code and make number form the edit
+// file's name, the template id the template folder's, a border frame id a folder under its
+// library), and the server names of photos.
+TEST_F(DamagedEditFilesTest, NamesThatBecomePathPartsStayInTheirFolder)
+{
+    struct Case
+    {
+        const char *value;
+        bool plain, remote; // kept as a name, kept as a server name
+    };
+    const QList<Case> cases = {
+        {"A01", true, true},
+        {"T 7", true, true},
+        {"相册", true, true},
+        {"..", false, false},
+        {"...", false, false},
+        {"../other", false, false},
+        {"a/b", false, true},
+        {"2019-1-7\\R\\photo\\1.jpg", false, true},
+        {"..\\..\\x.jpg", false, false},
+        {"/etc/passwd", false, false},
+        {"C:\\x", false, false},
+        {"a/../../b", false, false},
+    };
+    const QString summary = OrderInfoFile::path(m_orderFolder);
+    const QString product = m_orderFolder + QStringLiteral("A01_1.spf");
+    const QString photos = UploadListFile::path(m_orderFolder);
+    for (const Case &c : cases) {
+        const QString v = QString::fromUtf8(c.value);
+        writeRaw(summary, QStringLiteral("[main]\npcount=1\n[1]\npcode=%1\nmakeid=%1\ntpid=%1\npname=%1\n").arg(v));
+        writeRaw(product,
+                 QStringLiteral("[01f]\npfcount=1\n[01f_1f]\nlayerclass=1\nphotofile=p.jpg\npurlid=%1\n").arg(v));
+        writeRaw(photos, QStringLiteral("[main]\ncount=1\n[1]\nsrcFile=a.jpg\ndstFile=%1\n").arg(v));
+
+        const OrderInfo info = OrderInfoFile::read(summary);
+        ASSERT_EQ(info.products.size(), 1u);
+        const CProductRecord &p = *info.products[0];
+        const auto page = ProductEditFile::restorePage(product, 1);
+        ASSERT_EQ(page->layerCount(), 1);
+        PhotoList list;
+        UploadListFile::read(photos, list);
+        ASSERT_EQ(list.size(), 1u);
+
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(p.pcode, c.plain ? v : QStringLiteral("0"));
+        EXPECT_EQ(p.makeid, c.plain ? v : QStringLiteral("0"));
+        EXPECT_EQ(p.tpid, c.plain ? v : QStringLiteral("0"));
+        EXPECT_EQ(p.pname, v); // only a label
+        EXPECT_EQ(page->layer(0)->purlid, c.plain ? v : QStringLiteral("1"));
+        EXPECT_EQ(list[0]->dstFile, c.remote ? v : QStringLiteral("0"));
+    }
+}
+
+TEST_F(DamagedEditFilesTest, RestoreReadsNothingOutsideTheOrderFolder)
+{
+    // A product edit file beside the order folder, and a summary whose product code leads there.
+    writeRaw(m_datePath + QStringLiteral("other/A01_1.spf"),
+             QStringLiteral("[01f]\npfcount=1\n[01f_1f]\nlayerclass=2\n"));
+    writeRaw(OrderInfoFile::path(m_orderFolder),
+             QStringLiteral("[main]\npcount=1\n[1]\npcode=../other/A01\nmakeid=1\nbvalue=1\npagenum=1\n"));
+    const RestoredOrder o = OrderRestore::restoreOrder(m_datePath, m_run);
+    ASSERT_EQ(o.basket.size(), 1u);
+    EXPECT_EQ(o.basket[0]->pcode, QStringLiteral("0"));
+    ASSERT_EQ(o.pages.pageCount(), 1);
+    EXPECT_EQ(o.pages.page(1)->layerCount(), 0);
+
+    // A run number is one folder name.
+    const RestoredOrder viaRun =
+        OrderRestore::restoreOrder(m_dir.path() + QStringLiteral("/orderpath/"), QStringLiteral("2019-1-7/") + m_run);
+    EXPECT_TRUE(viaRun.basket.empty());
+    EXPECT_TRUE(OrderInfoFile::path(m_datePath, QStringLiteral("../x")).isEmpty());
+    EXPECT_TRUE(UploadListFile::path(m_datePath, QStringLiteral("../x")).isEmpty());
+    EXPECT_TRUE(ProductEditFile::path(m_orderFolder, QStringLiteral("../A01"), QStringLiteral("1")).isEmpty());
+}
+
+// An edit file that is a FIFO, a device or a folder, or that is far larger than any edit file can
+// be, reads as a missing file.
+TEST_F(DamagedEditFilesTest, EditFilesThatAreNoRegularFileOfBoundedSizeReadAsMissing)
+{
+    const QString path = UploadListFile::path(m_orderFolder);
+    const QByteArray list = "[main]\ncount=1\n[1]\nsrcFile=/p/1.jpg\n";
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> make;
+    };
+    QList<Case> cases = {
+        {"a folder", [&] { return QDir().mkpath(path); }},
+        {"a giant",
+         [&] {
+             // A hole up to the bound, then an entry.
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.seek(editformat::kMaxEditFileBytes) && f.write("\n" + list) > 0;
+         }},
+    };
+#ifdef Q_OS_UNIX
+    cases.append({"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }});
+    if (QFileInfo::exists(QStringLiteral("/dev/zero")))
+        cases.append({"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); }});
+#endif
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        Profile::forget(path);
+        ASSERT_TRUE(c.make());
+        PhotoList photos;
+        UploadListFile::read(path, photos);
+        EXPECT_TRUE(photos.empty());
+    }
+    // The same entry in a file of ordinary size is read.
+    QFile::remove(path);
+    writeRaw(path, QString::fromLatin1(list));
+    PhotoList photos;
+    UploadListFile::read(path, photos);
+    EXPECT_EQ(photos.size(), 1u);
 }
 
 } // namespace
