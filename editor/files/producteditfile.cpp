@@ -6,8 +6,6 @@
 #include "profile.h"
 #include "recordtable.h"
 
-#include <algorithm>
-
 using namespace editformat;
 
 namespace {

@@ -44,7 +44,9 @@ QString formatted(Format, const QPoint &v)
 
 void parse(Format, const QString &text, float &v)
 {
-    v = float(parseDecimal(text));
+    // Saturates: converting a double beyond the float range is undefined.
+    constexpr double most = std::numeric_limits<float>::max();
+    v = float(std::clamp(parseDecimal(text), -most, most));
 }
 
 void parse(Format format, const QString &text, QString &v)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +416,21 @@ TEST_F(DamagedEditFilesTest, EditFilesThatAreNoRegularFileOfBoundedSizeReadAsMis
     PhotoList photos;
     UploadListFile::read(path, photos);
     EXPECT_EQ(photos.size(), 1u);
+}
+
+// A decimal beyond the range of its float field saturates (a plain conversion would be undefined).
+TEST_F(DamagedEditFilesTest, DecimalsBeyondAFloatSaturate)
+{
+    const QString product = m_orderFolder + QStringLiteral("A01_1.spf");
+    writeRaw(product, QStringLiteral("[01f]\npfcount=1\ntfcount=1\n[01f_1f]\nlayerclass=2\nzoomrate=1e300\n"
+                                     "photorate=-4e38\n[01f_1t]\nfontsize=3e39\nlinewidth=12.5\n"));
+    const auto page = ProductEditFile::restorePage(product, 1);
+    ASSERT_EQ(page->layerCount(), 1);
+    ASSERT_EQ(page->textCount(), 1);
+    EXPECT_EQ(page->layer(0)->zoomrate, std::numeric_limits<float>::max());
+    EXPECT_EQ(page->layer(0)->photorate, -std::numeric_limits<float>::max());
+    EXPECT_EQ(page->text(0)->fontsize, std::numeric_limits<float>::max());
+    EXPECT_FLOAT_EQ(page->text(0)->linewidth, 12.5f);
 }
 
 } // namespace
