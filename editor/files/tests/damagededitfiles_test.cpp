@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -154,7 +155,7 @@ TEST_F(DamagedEditFilesTest, CountsAgainstTheSectionsThere)
     {
         const char *what;
         int count;
-        QList<int> present; // cap + 1 stands for "up to one past the cap"
+        QList<int> present; // the entry sections in the file (pastCap: 1 to cap + 1)
         int entries;        // -1: the cap
         bool truncated;
     };
@@ -176,6 +177,7 @@ TEST_F(DamagedEditFilesTest, CountsAgainstTheSectionsThere)
             QString text = kind.head(count);
             for (int n : present)
                 text += kind.entry(n);
+            const QSet<int> there(present.begin(), present.end());
             writeRaw(path, text);
 
             bool truncated = !c.truncated;
@@ -184,7 +186,7 @@ TEST_F(DamagedEditFilesTest, CountsAgainstTheSectionsThere)
             EXPECT_EQ(got.size(), entries);
             EXPECT_EQ(truncated, c.truncated);
             for (int n = 1; n <= std::min<int>(entries, got.size()); ++n) {
-                const QString want = present.contains(n) ? kind.expected(n) : kind.missing;
+                const QString want = there.contains(n) ? kind.expected(n) : kind.missing;
                 if (got[n - 1] != want) {
                     ADD_FAILURE() << "entry " << n << ": " << got[n - 1].toStdString() << ", not "
                                   << want.toStdString();
