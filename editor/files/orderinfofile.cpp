@@ -1,10 +1,44 @@
 #include "orderinfofile.h"
 
+#include "datadir.h"
 #include "editformat.h"
 #include "paths.h"
 #include "profile.h"
+#include "recordtable.h"
 
 using namespace editformat;
+using namespace recordtable;
+
+namespace {
+// Section "main": the number of products, the photo counter and the memo (written, never read:
+// the memo comes from the order index).
+constexpr const char *kMain = "main";
+constexpr const char *kCount = "pcount";
+constexpr const char *kPhotoNum = "photonum";
+constexpr const char *kMemo = "memo";
+
+// One product's section, "1", "2", ... in basket order.
+const Table<CProductRecord> &productTable()
+{
+    using P = CProductRecord;
+    // clang-format off
+    static const Table<P> table = {
+        integer("bvalue", &P::bvalue),
+        integer("bfinish", &P::bfinish),
+        decimal4("width", &P::width, "0"),
+        decimal4("height", &P::height, "0"),
+        text("pcode", &P::pcode, "0", Check::PlainName), // with makeid, the edit file's name
+        text("pname", &P::pname, "0"),
+        text("makeid", &P::makeid, "0", Check::PlainName),
+        integer("num", &P::num),
+        integer("pagenum", &P::pagenum),
+        text("price", &P::price, "0"),
+        text("tpid", &P::tpid, "0", Check::PlainName), // the template folder's name
+    };
+    // clang-format on
+    return table;
+}
+} // namespace
 
 QString OrderInfoFile::path(const QString &orderFolder)
 {
@@ -13,61 +47,33 @@ QString OrderInfoFile::path(const QString &orderFolder)
 
 QString OrderInfoFile::path(const QString &datePath, const QString &runNumber)
 {
-    return path(paths::join(datePath, runNumber));
+    return DataDir::isPlainName(runNumber) ? path(paths::join(datePath, runNumber)) : QString();
 }
 
 bool OrderInfoFile::save(const QString &f, const ProductList &basket, int photonum, const QString &memo)
 {
     ProfileBatch batch;
-    const QString main = QStringLiteral("main");
-    Profile::writeInt(f, main, QStringLiteral("pcount"), int(basket.size()));
-    Profile::writeInt(f, main, QStringLiteral("photonum"), photonum);
-    Profile::writeString(f, main, QStringLiteral("memo"), memo);
+    const QString main = QLatin1String(kMain);
+    Profile::writeInt(f, main, QLatin1String(kCount), int(basket.size()));
+    Profile::writeInt(f, main, QLatin1String(kPhotoNum), photonum);
+    Profile::writeString(f, main, QLatin1String(kMemo), memo);
     int n = 0;
-    for (const auto &p : basket) {
-        const QString s = QString::number(++n);
-        Profile::writeInt(f, s, QStringLiteral("bvalue"), p->bvalue);
-        Profile::writeInt(f, s, QStringLiteral("bfinish"), p->bfinish);
-        Profile::writeString(f, s, QStringLiteral("width"), formatDecimal4(p->width));
-        Profile::writeString(f, s, QStringLiteral("height"), formatDecimal4(p->height));
-        Profile::writeString(f, s, QStringLiteral("pcode"), p->pcode);
-        Profile::writeString(f, s, QStringLiteral("pname"), p->pname);
-        Profile::writeString(f, s, QStringLiteral("makeid"), p->makeid);
-        Profile::writeInt(f, s, QStringLiteral("num"), p->num);
-        Profile::writeInt(f, s, QStringLiteral("pagenum"), p->pagenum);
-        Profile::writeString(f, s, QStringLiteral("price"), p->price);
-        Profile::writeString(f, s, QStringLiteral("tpid"), p->tpid);
-    }
+    for (const auto &p : basket)
+        write(f, QString::number(++n), *p, productTable());
     return batch.commit();
 }
 
 OrderInfo OrderInfoFile::read(const QString &f)
 {
-    const ProfileReadScope readScope; // one look at the file on disk for all its keys
+    const Reader file(f);
     OrderInfo info;
-    const QString main = QStringLiteral("main");
-    const int pcount = Profile::readInt(f, main, QStringLiteral("pcount"));
-    info.photonum = Profile::readInt(f, main, QStringLiteral("photonum"));
-    const QString zero = QStringLiteral("0");
-    auto text = [&](const QString &s, const char *key) {
-        return Profile::readString(f, s, QLatin1String(key), zero, kTextBuffer);
-    };
-    for (int n = 1; n <= pcount && n <= kMaxItems; ++n) {
-        const QString s = QString::number(n);
-        if (n > kFreeItems && !Profile::hasSection(f, s))
-            break;
+    const QString main = QLatin1String(kMain);
+    const Reader::Count count = file.count(file.readInt(main, QLatin1String(kCount)), kMaxItems);
+    info.truncated = count.truncated;
+    info.photonum = file.readInt(main, QLatin1String(kPhotoNum));
+    for (int n = 1; n <= count.entries; ++n) {
         auto p = std::make_unique<CProductRecord>();
-        p->bvalue = Profile::readInt(f, s, QStringLiteral("bvalue"));
-        p->bfinish = Profile::readInt(f, s, QStringLiteral("bfinish"));
-        p->width = float(parseDecimal(text(s, "width")));
-        p->height = float(parseDecimal(text(s, "height")));
-        p->pcode = text(s, "pcode");
-        p->pname = text(s, "pname");
-        p->makeid = text(s, "makeid");
-        p->num = Profile::readInt(f, s, QStringLiteral("num"));
-        p->pagenum = Profile::readInt(f, s, QStringLiteral("pagenum"));
-        p->price = text(s, "price");
-        p->tpid = text(s, "tpid");
+        file.read(QString::number(n), *p, productTable());
         p->current = 0;
         if (p->bvalue == 1)
             info.openIndex = int(info.products.size());

@@ -2,70 +2,68 @@
 
 #include "editformat.h"
 #include "profile.h"
+#include "recordtable.h"
 
 using namespace editformat;
+using namespace recordtable;
+
+namespace {
+constexpr const char *kMain = "main";
+constexpr const char *kCount = "pcount";
+
+// One photo's section, "1", "2", ... A missing key gives the entry's initial value (a photo without
+// "number" is still one print, not none).
+const Table<PrintPhotoEntry> &photoTable()
+{
+    using P = PrintPhotoEntry;
+    // clang-format off
+    static const Table<P> table = {
+        text("srcfile", &P::srcfile, "", Check::LocalFile),
+        text("productid", &P::productid),
+        integer("productindex", &P::productindex),
+        decimal2("SizeW", &P::SizeW, ""),
+        decimal2("SizeH", &P::SizeH, ""),
+        integer("editpw", &P::editpw),
+        integer("editph", &P::editph),
+        decimal4("rate", &P::rate, "1"),
+        integer("unit", &P::unit),
+        integer("uploadindex", &P::uploadindex, -1),
+        integer("number", &P::number, 1),
+        integer("operate", &P::operate, 1),
+        rect("rcDst", &P::rcDst),
+        point("offsetSZ", &P::offsetSZ),
+        integer("angle", &P::angle),
+        text("datetime", &P::datetime),
+        integer("AddDateTime", &P::AddDateTime),
+        integer("PhotoChange", &P::PhotoChange, 1),
+    };
+    // clang-format on
+    return table;
+}
+} // namespace
 
 bool PrintPhotoListFile::save(const QString &f, const QList<PrintPhotoEntry> &photos)
 {
     ProfileBatch batch;
-    Profile::writeInt(f, QStringLiteral("main"), QStringLiteral("pcount"), int(photos.size()));
+    Profile::writeInt(f, QLatin1String(kMain), QLatin1String(kCount), int(photos.size()));
     int n = 0;
-    for (const PrintPhotoEntry &p : photos) {
-        const QString s = QString::number(++n);
-        Profile::writeString(f, s, QStringLiteral("srcfile"), p.srcfile);
-        Profile::writeString(f, s, QStringLiteral("productid"), p.productid);
-        Profile::writeInt(f, s, QStringLiteral("productindex"), p.productindex);
-        Profile::writeString(f, s, QStringLiteral("SizeW"), formatDecimal2(p.SizeW));
-        Profile::writeString(f, s, QStringLiteral("SizeH"), formatDecimal2(p.SizeH));
-        Profile::writeInt(f, s, QStringLiteral("editpw"), p.editpw);
-        Profile::writeInt(f, s, QStringLiteral("editph"), p.editph);
-        Profile::writeString(f, s, QStringLiteral("rate"), formatDecimal4(p.rate));
-        Profile::writeInt(f, s, QStringLiteral("unit"), p.unit);
-        Profile::writeInt(f, s, QStringLiteral("uploadindex"), p.uploadindex);
-        Profile::writeInt(f, s, QStringLiteral("number"), p.number);
-        Profile::writeInt(f, s, QStringLiteral("operate"), p.operate);
-        Profile::writeString(f, s, QStringLiteral("rcDst"), formatRect(p.rcDst));
-        Profile::writeString(f, s, QStringLiteral("offsetSZ"), formatPoint(p.offsetSZ));
-        Profile::writeInt(f, s, QStringLiteral("angle"), p.angle);
-        Profile::writeString(f, s, QStringLiteral("datetime"), p.datetime);
-        Profile::writeInt(f, s, QStringLiteral("AddDateTime"), p.AddDateTime);
-        Profile::writeInt(f, s, QStringLiteral("PhotoChange"), p.PhotoChange);
-    }
+    for (const PrintPhotoEntry &p : photos)
+        write(f, QString::number(++n), p, photoTable());
     return batch.commit();
 }
 
-QList<PrintPhotoEntry> PrintPhotoListFile::read(const QString &f)
+QList<PrintPhotoEntry> PrintPhotoListFile::read(const QString &f, bool *truncated)
 {
-    const ProfileReadScope readScope; // one look at the file on disk for all its keys
+    const Reader file(f);
     QList<PrintPhotoEntry> photos;
-    const int pcount = Profile::readInt(f, QStringLiteral("main"), QStringLiteral("pcount"));
-    auto text = [&](const QString &s, const char *key, const QString &def = QString()) {
-        return Profile::readString(f, s, QLatin1String(key), def, kTextBuffer);
-    };
-    for (int n = 1; n <= pcount && n <= kMaxPhotos; ++n) {
-        const QString s = QString::number(n);
-        if (n > kFreeItems && !Profile::hasSection(f, s))
-            break;
+    const Reader::Count count = file.count(file.readInt(QLatin1String(kMain), QLatin1String(kCount)), kMaxPhotos);
+    photos.reserve(count.entries);
+    for (int n = 1; n <= count.entries; ++n) {
         PrintPhotoEntry p;
-        p.srcfile = text(s, "srcfile");
-        p.productid = text(s, "productid");
-        p.productindex = Profile::readInt(f, s, QStringLiteral("productindex"));
-        p.SizeW = float(parseDecimal(text(s, "SizeW")));
-        p.SizeH = float(parseDecimal(text(s, "SizeH")));
-        p.editpw = Profile::readInt(f, s, QStringLiteral("editpw"));
-        p.editph = Profile::readInt(f, s, QStringLiteral("editph"));
-        p.rate = float(parseDecimal(text(s, "rate", QStringLiteral("1"))));
-        p.unit = Profile::readInt(f, s, QStringLiteral("unit"));
-        p.uploadindex = Profile::readInt(f, s, QStringLiteral("uploadindex"), -1);
-        p.number = Profile::readInt(f, s, QStringLiteral("number"), 1);
-        p.operate = Profile::readInt(f, s, QStringLiteral("operate"), 1);
-        p.rcDst = parseRect(text(s, "rcDst"));
-        p.offsetSZ = parsePoint(text(s, "offsetSZ"));
-        p.angle = Profile::readInt(f, s, QStringLiteral("angle"));
-        p.datetime = text(s, "datetime");
-        p.AddDateTime = Profile::readInt(f, s, QStringLiteral("AddDateTime"));
-        p.PhotoChange = Profile::readInt(f, s, QStringLiteral("PhotoChange"), 1);
+        file.read(QString::number(n), p, photoTable());
         photos.append(p);
     }
+    if (truncated)
+        *truncated = count.truncated;
     return photos;
 }

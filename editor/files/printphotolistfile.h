@@ -10,7 +10,8 @@ class PrintPhotoListFile
 public:
     // Section "main" key "pcount" and one section per photo ("1", "2", ...). One persist.
     static bool save(const QString &filePath, const QList<PrintPhotoEntry> &photos);
-    // "pcount" bounded by editformat::kMaxPhotos. A missing key gives the entry's initial value
-    // (a photo without "number" is still one print, not none).
-    static QList<PrintPhotoEntry> read(const QString &filePath);
+    // A missing key gives the entry's initial value (a photo without "number" is still one print,
+    // not none), a missing section an entry of such values. A "pcount" beyond
+    // editformat::kMaxPhotos is damage: the list is read in part and *truncated is set.
+    static QList<PrintPhotoEntry> read(const QString &filePath, bool *truncated = nullptr);
 };

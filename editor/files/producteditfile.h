@@ -8,9 +8,10 @@
 class ProductEditFile
 {
 public:
-    // orderFolder + pcode + "_" + makeNumber + ".spf".
+    // orderFolder + pcode + "_" + makeNumber + ".spf"; empty when that is not a plain file name.
     static QString path(const QString &orderFolder, const QString &pcode, const QString &makeid);
-    // datePath + run + "/" + pcode + "_" + makeid + ".spf".
+    // datePath + run + "/" + pcode + "_" + makeid + ".spf"; empty unless the run number is a plain
+    // folder name too.
     static QString path(const QString &datePath, const QString &runNumber, const QString &pcode, const QString &makeid);
 
     // Section names: "01f", layer "01f_1f", text "01f_1t".
@@ -23,8 +24,11 @@ public:
     // Every page from 1 to the page count; one persist.
     static bool saveAll(const QString &filePath, const PageList &pages);
 
-    // Reads pages 1..pageCount (bounded by editformat::kMaxPages) and appends them. A framed
-    // photo layer (kind 1) without photo is not restored.
-    static void restorePages(const QString &filePath, int pageCount, PageList &pages);
-    static std::unique_ptr<CPageRecord> restorePage(const QString &filePath, int number);
+    // Reads pages 1..pageCount and appends them. A framed photo layer (kind 1) without photo is not
+    // restored. A missing page, layer or text section reads as one of defaults. Counts beyond their
+    // caps (editformat::kMaxPages, kMaxItems a page, kMaxProductRecords layers and texts in all)
+    // are damage: the file is then read in part and *truncated is set, so that the customer can
+    // be told.
+    static void restorePages(const QString &filePath, int pageCount, PageList &pages, bool *truncated = nullptr);
+    static std::unique_ptr<CPageRecord> restorePage(const QString &filePath, int number, bool *truncated = nullptr);
 };

@@ -1,10 +1,42 @@
 #include "uploadlistfile.h"
 
+#include "datadir.h"
 #include "editformat.h"
 #include "paths.h"
 #include "profile.h"
+#include "recordtable.h"
 
 using namespace editformat;
+using namespace recordtable;
+
+namespace {
+constexpr const char *kMain = "main";
+constexpr const char *kCount = "count";
+constexpr const char *kSrcFile = "srcFile";
+constexpr const char *kStatus = "status";
+
+// One entry's section, "1", "2", ... in list order. A full write stores every key up to "bvalue";
+// "status" and "srcFile" follow it on every write (see saveEntry). "bchange" reads back as 0.
+const Table<CPhotoRecord> &entryTable()
+{
+    using R = CPhotoRecord;
+    // clang-format off
+    static const Table<R> table = {
+        text("srcFile", &R::srcFile, "0", Check::LocalFile),
+        text("dstFile", &R::dstFile, "0", Check::RemoteName),
+        integer("FileClass", &R::FileClass),
+        integer("bchange", &R::bchange, 0, Use::WriteOnly),
+        decimal2("SizeW", &R::SizeW, "0"),
+        decimal2("SizeH", &R::SizeH, "0"),
+        integer("unit", &R::unit),
+        integer("pageindex", &R::pageindex),
+        integer("bvalue", &R::bvalue),
+        integer(kStatus, &R::status, 0, Use::ReadOnly),
+    };
+    // clang-format on
+    return table;
+}
+} // namespace
 
 QString UploadListFile::path(const QString &orderFolder)
 {
@@ -13,7 +45,7 @@ QString UploadListFile::path(const QString &orderFolder)
 
 QString UploadListFile::path(const QString &datePath, const QString &runNumber)
 {
-    return path(paths::join(datePath, runNumber));
+    return DataDir::isPlainName(runNumber) ? path(paths::join(datePath, runNumber)) : QString();
 }
 
 bool UploadListFile::saveEntry(const QString &f, CPhotoRecord &r, int n, bool statusOnly)
@@ -23,48 +55,28 @@ bool UploadListFile::saveEntry(const QString &f, CPhotoRecord &r, int n, bool st
     if (!statusOnly) {
         if (r.srcFile.isEmpty())
             r.bvalue = 0;
-        Profile::writeInt(f, QStringLiteral("main"), QStringLiteral("count"), n);
-        Profile::writeString(f, s, QStringLiteral("srcFile"), r.srcFile);
-        Profile::writeString(f, s, QStringLiteral("dstFile"), r.dstFile);
-        Profile::writeInt(f, s, QStringLiteral("FileClass"), r.FileClass);
-        Profile::writeInt(f, s, QStringLiteral("bchange"), r.bchange);
-        Profile::writeString(f, s, QStringLiteral("SizeW"), formatDecimal2(r.SizeW));
-        Profile::writeString(f, s, QStringLiteral("SizeH"), formatDecimal2(r.SizeH));
-        Profile::writeInt(f, s, QStringLiteral("unit"), r.unit);
-        Profile::writeInt(f, s, QStringLiteral("pageindex"), r.pageindex);
-        Profile::writeInt(f, s, QStringLiteral("bvalue"), r.bvalue);
+        Profile::writeInt(f, QLatin1String(kMain), QLatin1String(kCount), n);
+        write(f, s, r, entryTable());
     }
     // An upload in progress is not finished: after a restart it must start again.
-    Profile::writeInt(f, s, QStringLiteral("status"), r.status == CPhotoRecord::Uploading ? 0 : r.status);
-    Profile::writeString(f, s, QStringLiteral("srcFile"), r.srcFile);
+    Profile::writeInt(f, s, QLatin1String(kStatus), r.status == CPhotoRecord::Uploading ? 0 : r.status);
+    Profile::writeString(f, s, QLatin1String(kSrcFile), r.srcFile);
     return batch.commit();
 }
 
-void UploadListFile::read(const QString &f, PhotoList &list)
+void UploadListFile::read(const QString &f, PhotoList &list, bool *truncated)
 {
-    const ProfileReadScope readScope; // one look at the file on disk for all its keys
-    const int count = Profile::readInt(f, QStringLiteral("main"), QStringLiteral("count"));
-    const QString zero = QStringLiteral("0");
-    for (int n = 1; n <= count && n <= kMaxPhotos; ++n) {
-        const QString s = QString::number(n);
-        if (n > kFreeItems && !Profile::hasSection(f, s))
-            break;
+    const Reader file(f);
+    const Reader::Count count = file.count(file.readInt(QLatin1String(kMain), QLatin1String(kCount)), kMaxPhotos);
+    for (int n = 1; n <= count.entries; ++n) {
         auto r = std::make_unique<CPhotoRecord>();
-        r->srcFile = Profile::readString(f, s, QStringLiteral("srcFile"), zero, kTextBuffer);
-        r->dstFile = Profile::readString(f, s, QStringLiteral("dstFile"), zero, kTextBuffer);
-        r->FileClass = Profile::readInt(f, s, QStringLiteral("FileClass"));
-        Profile::readInt(f, s, QStringLiteral("bchange"));
-        r->bchange = 0;
-        r->SizeW = float(parseDecimal(Profile::readString(f, s, QStringLiteral("SizeW"), zero, kTextBuffer)));
-        r->SizeH = float(parseDecimal(Profile::readString(f, s, QStringLiteral("SizeH"), zero, kTextBuffer)));
-        r->unit = Profile::readInt(f, s, QStringLiteral("unit"));
-        r->pageindex = Profile::readInt(f, s, QStringLiteral("pageindex"));
-        r->bvalue = Profile::readInt(f, s, QStringLiteral("bvalue"));
+        file.read(QString::number(n), *r, entryTable());
         if (r->srcFile.isEmpty())
             r->bvalue = 0;
-        r->status = Profile::readInt(f, s, QStringLiteral("status"));
         r->layerindex = 0;
         r->channel = -1;
         list.push_back(std::move(r));
     }
+    if (truncated)
+        *truncated = count.truncated;
 }

@@ -9,7 +9,7 @@ class UploadListFile
 public:
     // orderFolder + "upload.spf".
     static QString path(const QString &orderFolder);
-    // datePath + run + "/upload.spf".
+    // datePath + run + "/upload.spf". Empty when the run number is not a plain folder name.
     static QString path(const QString &datePath, const QString &runNumber);
 
     // Writes entry `n` (list position + 1). A full write (only for an entry just appended) first
@@ -18,7 +18,9 @@ public:
     // "srcFile". One persist.
     static bool saveEntry(const QString &filePath, CPhotoRecord &record, int n, bool statusOnly);
 
-    // Reads every entry ("count" bounded by editformat::kMaxPhotos) and appends it to `list`.
-    // bchange is cleared; bvalue is 0 for an empty source; layerindex 0, channel -1.
-    static void read(const QString &filePath, PhotoList &list);
+    // Reads every entry and appends it to `list`; a missing section gives an entry of defaults in
+    // its place. bchange is cleared; bvalue is 0 for an empty source; layerindex 0, channel -1.
+    // A "count" beyond editformat::kMaxPhotos is damage: the list is read in part and *truncated
+    // is set.
+    static void read(const QString &filePath, PhotoList &list, bool *truncated = nullptr);
 };

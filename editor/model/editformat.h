@@ -37,13 +37,20 @@ QString encodeTextEscapes(const QString &text);
 // "[r]" -> CR, "[n]" -> LF, every "[space]" removed.
 QString decodeTextEscapes(const QString &text);
 
-// Counts read from a file are outside input. Item j (1-based) of `count` is read when
-// j <= kMaxItems; past kFreeItems the reader also stops at the first missing section, so an
-// absurd count costs no more than the sections the file really holds.
+// Counts read from a file are outside input; a count beyond its cap is damage.
+// The template loader reads items up to kMaxItems, and past kFreeItems stops at the first
+// missing section.
 inline constexpr int kFreeItems = 64;
+// Layers or texts of a page, products of an order.
 inline constexpr int kMaxItems = 4096;
 // Pages of a template or a restored product.
 inline constexpr int kMaxPages = 1000;
 // Entries of a photo list (a photo-print order may hold thousands of photos).
 inline constexpr int kMaxPhotos = 20000;
+// Layers and texts of one product edit file, all pages together. A missing section costs the file
+// nothing but gives a record, so the per-page cap alone would allow eight million records.
+inline constexpr int kMaxProductRecords = 65536;
+// Size of an edit file that is read at all; a product file at the record bound above is about
+// 30 MB.
+inline constexpr qint64 kMaxEditFileBytes = 64 * 1024 * 1024;
 } // namespace editformat

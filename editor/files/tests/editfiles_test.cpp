@@ -450,17 +450,22 @@ TEST_F(EditFilesTest, AbsurdCountsInAnEditFileAreBounded)
 {
     const QString path = m_orderFolder + QStringLiteral("A01_1.spf");
     writeRaw(path, QStringLiteral("[01f]\npfcount=2147483647\ntfcount=100000000\n[01f_1f]\nlayerclass=2\n"));
+    // Counts beyond their caps are damage: nothing past the last section there is read.
     PageList pages;
-    ProductEditFile::restorePages(path, 2147483647, pages);
-    EXPECT_EQ(pages.pageCount(), editformat::kMaxPages);
-    EXPECT_EQ(pages.page(1)->layerCount(), editformat::kFreeItems);
-    EXPECT_EQ(pages.page(1)->textCount(), editformat::kFreeItems);
+    bool truncated = false;
+    ProductEditFile::restorePages(path, 2147483647, pages, &truncated);
+    EXPECT_TRUE(truncated);
+    ASSERT_EQ(pages.pageCount(), 1);
+    EXPECT_EQ(pages.page(1)->layerCount(), 1);
+    EXPECT_EQ(pages.page(1)->textCount(), 0);
 
     const QString list = UploadListFile::path(m_orderFolder);
     writeRaw(list, QStringLiteral("[main]\ncount=2000000000\n[1]\nsrcFile=a.jpg\n"));
     PhotoList photos;
-    UploadListFile::read(list, photos);
-    EXPECT_EQ(photos.size(), size_t(editformat::kFreeItems));
+    truncated = false;
+    UploadListFile::read(list, photos, &truncated);
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(photos.size(), 1u);
 }
 
 TEST_F(EditFilesTest, SaveIsOnePersist)
