@@ -3,6 +3,7 @@
 #include "editformat.h"
 #include "paths.h"
 #include "profile.h"
+#include "recordtable.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -188,22 +189,21 @@ std::unique_ptr<CPageRecord> TemplateLoader::loadPage(const QString &folder, con
     if (!bounds->holdsX(e.left) || !bounds->holdsX(e.right) || !bounds->holdsY(e.top) || !bounds->holdsY(e.bottom))
         return nullptr;
 
-    for (int j = 1; j <= framecount && j <= kMaxItems; ++j) {
-        const QString ls = QStringLiteral("%1_%2").arg(section).arg(j);
-        if (j > kFreeItems && !Profile::hasSection(ini, ls))
-            break;
-        auto layer = loadLayer(folder, ini, ls, j, *bounds);
+    // A missing section among the stated items gives a layer or text of defaults; a count beyond
+    // the cap is damage, read no further than the file's last such section.
+    const recordtable::Reader reader(ini);
+    const int layers = reader.count(framecount, kMaxItems, section + u'_').entries;
+    for (int j = 1; j <= layers; ++j) {
+        auto layer = loadLayer(folder, ini, QStringLiteral("%1_%2").arg(section).arg(j), j, *bounds);
         if (!layer)
             return nullptr;
         page->appendLayer(std::move(layer));
     }
 
     const int textcount = Profile::readInt(ini, section, QStringLiteral("textcount"));
-    for (int k = 1; k <= textcount && k <= kMaxItems; ++k) {
-        const QString ts = QStringLiteral("%1_%2t").arg(section).arg(k);
-        if (k > kFreeItems && !Profile::hasSection(ini, ts))
-            break;
-        auto text = loadText(ini, ts, *bounds);
+    const int texts = reader.count(textcount, kMaxItems, section + u'_', QStringLiteral("t")).entries;
+    for (int k = 1; k <= texts; ++k) {
+        auto text = loadText(ini, QStringLiteral("%1_%2t").arg(section).arg(k), *bounds);
         if (!text)
             return nullptr;
         page->appendText(std::move(text));

@@ -38,9 +38,6 @@ QString encodeTextEscapes(const QString &text);
 QString decodeTextEscapes(const QString &text);
 
 // Counts read from a file are outside input; a count beyond its cap is damage.
-// The template loader reads items up to kMaxItems, and past kFreeItems stops at the first
-// missing section.
-inline constexpr int kFreeItems = 64;
 // Layers or texts of a page, products of an order.
 inline constexpr int kMaxItems = 4096;
 // Pages of a template or a restored product.

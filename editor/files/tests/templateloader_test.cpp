@@ -225,8 +225,8 @@ TEST_F(TemplateLoaderTest, CountsOfZeroOrLessLoadNothing)
 
 TEST_F(TemplateLoaderTest, AbsurdCountsAreBounded)
 {
-    // Small counts may name missing sections (they read as defaults); far beyond what the file holds,
-    // the loader stops at the first missing section instead of building millions of records.
+    // Counts within the cap may name missing sections (they read as defaults); a count beyond it is
+    // damage, read no further than the last section the file holds.
     QString ini = QStringLiteral("[01f]\nframecount=2000000000\ntextcount=999999999\n");
     for (int j = 1; j <= 100; ++j)
         ini += QStringLiteral("[01f_%1]\nx=%1\n").arg(j);
@@ -237,7 +237,22 @@ TEST_F(TemplateLoaderTest, AbsurdCountsAreBounded)
     EXPECT_EQ(pages.pageCount(), editformat::kMaxPages);
     EXPECT_EQ(pages.page(1)->layerCount(), 100);
     EXPECT_EQ(pages.page(1)->layer(99)->oposrect.left, 100);
-    EXPECT_EQ(pages.page(1)->textCount(), editformat::kFreeItems);
+    EXPECT_EQ(pages.page(1)->textCount(), 3);
+    EXPECT_EQ(pages.page(1)->text(2)->textstr, QStringLiteral("x"));
+}
+
+TEST_F(TemplateLoaderTest, AGapAmongTheItemsEndsNothing)
+{
+    // 75 layers stated, sections 71-74 missing: layer 75 is still read, the gap gives defaults.
+    QString ini = QStringLiteral("[01f]\nframecount=75\n");
+    for (int j = 1; j <= 75; ++j)
+        if (j < 71 || j > 74)
+            ini += QStringLiteral("[01f_%1]\nx=%1\n").arg(j);
+    writeIni(ini);
+    PageList pages = load(1);
+    ASSERT_EQ(pages.page(1)->layerCount(), 75);
+    EXPECT_EQ(pages.page(1)->layer(74)->oposrect.left, 75);
+    EXPECT_EQ(pages.page(1)->layer(71)->oposrect.left, 0);
 }
 
 } // namespace
