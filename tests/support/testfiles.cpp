@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -44,4 +49,45 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+
+bool makeFifo(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+namespace {
+bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+} // namespace
+
+void capProcessMemory(qint64 bytes)
+{
+    if (underSanitizer())
+        return;
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    getrlimit(RLIMIT_DATA, &limit);
+    const rlim_t cap = rlim_t(bytes);
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > cap) {
+        limit.rlim_cur = cap;
+        setrlimit(RLIMIT_DATA, &limit);
+    }
+#else
+    Q_UNUSED(bytes);
+#endif
 }

@@ -15,3 +15,10 @@ QByteArray randomBytes(qsizetype size, quint32 seed = 7);
 
 // GoogleTest prints QString values with this.
 void PrintTo(const QString &s, std::ostream *os);
+
+// A FIFO at `path`, where the system has them (false elsewhere): a file name that blocks a reader.
+bool makeFifo(const QString &path);
+// Caps the address space the process may take for data, so that an absurd allocation fails inside
+// the test instead of taking the machine's memory. Not under a sanitizer, which reserves far more
+// than it uses, and only where the system offers it.
+void capProcessMemory(qint64 bytes);

@@ -21,10 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 class DamagedEditFilesTest : public ::testing::Test
@@ -255,7 +251,7 @@ TEST_F(DamagedEditFilesTest, PathsThatNameNoRegularFileReadAsMissing)
     };
 #ifdef Q_OS_UNIX
     const QString fifo = m_orderFolder + QStringLiteral("photobk/fifo.jpg");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(makeFifo(fifo));
     cases.append({fifo, false});
     if (QFileInfo::exists(QStringLiteral("/dev/zero"))) {
         cases.append({QStringLiteral("/dev/zero"), false});
@@ -398,7 +394,7 @@ TEST_F(DamagedEditFilesTest, EditFilesThatAreNoRegularFileOfBoundedSizeReadAsMis
          }},
     };
 #ifdef Q_OS_UNIX
-    cases.append({"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }});
+    cases.append({"a FIFO", [&] { return makeFifo(path); }});
     if (QFileInfo::exists(QStringLiteral("/dev/zero")))
         cases.append({"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); }});
 #endif

@@ -8,6 +8,7 @@
 #include "photocache.h"
 #include "render_fixtures.h"
 #include "templateloader.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,41 +16,16 @@
 
 #include <climits>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 using namespace renderfix;
 
 namespace {
 const QRgb kPage = qRgb(180, 200, 220), kPhoto = qRgb(200, 40, 40);
 
-bool underSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 class HostileInput : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite()
-    {
-        if (underSanitizer())
-            return; // the sanitizer reserves far more address space than it uses
-        rlimit limit{};
-        getrlimit(RLIMIT_DATA, &limit);
-        const rlim_t cap = rlim_t(3) << 30;
-        if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > cap) {
-            limit.rlim_cur = cap;
-            setrlimit(RLIMIT_DATA, &limit);
-        }
-    }
+    static void SetUpTestSuite() { capProcessMemory(qint64(3) << 30); }
 
     QString path(const QString &name) const { return m_dir.path() + u'/' + name; }
     QString write(const QString &name, const QByteArray &bytes) const
@@ -79,7 +55,7 @@ public:
     }
     QString fifo(const QString &name) const
     {
-        mkfifo(QFile::encodeName(path(name)).constData(), 0600);
+        makeFifo(path(name));
         return path(name);
     }
     QString folder(const QString &name) const
@@ -376,7 +352,7 @@ TEST_F(HostileInput, EachTemplateLoadsWholeOrIsRefused)
          },
          Tpl::Refused},
         {"frameini.ini is a fifo",
-         [&](const QString &f) { mkfifo(QFile::encodeName(f + "/frameini.ini").constData(), 0600); }, Tpl::Refused},
+         [&](const QString &f) { makeFifo(f + "/frameini.ini"); }, Tpl::Refused},
         {"coordinates near INT_MAX",
          [&](const QString &f) {
              writeIni(f, head + "[01f_1]\r\nx=2147483000\r\ny=2147483000\r\nwidth=1000\r\nheight=1000\r\n");
@@ -412,7 +388,7 @@ TEST_F(HostileInput, EachTemplateLoadsWholeOrIsRefused)
         {"page picture is a fifo",
          [&](const QString &f) {
              writeIni(f, head);
-             mkfifo(QFile::encodeName(f + "/01.jpg").constData(), 0600);
+             makeFifo(f + "/01.jpg");
          },
          Tpl::Refused},
     };
