@@ -61,7 +61,7 @@ std::unique_ptr<Table> buildTable()
     }
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(all);
-    const char16_t *d = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     qsizetype at = 0;
     // The character of the next piece, or 0 when the piece is no single character above ASCII.
