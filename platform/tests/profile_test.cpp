@@ -586,6 +586,21 @@ TEST_F(ProfileTest, ReadsGiveWhatTheFileHolds)
     EXPECT_EQ(Profile::readString(path(), "a", "k"), "a?b");
 }
 
+TEST_F(ProfileTest, NamesGbkCannotHoldAreFoundAsTheFileHoldsThem)
+{
+    // The file holds '?' for the emoji: now and after the cache is gone, both spellings find it.
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    EXPECT_TRUE(Profile::writeString(path(), "s" + emoji, "k" + emoji, "v"));
+    EXPECT_EQ(textOf(path()), "[s?]\r\nk?=v\r\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Profile::readString(path(), "s" + emoji, "k" + emoji), "v") << pass;
+        EXPECT_EQ(Profile::readString(path(), "s?", "k?"), "v") << pass;
+        Profile::forgetAll();
+    }
+    EXPECT_TRUE(Profile::writeString(path(), "s" + emoji, "k?", "w"));
+    EXPECT_EQ(textOf(path()), "[s?]\r\nk?=w\r\n");
+}
+
 TEST_F(ProfileTest, BatchReplaysChangesOfSeveralSectionsOntoAChangedFile)
 {
     putText(path(), "[a]\nk=1\n[b]\nk=2\n[c]\nk=3\n");
