@@ -124,6 +124,17 @@ PageList editedProduct(int round)
     return pages;
 }
 
+// The product as saved after its first editing round: the input of the restore and plain-write
+// benchmarks, written by each of them so that any of them can run on its own.
+void writeProduct()
+{
+    writeTemplate();
+    QFile::remove(productPath());
+    Profile::forgetAll();
+    ProductEditFile::saveAll(productPath(), editedProduct(1));
+    g_productBytes = QFileInfo(productPath()).size();
+}
+
 void BM_TemplateLoad(benchmark::State &state)
 {
     writeTemplate();
@@ -171,6 +182,7 @@ void BM_ProductSave(benchmark::State &state)
 
 void BM_ProductSingleWrite(benchmark::State &state)
 {
+    writeProduct();
     QFile in(productPath());
     in.open(QIODevice::ReadOnly);
     const QByteArray bytes = in.readAll();
@@ -184,7 +196,7 @@ void BM_ProductSingleWrite(benchmark::State &state)
 
 void BM_ProductRestore(benchmark::State &state)
 {
-    Profile::forgetAll();
+    writeProduct();
     timed(state, "restore_cold", [] {
         Profile::forgetAll();
         PageList pages;
@@ -195,6 +207,11 @@ void BM_ProductRestore(benchmark::State &state)
 
 void BM_ProductRestoreWarm(benchmark::State &state)
 {
+    writeProduct();
+    {
+        PageList pages; // the parse is cached from here on
+        ProductEditFile::restorePages(productPath(), kPages, pages);
+    }
     timed(state, "restore_warm", [] {
         PageList pages;
         ProductEditFile::restorePages(productPath(), kPages, pages);
@@ -204,6 +221,7 @@ void BM_ProductRestoreWarm(benchmark::State &state)
 
 void BM_ProductSingleRead(benchmark::State &state)
 {
+    writeProduct();
     timed(state, "restore_read", [] {
         QFile f(productPath());
         f.open(QIODevice::ReadOnly);

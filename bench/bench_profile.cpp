@@ -1,5 +1,6 @@
 // Saving a product-sized edit file: Profile inside a ProfileBatch against one plain write of the
-// same bytes, and against the old way of rewriting the whole file for every key.
+// same bytes, and against the old way of rewriting the whole file for every key. Parsing large
+// files: time per MB and peak memory at 1, 10 and 50 MB.
 #include "gbk.h"
 #include "profile.h"
 
@@ -12,8 +13,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+
+#include <malloc.h>
 
 namespace {
 
@@ -164,16 +170,21 @@ void BM_ProfileReadAllCold(benchmark::State &state)
     benchmark::DoNotOptimize(chars);
 }
 
-// Reference: the finished bytes written once.
-void BM_SingleWrite(benchmark::State &state)
+// The bytes of the saved product: the input of the plain-write references, made by each of them so
+// that any of them can run on its own.
+QByteArray savedProductBytes()
 {
     QFile::remove(productPath());
     Profile::forgetAll();
     saveWithBatch(productKeys(1));
     QFile in(productPath());
-    in.open(QIODevice::ReadOnly);
-    const QByteArray bytes = in.readAll();
-    in.close();
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// Reference: the finished bytes written once.
+void BM_SingleWrite(benchmark::State &state)
+{
+    const QByteArray bytes = savedProductBytes();
     const QString target = tmp().filePath(QStringLiteral("single.spf"));
     timed(state, "single_write", [&](benchmark::State &) {
         QFile out(target);
@@ -186,10 +197,7 @@ void BM_SingleWrite(benchmark::State &state)
 // Reference: the same bytes written once through QSaveFile (temp file, flush, rename).
 void BM_SingleSaveFileWrite(benchmark::State &state)
 {
-    QFile in(productPath());
-    in.open(QIODevice::ReadOnly);
-    const QByteArray bytes = in.readAll();
-    in.close();
+    const QByteArray bytes = savedProductBytes();
     const QString target = tmp().filePath(QStringLiteral("single_saved.spf"));
     timed(state, "single_savefile", [&](benchmark::State &) {
         QSaveFile out(target);
@@ -291,6 +299,139 @@ void BM_NaivePerKeyRewrite(benchmark::State &state)
     state.counters["full_save_s_est"] = g_seconds["naive_subset"] * double(all.size()) / kNaiveSubset;
 }
 
+// ---- large files -------------------------------------------------------------------------------
+// A damaged or hostile "frameini.ini" can be large: the parse must stay linear in the file's size
+// and its memory a small multiple of it. Three shapes, each at 1, 10 and 50 MB.
+
+enum LargeShape { BlankLines, ManySections, ManyKeys };
+const char *const kShapeNames[] = {"mostly blank lines", "many sections", "many keys in one section"};
+const int kLargeSizes[] = {1, 10, 50};
+
+struct LargeFile
+{
+    QString path;
+    QString section, key, value; // the file's last key, read to check the parse
+    qint64 bytes = 0;
+};
+
+LargeFile largeFile(int shape, int megabytes)
+{
+    static std::map<std::pair<int, int>, LargeFile> made;
+    const auto it = made.find({shape, megabytes});
+    if (it != made.end())
+        return it->second;
+    const qint64 target = qint64(megabytes) << 20;
+    QByteArray bytes;
+    bytes.reserve(target + 256);
+    LargeFile f;
+    f.path = tmp().filePath(QStringLiteral("large_%1_%2.ini").arg(shape).arg(megabytes));
+    switch (shape) {
+    case BlankLines: // a key now and then among millions of blank lines
+        bytes += "[main]\r\n";
+        f.section = QStringLiteral("main");
+        for (qint64 i = 0; bytes.size() < target; ++i) {
+            if (i % 100000 == 0) {
+                f.key = QStringLiteral("key%1").arg(i);
+                f.value = QString::number(i);
+                bytes += f.key.toLatin1() + '=' + f.value.toLatin1() + "\r\n";
+            } else {
+                bytes += "\r\n";
+            }
+        }
+        break;
+    case ManySections: // template-like: small sections of a layer's position
+        for (qint64 i = 0; bytes.size() < target; ++i) {
+            f.section = QStringLiteral("page%1_%2").arg(i / 10 + 1).arg(i % 10 + 1);
+            f.key = QStringLiteral("y");
+            f.value = QString::number(i % 900);
+            bytes += '[' + f.section.toLatin1() + "]\r\nx=" + QByteArray::number(i % 1200) +
+                     "\r\ny=" + f.value.toLatin1() + "\r\n";
+        }
+        break;
+    case ManyKeys:
+        bytes += "[main]\r\n";
+        f.section = QStringLiteral("main");
+        for (qint64 i = 0; bytes.size() < target; ++i) {
+            f.key = QStringLiteral("key%1").arg(i);
+            f.value = QStringLiteral("value %1").arg(i);
+            bytes += f.key.toLatin1() + '=' + f.value.toLatin1() + "\r\n";
+        }
+        break;
+    }
+    QFile out(f.path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        f.path.clear();
+    f.bytes = bytes.size();
+    made[{shape, megabytes}] = f;
+    return f;
+}
+
+// Resident memory of the process (Linux): now, and its peak since the last reset.
+qint64 statusBytes(const char *field)
+{
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    qint64 kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            kb = std::atoll(line + n + 1);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb * 1024;
+}
+
+// Frees what the allocator keeps and restarts the peak at the present size.
+qint64 resetPeak()
+{
+    malloc_trim(0);
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return statusBytes("VmRSS");
+}
+
+// Seconds per MB and peak memory over file size, per shape and size, for the summary.
+std::map<std::pair<int, int>, std::pair<double, double>> g_large;
+
+void BM_ParseLarge(benchmark::State &state)
+{
+    const int shape = int(state.range(0)), megabytes = int(state.range(1));
+    const LargeFile f = largeFile(shape, megabytes);
+    if (f.path.isEmpty()) {
+        state.SkipWithError("cannot write the input file");
+        return;
+    }
+    double seconds = 0;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        Profile::forgetAll();
+        const qint64 base = resetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
+        const QString value = Profile::readString(f.path, f.section, f.key);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        seconds += s;
+        peak = qMax(peak, statusBytes("VmHWM") - base);
+        if (value != f.value) {
+            state.SkipWithError("the last key did not read back");
+            break;
+        }
+    }
+    Profile::forgetAll();
+    const double mb = double(f.bytes) / double(1 << 20);
+    const double perMb = seconds / double(state.iterations()) / mb;
+    g_large[{shape, megabytes}] = {perMb, double(peak) / double(f.bytes)};
+    state.counters["ms_per_MB"] = perMb * 1e3;
+    state.counters["peak_MB"] = double(peak) / double(1 << 20);
+    state.counters["peak_per_file"] = double(peak) / double(f.bytes);
+}
+
 BENCHMARK(BM_ProfileBatchSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileBatchSaveCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileReadAll)->Unit(benchmark::kMillisecond);
@@ -299,6 +440,11 @@ BENCHMARK(BM_SingleWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleSaveFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaivePerKeyRewrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ParseLarge)
+    ->ArgsProduct({{BlankLines, ManySections, ManyKeys}, {1, 10, 50}})
+    ->ArgNames({"shape", "MB"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -312,6 +458,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const auto has = [](const char *n) { return g_seconds.count(n) > 0; };
+    g_keyCount = int(productKeys(0).size());
     std::printf("\nSaving a product of %d keys (100 pages, 10 layers x 25 keys and 3 texts each):\n", g_keyCount);
     if (has("batch"))
         std::printf("  Profile in a ProfileBatch, warm cache: %8.1f ms\n", g_seconds["batch"] * 1e3);
@@ -343,5 +490,20 @@ int main(int argc, char **argv)
         std::printf("  ratio batch / build + write:      %6.2f\n", g_seconds["batch"] / g_seconds["build_write"]);
     if (has("batch") && naiveFull > 0)
         std::printf("  ratio per-key rewrite / batch:    %6.0f\n", naiveFull / g_seconds["batch"]);
+    if (!g_large.empty()) {
+        std::printf(
+            "\nParsing large files: time per MB against the 1 MB file of the same shape; peak memory over file size\n");
+        for (int shape = BlankLines; shape <= ManyKeys; ++shape) {
+            const auto base = g_large.find({shape, 1});
+            for (const int mb : kLargeSizes) {
+                const auto it = g_large.find({shape, mb});
+                if (it == g_large.end())
+                    continue;
+                const double ratio = base != g_large.end() ? it->second.first / base->second.first : 0.0;
+                std::printf("  %-26s %3d MB: %7.2f ms/MB, ratio %5.2f, peak memory %5.2f x file\n", kShapeNames[shape],
+                            mb, it->second.first * 1e3, ratio, it->second.second);
+            }
+        }
+    }
     return 0;
 }

@@ -1,86 +1,122 @@
 #include "gbk.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
-#include <QVarLengthArray>
 
 #include <QtEndian>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 // The ASCII loops read four UTF-16 units as one 64-bit word, the first unit in the low bits.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the word-wise ASCII loops expect little-endian words");
 
 namespace {
-// One converter per thread: converters are not thread-safe, and opening one per call costs more
-// than the conversion of a short INI value.
-QStringEncoder &encoder()
+
+// ---- the code page 936 table -------------------------------------------------------------------
+// One table serves both ways, so that every character written reads back as itself. It is filled
+// once, from the platform's code page 936 converter ("GBK": Windows' table, with the euro sign at
+// 0x80 and the user-defined areas in the private use area), and the encoding is its inverse: a
+// character the table does not hold is written as '?', a code it does not hold reads as '?'.
+
+constexpr int kLeads = 0xfe - 0x81 + 1;  // lead bytes 0x81-0xfe
+constexpr int kTrails = 0xfe - 0x40 + 1; // trail bytes 0x40-0xfe, 0x7f unused
+
+struct Table
 {
-    thread_local QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
-    return enc;
+    // BMP unit -> its bytes: 0 none, below 0x100 one byte, else lead << 8 | trail.
+    quint16 toCode[0x10000];
+    // Two-byte code -> its character, 0 for none.
+    quint16 fromPair[kLeads * kTrails];
+    // Single bytes 0x80-0xff -> their character, 0 for none (0x80 and 0xff are characters).
+    quint16 fromByte[0x80];
+};
+
+inline bool isTrail(unsigned char b)
+{
+    return b >= 0x40 && b <= 0xfe && b != 0x7f;
 }
 
-QStringDecoder &decoder()
-{
-    // GB18030 is a superset of GBK, so every GBK file decodes; stateless so that a truncated
-    // file cannot leave half a character pending for the next call.
-    thread_local QStringDecoder dec("GB18030", QStringConverter::Flag::Stateless);
-    return dec;
-}
-
-// ---- what the converter answered, per character ----------------------------------------------
-// GBK maps each character on its own (no state, no context), so the converter's answer for one
-// character is its answer inside any text. A call of the converter costs about as much as a
-// hundred table look-ups, and a product's texts repeat a few thousand characters, so each answer is
-// kept, process-wide, the first time it is asked for. Entries are filled once and never change:
-// threads that race on one store the same value.
-constexpr quint16 kUnknown = 0;      // not asked yet
-constexpr quint16 kNotKept = 0xffff; // the answer does not fit an entry: ask the converter each time
-
-// BMP character -> its GBK bytes: below 0x100 one byte, else lead << 8 | trail (no lead is 0xff).
-std::atomic<quint16> g_toGbk[0x10000];
-
-// Two-byte code (lead 0x81-0xfe, trail 0x40-0xfe but 0x7f) -> the BMP character it stands for.
-constexpr int kTrails = 0xfe - 0x40 + 1;
-std::atomic<quint16> g_fromGbk[(0xfe - 0x81 + 1) * kTrails];
-
-// Room for what the converter writes for one character (it asks for four bytes a unit).
-constexpr int kPieceRoom = 16;
-
-quint16 learnEncoding(char16_t c)
-{
-    char bytes[kPieceRoom] = {};
-    const qsizetype n = encoder().appendToBuffer(bytes, QStringView(&c, 1)) - bytes;
-    quint16 v = kNotKept;
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    if (n == 1 && b0 != 0)
-        v = b0;
-    else if (n == 2 && b0 >= 0x81 && b0 <= 0xfe)
-        v = quint16(b0 << 8 | static_cast<unsigned char>(bytes[1]));
-    g_toGbk[c].store(v, std::memory_order_relaxed);
-    return v;
-}
-
-// The table entry of a two-byte code, or -1 when the two bytes are no such code.
 inline int pairIndex(unsigned char lead, unsigned char trail)
 {
-    if (lead < 0x81 || lead > 0xfe || trail < 0x40 || trail > 0xfe || trail == 0x7f)
-        return -1;
     return (lead - 0x81) * kTrails + (trail - 0x40);
 }
 
-quint16 learnDecoding(const char *pair, int index)
+std::unique_ptr<Table> buildTable()
 {
-    const QString text = decoder().decode(QByteArrayView(pair, 2));
-    quint16 v = kNotKept;
-    if (text.size() == 1 && text.at(0).unicode() >= 0x80 && text.at(0) != QChar::ReplacementCharacter &&
-        !text.at(0).isSurrogate())
-        v = text.at(0).unicode();
-    g_fromGbk[index].store(v, std::memory_order_relaxed);
-    return v;
+    auto t = std::make_unique<Table>(); // zeroed
+    for (char16_t c = 0; c < 0x80; ++c)
+        t->toCode[c] = c;
+    // Every single byte above ASCII and every two-byte code, each ended by a line break: one call of
+    // the converter, and a code it rejects cannot take the next one with it.
+    QByteArray all;
+    all.reserve(0x80 * 2 + kLeads * kTrails * 3);
+    for (int b = 0x80; b <= 0xff; ++b)
+        all.append(char(b)).append('\n');
+    for (int lead = 0x81; lead <= 0xfe; ++lead) {
+        for (int trail = 0x40; trail <= 0xfe; ++trail) {
+            if (isTrail(trail))
+                all.append(char(lead)).append(char(trail)).append('\n');
+        }
+    }
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(all);
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    // The character of the next piece, or 0 when the piece is no single character above ASCII.
+    const auto next = [&]() -> quint16 {
+        qsizetype end = at;
+        while (end < n && d[end] != u'\n')
+            ++end;
+        const qsizetype len = end - at;
+        const char16_t c = len == 1 ? d[at] : 0;
+        at = end + 1;
+        return c >= 0x80 && c != QChar::ReplacementCharacter && !QChar::isSurrogate(c) ? c : 0;
+    };
+    const auto learn = [&](quint16 c, quint16 code) {
+        if (c && !t->toCode[c]) // the first code of a character is the one it is written as
+            t->toCode[c] = code;
+    };
+    for (int b = 0x80; b <= 0xff; ++b) {
+        const quint16 c = next();
+        t->fromByte[b - 0x80] = c;
+        learn(c, quint16(b));
+    }
+    for (int lead = 0x81; lead <= 0xfe; ++lead) {
+        for (int trail = 0x40; trail <= 0xfe; ++trail) {
+            if (!isTrail(trail))
+                continue;
+            const quint16 c = next();
+            t->fromPair[pairIndex(lead, trail)] = c;
+            learn(c, quint16(lead << 8 | trail));
+        }
+    }
+    // A code that decodes to a character written otherwise would not read back as it was written.
+    for (int lead = 0x81; lead <= 0xfe; ++lead) {
+        for (int trail = 0x40; trail <= 0xfe; ++trail) {
+            if (!isTrail(trail))
+                continue;
+            quint16 &c = t->fromPair[pairIndex(lead, trail)];
+            if (c && t->toCode[c] != quint16(lead << 8 | trail))
+                c = 0;
+        }
+    }
+    for (int b = 0x80; b <= 0xff; ++b) {
+        quint16 &c = t->fromByte[b - 0x80];
+        if (c && t->toCode[c] != b)
+            c = 0;
+    }
+    return t;
 }
+
+const Table &table()
+{
+    static const std::unique_ptr<Table> t = buildTable();
+    return *t;
+}
+
+// ---- ASCII runs --------------------------------------------------------------------------------
 
 // End of the run of ASCII units that starts at i; four units are looked at in one go.
 inline qsizetype asciiRunEnd(const char16_t *d, qsizetype i, qsizetype n)
@@ -109,45 +145,23 @@ inline qsizetype asciiRunEnd(const char *d, qsizetype i, qsizetype n)
     return i;
 }
 
-inline bool isLoneHigh(const char16_t *d, qsizetype i, qsizetype n)
-{
-    return QChar::isHighSurrogate(d[i]) && !(i + 1 < n && QChar::isLowSurrogate(d[i + 1]));
-}
-
-// What the converter writes for text; only bytes that GBK can hold, two a unit at most.
-qsizetype convert(char *out, QStringView text)
-{
-    QVarLengthArray<char, kPieceRoom> bytes(encoder().requiredSpace(text.size()));
-    const qsizetype written = encoder().appendToBuffer(bytes.data(), text) - bytes.data();
-    const qsizetype kept = qMin(written, gbk::maxEncodedSize(text.size()));
-    std::memcpy(out, bytes.constData(), size_t(kept));
-    return kept;
-}
-
-// Writes the GBK bytes of the character that starts at d[i] (not ASCII) and moves i past it. Out of
-// line, so that the ASCII loops around it stay small.
-Q_NEVER_INLINE char *encodeCharacter(char *out, const char16_t *d, qsizetype &i, qsizetype n)
+// The code of the character that starts at d[i] (not ASCII), 0 for '?', and how many units it takes.
+inline quint16 codeAt(const Table &t, const char16_t *d, qsizetype i, qsizetype n, qsizetype *units)
 {
     const char16_t c = d[i];
-    if (!QChar::isSurrogate(c)) {
-        quint16 v = g_toGbk[c].load(std::memory_order_relaxed);
-        if (v == kUnknown)
-            v = learnEncoding(c);
-        if (v != kNotKept) {
-            ++i;
-            if (v >= 0x100)
-                *out++ = char(v >> 8);
-            *out++ = char(v & 0xff);
-            return out;
-        }
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(d[i + 1])) {
+        *units = 2; // beyond the basic plane: no code
+        return 0;
     }
-    // A high surrogate without its low half becomes '?' or nothing, after what follows it: the
-    // converter gets the rest of the text.
-    const qsizetype len = isLoneHigh(d, i, n) ? n - i : QChar::isHighSurrogate(c) ? 2 : 1;
-    out += convert(out, QStringView(d + i, len));
-    i += len;
-    return out;
+    *units = 1;
+    return t.toCode[c]; // surrogates on their own have none
 }
+
+inline int codeBytes(quint16 code)
+{
+    return code >= 0x100 ? 2 : 1; // '?' is one byte too
+}
+
 } // namespace
 
 namespace gbk {
@@ -173,6 +187,7 @@ char *encodeTo(char *out, QStringView text)
         const auto bytes = std::uint32_t(w);
         std::memcpy(to, &bytes, 4);
     };
+    const Table *t = nullptr;
     qsizetype i = 0;
     while (i < n) {
         // ASCII is copied four units at a time; the last units of a text as the four that end it,
@@ -196,8 +211,19 @@ char *encodeTo(char *out, QStringView text)
         }
         for (; i < n && d[i] < 0x80; ++i)
             *out++ = char(d[i]);
-        while (i < n && d[i] >= 0x80)
-            out = encodeCharacter(out, d, i, n);
+        if (i < n && !t)
+            t = &table();
+        while (i < n && d[i] >= 0x80) {
+            qsizetype units;
+            const quint16 code = codeAt(*t, d, i, n, &units);
+            i += units;
+            if (code == 0)
+                *out++ = '?';
+            else if (code >= 0x100)
+                *out++ = char(code >> 8), *out++ = char(code & 0xff);
+            else
+                *out++ = char(code);
+        }
     }
     return out;
 }
@@ -226,7 +252,8 @@ QString decode(QByteArrayView bytes)
     qsizetype i = asciiRunEnd(d, 0, n);
     if (i == n)
         return QString::fromLatin1(d, n);
-    // No byte gives more than one unit through the table.
+    const Table &t = table();
+    // No byte gives more than one unit.
     QString text(n, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype k = 0; k < i; ++k)
@@ -239,19 +266,17 @@ QString decode(QByteArrayView bytes)
             ++i;
             continue;
         }
-        const int index = i + 1 < n ? pairIndex(b, static_cast<unsigned char>(d[i + 1])) : -1;
-        quint16 v = index < 0 ? kNotKept : g_fromGbk[index].load(std::memory_order_relaxed);
-        if (v == kUnknown)
-            v = learnDecoding(d + i, index);
-        if (v == kNotKept) {
-            // Four-byte codes and broken bytes: the converter takes the rest, from this
-            // character's start on.
-            text.resize(used);
-            text.append(decoder().decode(bytes.sliced(i)));
-            return text;
+        quint16 c;
+        if (b >= 0x81 && b <= 0xfe && i + 1 < n && isTrail(static_cast<unsigned char>(d[i + 1]))) {
+            c = t.fromPair[pairIndex(b, static_cast<unsigned char>(d[i + 1]))];
+            i += 2;
+        } else {
+            // A byte that starts no character, or a lead byte without its trail: the next byte
+            // is read on its own, so a broken character cannot swallow a line break.
+            c = t.fromByte[b - 0x80];
+            i += 1;
         }
-        out[used++] = v;
-        i += 2;
+        out[used++] = c ? c : u'?';
     }
     text.resize(used);
     if (text.capacity() > used + used / 2 + 16)
@@ -265,18 +290,18 @@ int byteLength(const QString &text)
     const qsizetype n = text.size();
     qsizetype i = asciiRunEnd(d, 0, n);
     qsizetype bytes = i;
-    char piece[kPieceRoom];
+    if (i == n)
+        return int(bytes);
+    const Table &t = table();
     while (i < n) {
         if (d[i] < 0x80) {
             ++bytes;
             ++i;
-        } else if (isLoneHigh(d, i, n)) {
-            QVarLengthArray<char, 256> rest(maxEncodedSize(n - i));
-            bytes += convert(rest.data(), QStringView(d + i, n - i));
-            break;
-        } else {
-            bytes += encodeCharacter(piece, d, i, n) - piece;
+            continue;
         }
+        qsizetype units;
+        bytes += codeBytes(codeAt(t, d, i, n, &units));
+        i += units;
     }
     return int(bytes);
 }
@@ -285,7 +310,7 @@ QString truncateToBytes(const QString &text, int maxBytes)
 {
     if (maxBytes <= 0)
         return QString();
-    // Every UTF-16 unit takes at most two GBK bytes: most values need no measuring at all.
+    // Every UTF-16 unit takes at most two bytes: most values need no measuring at all.
     if (text.size() * 2 <= maxBytes)
         return text;
     const char16_t *d = QStringView(text).utf16();
@@ -293,18 +318,14 @@ QString truncateToBytes(const QString &text, int maxBytes)
     // The ASCII head counts one byte a unit.
     qsizetype i = qMin<qsizetype>(asciiRunEnd(d, 0, n), maxBytes);
     qsizetype used = i;
-    char piece[kPieceRoom];
+    const Table &t = table();
     while (i < n) {
-        qsizetype next = i + 1;
-        qsizetype bytes = 1; // ASCII, and a lone high surrogate as the '?' it becomes before more text
-        if (d[i] >= 0x80 && !isLoneHigh(d, i, n)) {
-            next = i;
-            bytes = encodeCharacter(piece, d, next, n) - piece;
-        }
+        qsizetype units = 1;
+        const int bytes = d[i] < 0x80 ? 1 : codeBytes(codeAt(t, d, i, n, &units));
         if (used + bytes > maxBytes)
             break;
         used += bytes;
-        i = next;
+        i += units; // never half of a surrogate pair
     }
     return text.left(i);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The one codec module: GBK on disk and on the wire, UTF-8 / QString in memory.
 //
+// GBK here is Windows' code page 936 (the euro sign is the single byte 0x80), one table both ways:
+// every character the code page has reads back as itself; a character it lacks is written as '?',
+// and a byte that starts no character reads as '?'.
+//
 // ASCII is the same in GBK, and most of what we convert (INI keys, numbers, paths, form replies)
-// is ASCII: those parts are copied. The converter is slow per call, so what it answers for a
-// character is kept and looked up the next time the character comes.
+// is ASCII: those parts are copied.
 #include "platform_export.h"
 
 #include <QByteArray>

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QHashSeed>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +64,68 @@ Q_ALWAYS_INLINE bool sameBytes(const QByteArray &a, QByteArrayView b)
     return a.size() == b.size() && sameMemory(a.constData(), b.data(), a.size());
 }
 
+// The blanks that names and values are trimmed of: space and tab, as the Windows profile functions
+// trim. A full-width space (U+3000) is text: customers indent their texts with it.
+inline bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QByteArrayView trimBlanks(QByteArrayView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(uchar(s[b])))
+        ++b;
+    while (e > b && isBlank(uchar(s[e - 1])))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+// A name as the file will hold it: without the blanks around it, and with what GBK cannot hold
+// as the '?' it becomes, so that what the cache finds is what a later run reads.
+Q_NEVER_INLINE const QString &madeDiskName(const QString &name, QString &made)
+{
+    qsizetype b = 0, e = name.size();
+    while (b < e && isBlank(name.at(b).unicode()))
+        ++b;
+    while (e > b && isBlank(name.at(e - 1).unicode()))
+        --e;
+    made = name.sliced(b, e - b);
+    if (!gbk::isAscii(made))
+        made = gbk::decode(gbk::encode(made));
+    return made;
+}
+
+// The same; most names are such already and are handed back as they are, others are made in
+// `made`.
+Q_ALWAYS_INLINE const QString &diskName(const QString &name, QString &made)
+{
+    const qsizetype n = name.size();
+    if (n == 0)
+        return name;
+    const char16_t *d = reinterpret_cast<const char16_t *>(name.constData());
+    if (!isBlank(d[0]) && !isBlank(d[n - 1])) {
+        // ASCII, four units at a time
+        std::uint64_t high = 0;
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t w;
+            std::memcpy(&w, d + i, sizeof w);
+            high |= w;
+        }
+        for (; i < n; ++i)
+            high |= d[i];
+        if (!(high & 0xff80ff80ff80ff80ull))
+            return name;
+    }
+    return madeDiskName(name, made);
+}
+
+inline char16_t lowerAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
 QString fold(const QString &name)
 {
     // Most names are lower-case ASCII already: no copy for them.
@@ -72,9 +136,103 @@ QString fold(const QString &name)
     return name;
 }
 
-inline bool needsTrim(const QString &text)
+quint32 hashOfFolded(QStringView folded)
 {
-    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    return quint32(qHash(folded, QHashSeed::globalSeed()));
+}
+
+// The hash of a name as the file holds it (GBK bytes), folded as fold() folds it.
+quint32 hashOfName(QByteArrayView name)
+{
+    QVarLengthArray<char16_t, 64> lower(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto c = uchar(name[i]);
+        if (c >= 0x80)
+            return hashOfFolded(fold(gbk::decode(name)));
+        lower[i] = lowerAscii(c);
+    }
+    return hashOfFolded(QStringView(lower.data(), lower.size()));
+}
+
+// Two names as the file holds them, compared as their folded texts.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (gbk::isAscii(a) && gbk::isAscii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (lowerAscii(uchar(a[i])) != lowerAscii(uchar(b[i])))
+                return false;
+        }
+        return true;
+    }
+    return fold(gbk::decode(a)) == fold(gbk::decode(b));
+}
+
+// A name looked up: folded and hashed once.
+struct Name
+{
+    explicit Name(const QString &name) : folded(fold(name)), hash(hashOfFolded(folded)), ascii(gbk::isAscii(folded)) {}
+    QString folded;
+    quint32 hash;
+    bool ascii;
+
+    // Whether the file's bytes of a name are this name.
+    bool is(QByteArrayView bytes) const
+    {
+        if (ascii && gbk::isAscii(bytes)) {
+            if (bytes.size() != folded.size())
+                return false;
+            const char16_t *f = reinterpret_cast<const char16_t *>(folded.constData());
+            for (qsizetype i = 0; i < bytes.size(); ++i) {
+                if (lowerAscii(uchar(bytes[i])) != f[i])
+                    return false;
+            }
+            return true;
+        }
+        return fold(gbk::decode(bytes)) == folded;
+    }
+};
+
+// Where the first '=' of a line is, when it is among the first bytes (a key name's length, as
+// Profile writes key lines); kFarEquals for none there.
+constexpr quint8 kFarEquals = 0xff;
+inline quint8 equalsAt(QByteArrayView line)
+{
+    const void *eq = std::memchr(line.data(), '=', size_t(qMin<qsizetype>(line.size(), kFarEquals)));
+    return eq ? quint8(static_cast<const char *>(eq) - line.data()) : kFarEquals;
+}
+
+// Whether a key line whose first '=' is at `eqAt` is "name=..." for an ASCII name as given,
+// ignoring case: the quick test of the line a look-up expects, as Profile writes it (no blanks,
+// nothing else before the '='). A name holding '=' never passes: the line's byte there differs.
+Q_ALWAYS_INLINE bool startsWithKey(const QByteArray &line, quint8 eqAt, const QString &name)
+{
+    const qsizetype n = name.size();
+    if (n != eqAt)
+        return false;
+    const char *b = line.constData();
+    const char16_t *t = reinterpret_cast<const char16_t *>(name.constData());
+    qsizetype i = 0;
+    // Four units at a time while the line spells them exactly, as it mostly does.
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, t + i, sizeof w);
+        if (w & 0xff80ff80ff80ff80ull)
+            return false; // not ASCII: the full look-up decides
+        w = (w | (w >> 8)) & 0x0000ffff0000ffffull;
+        const auto packed = std::uint32_t(w | (w >> 16));
+        std::uint32_t bytes;
+        std::memcpy(&bytes, b + i, sizeof bytes);
+        if (packed != bytes)
+            break;
+    }
+    for (; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c >= 0x80 || lowerAscii(uchar(b[i])) != lowerAscii(c))
+            return false;
+    }
+    return true;
 }
 
 // Whether text holds a line break, or with withEquals also a '='. Four units are tested at once:
@@ -117,31 +275,44 @@ bool validName(const QString &name, bool isKey)
     return !isKey || (name.front() != u';' && name.front() != u'[');
 }
 
-// A save names one section for many keys in a row: the section name checked last is not checked
-// again. The copy keeps its characters alive, so the same address means the same text.
-bool validSection(const QString &name)
+// A section name to write, as the file will hold it; null when no file can hold it. A save names
+// one section for many keys in a row: the name checked last is not checked again (the copy keeps
+// its characters alive, so the same address means the same text).
+const QString *checkedSection(const QString &name, QString &made)
 {
     thread_local QString lastValid;
     if (!name.isEmpty() && name.constData() == lastValid.constData() && name.size() == lastValid.size())
-        return true;
-    if (!validName(name, false))
-        return false;
-    lastValid = name;
-    return true;
+        return &name;
+    const QString &s = diskName(name, made);
+    if (!validName(s, false))
+        return nullptr;
+    if (&s == &name)
+        lastValid = name;
+    return &s;
 }
 
-// The line "key=value" in GBK, in a buffer of the thread's that the next call overwrites.
-QByteArrayView keyLine(const QString &key, const QString &value)
+// The line "key=value" and its line end in GBK, in a buffer of the thread's that the next call
+// overwrites. The key comes as the file's bytes, or as text when keyBytes is null.
+QByteArrayView keyLine(QByteArrayView keyBytes, const QString &key, const QString &value, QByteArrayView end)
 {
     thread_local QByteArray buffer;
-    const qsizetype room = gbk::maxEncodedSize(key.size() + 1 + value.size());
+    const qsizetype room = (keyBytes.isNull() ? gbk::maxEncodedSize(key.size()) : keyBytes.size()) + 1 +
+                           gbk::maxEncodedSize(value.size()) + 2;
     if (buffer.size() < room)
         buffer.resize(qMax<qsizetype>(room, 1024));
     char *const start = buffer.data();
-    char *end = gbk::encodeTo(start, key);
-    *end++ = '=';
-    end = gbk::encodeTo(end, value);
-    return QByteArrayView(start, end - start);
+    char *out = start;
+    if (keyBytes.isNull()) {
+        out = gbk::encodeTo(out, key);
+    } else {
+        std::memcpy(out, keyBytes.data(), size_t(keyBytes.size()));
+        out += keyBytes.size();
+    }
+    *out++ = '=';
+    out = gbk::encodeTo(out, value);
+    for (char c : end)
+        *out++ = c;
+    return QByteArrayView(start, out - start);
 }
 
 // Copies bytes into a line's own buffer, reusing it when it is not shared and large enough.
@@ -155,214 +326,400 @@ void assignBytes(QByteArray &to, QByteArrayView from)
     std::memcpy(to.data(), from.data(), size_t(from.size()));
 }
 
-// The first occurrence of a name is the one that counts. True when name was new.
-bool insertFirst(QHash<QString, qsizetype> &hash, const QString &name, qsizetype at)
+// ---------------------------------------------------------------------------------------------
+// Reading one line of the file, on its bytes. No GBK character holds a byte below 0x40, so blanks,
+// line ends, '=' and ';' are found on the bytes; only ']' (0x5d) may be the second byte of a
+// character, so a header's closing bracket is looked for character by character.
+
+// The line without its line end ("\n" or "\r\n").
+inline QByteArrayView contentOf(QByteArrayView line)
 {
-    auto it = hash.find(name);
-    if (it != hash.end())
-        return false;
-    hash.insert(name, at);
-    return true;
+    qsizetype n = line.size();
+    if (n > 0 && line[n - 1] == '\n')
+        --n;
+    if (n > 0 && line[n - 1] == '\r')
+        --n;
+    return line.first(n);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The parsed form of one file. Every line keeps its bytes as the file holds them, so a write
-// changes only the line of the key it writes, a line nobody wrote goes back to the file exactly as
-// it came, and a persist only joins bytes. Sections are found by hash, and keys by hash or by a
-// scan of the hashes a small section's lines keep, so a file of ten thousand keys is not scanned
-// per key.
-
-// An ASCII line looked at in place: the few operations a line needs, inline. (QLatin1StringView has
-// them too, but out of line and for any Latin-1, which costs more than the rest of a parse.)
-struct AsciiView
+// Where the last ']' of text is, stepping over two-byte characters; -1 for none.
+qsizetype lastCloseBracket(QByteArrayView text)
 {
-    const char *p = nullptr;
-    qsizetype n = 0;
-
-    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    AsciiView trimmed() const
-    {
-        qsizetype b = 0, e = n;
-        while (b < e && blank(p[b]))
-            ++b;
-        while (e > b && blank(p[e - 1]))
-            --e;
-        return {p + b, e - b};
-    }
-    bool isEmpty() const { return n == 0; }
-    bool startsWith(char16_t c) const { return n > 0 && p[0] == char(c); }
-    qsizetype indexOf(char16_t c) const
-    {
-        const void *at = n > 0 ? std::memchr(p, char(c), size_t(n)) : nullptr;
-        return at ? static_cast<const char *>(at) - p : -1;
-    }
-    qsizetype lastIndexOf(char16_t c) const
-    {
+    const char *d = text.data();
+    const qsizetype n = text.size();
+    if (gbk::isAscii(text)) {
         for (qsizetype i = n - 1; i >= 0; --i) {
-            if (p[i] == char(c))
+            if (d[i] == ']')
                 return i;
         }
         return -1;
     }
-    AsciiView mid(qsizetype at, qsizetype len = -1) const
-    {
-        at = qBound<qsizetype>(0, at, n);
-        return {p + at, len < 0 ? n - at : qMin(len, n - at)};
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < n;) {
+        const auto b = uchar(d[i]);
+        if (b == ']')
+            found = i;
+        const bool pair = b >= 0x81 && b <= 0xfe && i + 1 < n && uchar(d[i + 1]) >= 0x40 && uchar(d[i + 1]) != 0x7f &&
+                          uchar(d[i + 1]) != 0xff;
+        i += pair ? 2 : 1;
     }
-    AsciiView left(qsizetype len) const { return {p, qBound<qsizetype>(0, len, n)}; }
-    QString toString() const { return QString::fromLatin1(p, n); }
-};
-
-// The trimmed value of a key line, quotes kept.
-template <typename View> QString valueIn(View text)
-{
-    const View t = text.trimmed();
-    return t.mid(t.indexOf(u'=') + 1).trimmed().toString();
+    return found;
 }
 
+struct LineKind
+{
+    enum Kind { Other, Header, Key } kind = Other;
+    QByteArrayView name; // a header's section name, a key line's key name
+};
+
+// What a line is. A line without '=' names a key too (with an empty value), as for the Windows
+// functions; blank lines, comments, "=value" and a '[' without its ']' name nothing.
+LineKind kindOf(QByteArrayView content)
+{
+    const QByteArrayView t = trimBlanks(content);
+    if (t.isEmpty() || t.front() == ';')
+        return {};
+    if (t.front() == '[') {
+        const qsizetype close = lastCloseBracket(t);
+        if (close > 0)
+            return {LineKind::Header, trimBlanks(t.sliced(1, close - 1))};
+        return {};
+    }
+    const void *eq = std::memchr(t.data(), '=', size_t(t.size()));
+    if (!eq)
+        return {LineKind::Key, t};
+    const qsizetype at = static_cast<const char *>(eq) - t.data();
+    if (at == 0)
+        return {};
+    return {LineKind::Key, trimBlanks(t.first(at))};
+}
+
+// One item of a section: a key line, or a run of lines that name no key (blank lines, comments)
+// kept as one piece. Every item keeps its bytes as the file holds them, line ends included, so a
+// write changes only the line of the key it writes, a line nobody wrote goes back to the file
+// exactly as it came, and a persist only joins bytes. A file of a million blank lines is one item.
 struct Line
 {
-    QByteArray bytes;     // the line as the file holds it, no line end (unwritten: a view of the source)
-    QString key;          // trimmed key name; empty for comments, blanks and other lines
-    QString folded;       // the key as looked up (the same string when it is lower case already)
-    quint32 hash = 0;     // of folded
-    bool blank = false;   // nothing but blanks
-    bool indexed = false; // the first line of its key in the section: the one that counts
+    QByteArray bytes;                // unwritten: a view of the source
+    quint32 hash = 0;                // of the folded key name
+    bool isKey = false;              // else a run of other lines
+    bool indexed = false;            // the first line of its key in the section: the one that counts
+    quint8 eqAt = kFarEquals;        // where the first '=' is (key lines)
+    mutable bool valueKnown = false; // its section holds its value, as read
 
-    // The value is taken from the bytes when it is first read, so a write only replaces bytes.
-    const QString &value() const
+    QByteArrayView content() const { return contentOf(bytes); }
+    QByteArrayView keyBytes() const { return kindOf(content()).name; }
+    QByteArrayView lineEnd() const
     {
-        if (!m_valueKnown) {
-            if (gbk::isAscii(bytes))
-                m_value = valueIn(AsciiView{bytes.constData(), bytes.size()});
-            else
-                m_value = valueIn(QStringView(gbk::decode(bytes)));
-            m_valueKnown = true;
-        }
-        return m_value;
+        const qsizetype n = bytes.size();
+        if (n == 0 || bytes.at(n - 1) != '\n')
+            return QByteArrayView("", 0);
+        return n >= 2 && bytes.at(n - 2) == '\r' ? QByteArrayView("\r\n", 2) : QByteArrayView("\n", 1);
+    }
+    QString keyName() const { return gbk::decode(keyBytes()); }
+
+    // The trimmed value, quotes kept. A line without '=' has an empty value.
+    QString value() const
+    {
+        const QByteArrayView t = content();
+        const void *eq = std::memchr(t.data(), '=', size_t(t.size()));
+        return eq ? gbk::decode(trimBlanks(t.sliced(static_cast<const char *>(eq) - t.data() + 1)))
+                  : QStringLiteral("");
     }
     void setBytes(QByteArrayView line)
     {
         assignBytes(bytes, line);
-        m_valueKnown = false;
+        eqAt = equalsAt(line);
+        valueKnown = false;
     }
+};
+
+// Open addressing over the hashes of folded names, for the sections of a file and the keys of a
+// large section: a slot holds a hash and an item's index plus one (0: free). The caller compares
+// the items, which keep their names; the first item of a name is the only one entered.
+class NameIndex
+{
+public:
+    template <typename Same> qsizetype find(quint32 hash, Same same) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &s = m_slots[i];
+            if (s.item == 0)
+                return -1;
+            if (s.hash == hash && same(qsizetype(s.item - 1)))
+                return qsizetype(s.item - 1);
+        }
+    }
+    void insert(quint32 hash, qsizetype item)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        place(hash, quint32(item + 1));
+        ++m_used;
+    }
+    void clear()
+    {
+        m_slots.clear();
+        m_used = 0;
+    }
+    size_t size() const { return m_used; }
 
 private:
-    mutable QString m_value;
-    mutable bool m_valueKnown = false;
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 item = 0;
+    };
+    void place(quint32 hash, quint32 item)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].item != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = {hash, item};
+    }
+    void grow()
+    {
+        const size_t grown = qMax<size_t>(16, m_slots.size() * 2);
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(grown));
+        for (const Slot &s : old) {
+            if (s.item != 0)
+                place(s.hash, s.item);
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half full
+    size_t m_used = 0;
+};
+
+// A unique_ptr that copies what it points to: a section's key index goes with the section.
+template <typename T> class CopiedPtr
+{
+public:
+    CopiedPtr() = default;
+    CopiedPtr(const CopiedPtr &o) : m_p(o.m_p ? std::make_unique<T>(*o.m_p) : nullptr) {}
+    CopiedPtr &operator=(const CopiedPtr &o)
+    {
+        if (this != &o)
+            m_p = o.m_p ? std::make_unique<T>(*o.m_p) : nullptr;
+        return *this;
+    }
+    CopiedPtr(CopiedPtr &&) noexcept = default;
+    CopiedPtr &operator=(CopiedPtr &&) noexcept = default;
+
+    T *get() const { return m_p.get(); }
+    T &make() { return *(m_p = std::make_unique<T>()); }
+    void reset() { m_p.reset(); }
+
+private:
+    std::unique_ptr<T> m_p;
 };
 
 } // namespace
 
 // Lines and sections are moved as bytes when their lists grow: every member is.
 Q_DECLARE_TYPEINFO(Line, Q_RELOCATABLE_TYPE);
+// A line of a file costs this much besides its bytes (a file can be millions of short lines).
+static_assert(sizeof(Line) <= 32);
 
 namespace {
 
 struct Section
 {
-    // Sections of up to this many keys are searched line by line, by the hashes the lines keep:
-    // most sections are small, and a hash table for each would cost more to build than all the
-    // look-ups in it.
+    // Sections of up to this many key lines are searched line by line, by the hashes the lines
+    // keep: most sections are small, and a hash table for each would cost more to build than all
+    // the look-ups in it. (Key lines, not keys: a file of one key repeated must not be scanned.)
     static constexpr qsizetype kScanKeys = 32;
 
-    QString name;                   // null for the lines before the first header
-    QByteArray header;              // the header line as the file holds it
-    QList<Line> lines;              // the lines after the header, up to the next one
-    QHash<QString, qsizetype> keys; // larger sections: folded key name -> first line holding it
-    bool hashed = false;            // keys is in use
-    qsizetype keyCount = 0;         // distinct keys
-    qsizetype lastKey = -1;         // new keys go after the last key line
+    QByteArray header;         // the header line as the file holds it; empty before the first header
+    QList<Line> lines;         // the items after the header, up to the next one
+    CopiedPtr<NameIndex> keys; // larger sections: folded key name -> first line holding it
+    // The values read, one entry per line (those whose line says valueKnown count): taken from the
+    // bytes when first read, so a write only replaces bytes and a parse nobody reads holds none.
+    mutable CopiedPtr<QList<QString>> values;
+    quint32 hash = 0;     // of the folded name
+    bool indexed = false; // the first section of its name: the one that counts
+    qint32 keyLines = 0;  // lines that hold a key
+    qint32 lastKey = -1;  // new keys go after the last key line
     // Saving and restoring go through a section's keys in file order: the line after the one
     // found last is tried first. Only a hint, checked at each use.
-    mutable qsizetype cursor = 0;
+    mutable qint32 cursor = 0;
 
-    // A cheap hash: it only spares most of the comparisons of a scan.
-    static quint32 hashOf(const QString &folded)
-    {
-        quint32 h = quint32(folded.size());
-        for (QChar c : folded)
-            h = h * 31 + c.unicode();
-        return h;
-    }
+    QByteArrayView nameBytes() const { return kindOf(contentOf(header)).name; }
+    QString name() const { return gbk::decode(nameBytes()); }
 
-    // The line that counts for a folded key, or -1.
-    qsizetype lineOfFolded(const QString &folded, quint32 hash) const
+    // The line that counts for a name, or -1.
+    qsizetype lineOf(const Name &name) const
     {
-        if (hashed)
-            return keys.value(folded, -1);
+        const auto same = [&](qsizetype i) { return name.is(lines.at(i).keyBytes()); };
+        if (const NameIndex *k = keys.get())
+            return k->find(name.hash, same);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const Line &l = lines.at(i);
-            if (l.indexed && l.hash == hash && sameText(l.folded, folded))
+            if (l.indexed && l.hash == name.hash && same(i))
                 return i;
         }
         return -1;
     }
 
-    // Makes line `at`, which holds a key, the line of that key if it is the first.
-    void index(qsizetype at)
+    // The key line at or after `from`, past one run of other lines, if it is the line of key.
+    qsizetype hinted(qsizetype from, const QString &key) const
+    {
+        const qsizetype n = lines.size();
+        if (from >= n)
+            return -1;
+        const Line *l = lines.constData() + from;
+        if (!l->isKey) {
+            if (++from == n || !(++l)->isKey)
+                return -1;
+        }
+        return l->indexed && startsWithKey(l->bytes, l->eqAt, key) ? from : -1;
+    }
+
+    // The line that counts for a key as the caller gave it, or -1. The line after the one found
+    // last is tried first, then the section's first key line (a restore reads a section from its
+    // start again); a line "key=..." is that key's line even when the caller's key has blanks
+    // around it, so only a miss needs the key trimmed.
+    // With `spelled`, tells whether the line begins "key=" as the key was given.
+    qsizetype lineOf(const QString &key, bool *spelled = nullptr) const
+    {
+        qsizetype at = hinted(cursor, key);
+        if (at < 0 && cursor > 0)
+            at = hinted(0, key);
+        if (spelled)
+            *spelled = at >= 0;
+        if (at >= 0) {
+            cursor = qint32(at + 1);
+            return at;
+        }
+        return lineOfTrimmed(key);
+    }
+
+    Q_NEVER_INLINE qsizetype lineOfTrimmed(const QString &key) const
+    {
+        QString made;
+        const QString &name = diskName(key, made);
+        if (name.isEmpty())
+            return -1;
+        const qsizetype at = lineOf(Name(name));
+        if (at >= 0)
+            cursor = qint32(at + 1);
+        return at;
+    }
+
+    // The value of the line that counts for key, or null.
+    const QString *value(const QString &key) const
+    {
+        const qsizetype at = lineOf(key);
+        if (at < 0)
+            return nullptr;
+        if (lines.at(at).valueKnown)
+            return &std::as_const(*values.get()).at(at);
+        return &learnValue(at);
+    }
+    Q_NEVER_INLINE const QString &learnValue(qsizetype at) const
+    {
+        QList<QString> *v = values.get();
+        if (!v) {
+            v = &values.make();
+            v->resize(lines.size());
+        }
+        Q_ASSERT(v->size() == lines.size());
+        const Line &l = lines.at(at);
+        QString &known = (*v)[at];
+        known = l.value();
+        l.valueKnown = true;
+        return known;
+    }
+
+    // Inserts a line; every line after `at` moves one on.
+    void insertLine(qsizetype at, Line &&line)
+    {
+        lines.insert(at, std::move(line));
+        if (QList<QString> *v = values.get())
+            v->insert(at, QString());
+    }
+
+    // Makes line `at`, which holds the key `name`, the line of that key if it is the first.
+    void index(qsizetype at) { index(at, lines.at(at).keyBytes()); }
+    void index(qsizetype at, QByteArrayView name)
     {
         Line &l = lines[at];
-        l.folded = fold(l.key);
-        l.hash = hashOf(l.folded);
-        l.indexed = lineOfFolded(l.folded, l.hash) < 0;
-        lastKey = at;
-        if (!l.indexed)
-            return;
-        ++keyCount;
-        if (hashed) {
-            keys.insert(l.folded, at);
-        } else if (keyCount > kScanKeys) {
-            hashed = true;
+        const auto same = [&](qsizetype i) { return sameName(lines.at(i).keyBytes(), name); };
+        if (NameIndex *k = keys.get()) {
+            l.indexed = k->find(l.hash, same) < 0;
+        } else {
+            l.indexed = true;
+            for (qsizetype i = 0; i < at && l.indexed; ++i) {
+                const Line &o = lines.at(i);
+                l.indexed = !(o.indexed && o.hash == l.hash && same(i));
+            }
+        }
+        lastKey = qint32(at);
+        ++keyLines;
+        NameIndex *k = keys.get();
+        if (k && l.indexed) {
+            k->insert(l.hash, at);
+        } else if (!k && keyLines > kScanKeys) {
+            NameIndex &made = keys.make();
             for (qsizetype i = 0; i <= at; ++i) {
                 if (lines.at(i).indexed)
-                    keys.insert(lines.at(i).folded, i);
+                    made.insert(lines.at(i).hash, i);
             }
         }
     }
 
-    void addParsed(Line &&line)
-    {
-        const bool isKey = !line.key.isEmpty();
-        lines.append(std::move(line));
-        if (isKey)
-            index(lines.size() - 1);
-    }
-
+    // After lines were removed.
     void reindex()
     {
-        keys.clear();
-        hashed = false;
-        keyCount = 0;
+        keys.reset();
+        values.reset();
+        keyLines = 0;
         lastKey = -1;
         cursor = 0;
-        for (Line &l : lines)
+        for (Line &l : lines) {
             l.indexed = false;
+            l.valueKnown = false;
+        }
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (!lines.at(i).key.isEmpty())
+            if (lines.at(i).isKey)
                 index(i);
         }
     }
 
-    // The line that holds key, or -1.
-    qsizetype lineOf(const QString &key) const
+    // Where a new key goes: after the last key line, so blank lines and comments that lead into
+    // the next section stay in front of it; in a section without keys, after its last line that
+    // is not blank. `source` holds the bytes of the lines read from the file.
+    qsizetype insertionPoint(const QByteArray &source)
     {
-        if (cursor < lines.size()) {
-            const Line &l = lines.at(cursor);
-            if (l.indexed && sameText(l.key, key))
-                return cursor++;
+        if (lastKey >= 0)
+            return lastKey + 1;
+        for (qsizetype at = lines.size(); at > 0; --at) {
+            const QByteArray &run = lines.at(at - 1).bytes;
+            qsizetype end = run.size();
+            while (end > 0 && (isBlank(uchar(run[end - 1])) || run[end - 1] == '\r' || run[end - 1] == '\n'))
+                --end;
+            if (end == 0)
+                continue; // only blank lines
+            // The run ends with blank lines after its last other line: split it there.
+            const qsizetype lineEnd = run.indexOf('\n', end);
+            if (lineEnd < 0 || lineEnd + 1 == run.size())
+                return at;
+            const qsizetype split = lineEnd + 1;
+            const bool inSource = run.constData() >= source.constData() &&
+                                  run.constData() + run.size() <= source.constData() + source.size();
+            Line head = lines.at(at - 1), tail = lines.at(at - 1);
+            head.bytes = inSource ? QByteArray::fromRawData(run.constData(), split) : run.first(split);
+            tail.bytes =
+                inSource ? QByteArray::fromRawData(run.constData() + split, run.size() - split) : run.sliced(split);
+            lines[at - 1] = std::move(head);
+            insertLine(at, std::move(tail));
+            return at;
         }
-        const QString folded = fold(key);
-        const qsizetype at = lineOfFolded(folded, hashOf(folded));
-        if (at >= 0)
-            cursor = at + 1;
-        return at;
-    }
-
-    const Line *find(const QString &key) const
-    {
-        const qsizetype at = lineOf(key);
-        return at < 0 ? nullptr : &lines.at(at);
+        return 0;
     }
 };
 
@@ -378,8 +735,10 @@ struct Document
     // (First, so that it goes last.)
     QByteArray source;
     QList<Section> sections{Section()}; // [0]: lines before the first header
-    QHash<QString, qsizetype> index;    // folded section name -> first section of that name
+    NameIndex index;                    // folded section name -> first section of that name
     QByteArray eol = QByteArrayLiteral("\r\n");
+    // The file is larger than Profile reads: it reads as empty, and is never written.
+    bool tooLarge = false;
     // The section found last, as the caller spelled it: a save writes many keys of one section in
     // a row, and a restore reads them so. Only a hint, checked at each use.
     mutable QString lastSection;
@@ -388,26 +747,39 @@ struct Document
     void parse(QByteArray bytes);
     QByteArray serialize() const; // GBK bytes, as the file holds them
 
+    qsizetype sectionIndex(const Name &name) const
+    {
+        return index.find(name.hash, [&](qsizetype i) { return name.is(sections.at(i).nameBytes()); });
+    }
+    // The first section of a name as the caller gave it, or -1.
     qsizetype sectionIndex(const QString &section) const
     {
         if (lastSectionIndex >= 0 && sameText(section, lastSection))
             return lastSectionIndex;
-        const auto it = index.constFind(fold(section));
-        if (it == index.cend())
+        return sectionIndexTrimmed(section);
+    }
+    Q_NEVER_INLINE qsizetype sectionIndexTrimmed(const QString &section) const
+    {
+        QString made;
+        const QString &name = diskName(section, made);
+        if (name.isEmpty())
             return -1;
-        lastSection = section;
-        lastSectionIndex = *it;
-        return *it;
+        const qsizetype at = sectionIndex(Name(name));
+        if (at >= 0) {
+            lastSection = section;
+            lastSectionIndex = at;
+        }
+        return at;
     }
     const Section *find(const QString &section) const
     {
         const qsizetype at = sectionIndex(section);
         return at < 0 ? nullptr : &sections.at(at);
     }
-    const Line *find(const QString &section, const QString &key) const
+    const QString *value(const QString &section, const QString &key) const
     {
         const Section *s = find(section);
-        return s ? s->find(key) : nullptr;
+        return s ? s->value(key) : nullptr;
     }
 
     bool set(const QString &section, const QString &key, const QString &value);
@@ -415,15 +787,22 @@ struct Document
     bool removeSection(const QString &section);
 
 private:
-    template <typename View> void parseLine(View text, QByteArrayView bytes);
-
+    // Enters section `at`, named `name`, into the index if it is the first of its name.
+    void indexSection(qsizetype at) { indexSection(at, sections.at(at).nameBytes()); }
+    void indexSection(qsizetype at, QByteArrayView name)
+    {
+        Section &s = sections[at];
+        s.indexed = index.find(s.hash, [&](qsizetype i) { return sameName(sections.at(i).nameBytes(), name); }) < 0;
+        if (s.indexed)
+            index.insert(s.hash, at);
+    }
     void reindex()
     {
         lastSectionIndex = -1;
         lastSection.clear();
         index.clear();
         for (qsizetype i = 1; i < sections.size(); ++i)
-            insertFirst(index, fold(sections[i].name), i);
+            indexSection(i);
     }
 };
 
@@ -431,97 +810,98 @@ void Document::parse(QByteArray file)
 {
     sections = {Section()};
     source = std::move(file);
-    const QByteArrayView bytes(source);
     index.clear();
     lastSectionIndex = -1;
     lastSection.clear();
+    tooLarge = false;
+    const QByteArrayView bytes(source);
     eol = QByteArrayLiteral("\r\n");
     const qsizetype firstBreak = bytes.indexOf('\n');
     if (firstBreak == 0 || (firstBreak > 0 && bytes.at(firstBreak - 1) != '\r'))
         eol = QByteArrayLiteral("\n");
 
-    // No GBK character holds a byte below 0x40, so the file splits into lines on its bytes. An
-    // ASCII line is its own text; only the others are decoded, one line at a time, so that a
-    // broken character cannot reach into the next line.
+    // The file splits into lines on its bytes (no GBK character holds a byte below 0x40). Lines
+    // that name nothing are gathered into runs, each kept as one item.
     const char *data = bytes.data();
     const qsizetype size = bytes.size();
+    qsizetype runStart = -1;
+    Section *current = &sections.last();
+    const auto endRun = [&](qsizetype end) {
+        if (runStart < 0)
+            return;
+        Line run;
+        run.bytes = QByteArray::fromRawData(data + runStart, end - runStart);
+        current->lines.append(std::move(run));
+        runStart = -1;
+    };
     qsizetype start = 0;
     while (start < size) {
+        // Empty lines, the bulk of some files, need no looking at.
+        const char first = data[start];
+        if (first == '\n' || (first == '\r' && start + 1 < size && data[start + 1] == '\n')) {
+            if (runStart < 0)
+                runStart = start;
+            start += first == '\n' ? 1 : 2;
+            continue;
+        }
         const void *nl = std::memchr(data + start, '\n', size_t(size - start));
-        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
-        qsizetype stop = end;
-        if (stop > start && data[stop - 1] == '\r')
-            --stop;
-        const QByteArrayView line(data + start, stop - start);
-        start = end + 1;
-        if (gbk::isAscii(line)) {
-            parseLine(AsciiView{line.data(), line.size()}, line);
+        const qsizetype end = nl ? static_cast<const char *>(nl) - data + 1 : size;
+        const QByteArrayView line(data + start, end - start);
+        const LineKind kind = kindOf(contentOf(line));
+        if (kind.kind == LineKind::Other) {
+            if (runStart < 0)
+                runStart = start;
         } else {
-            const QString text = gbk::decode(line);
-            parseLine(QStringView(text), line);
+            endRun(start);
+            if (kind.kind == LineKind::Header) {
+                Section s;
+                s.header = QByteArray::fromRawData(line.data(), line.size());
+                s.hash = hashOfName(kind.name);
+                sections.append(std::move(s));
+                indexSection(sections.size() - 1, kind.name);
+                current = &sections.last();
+            } else {
+                Line l;
+                l.bytes = QByteArray::fromRawData(line.data(), line.size());
+                l.hash = hashOfName(kind.name);
+                l.isKey = true;
+                l.eqAt = equalsAt(line);
+                current->lines.append(std::move(l));
+                current->index(current->lines.size() - 1, kind.name);
+            }
         }
+        start = end;
     }
-}
-
-template <typename View> void Document::parseLine(View text, QByteArrayView bytes)
-{
-    const View t = text.trimmed();
-    if (t.startsWith(u'[')) {
-        const qsizetype close = t.lastIndexOf(u']');
-        if (close > 0) {
-            Section s;
-            s.name = t.mid(1, close - 1).trimmed().toString();
-            s.header = QByteArray::fromRawData(bytes.data(), bytes.size());
-            insertFirst(index, fold(s.name), sections.size());
-            sections.append(std::move(s));
-            return;
-        }
-    }
-    Line line;
-    line.bytes = QByteArray::fromRawData(bytes.data(), bytes.size());
-    line.blank = t.isEmpty();
-    if (!t.startsWith(u'[') && !t.startsWith(u';')) {
-        const qsizetype eq = t.indexOf(u'=');
-        if (eq > 0)
-            line.key = t.left(eq).trimmed().toString();
-    }
-    sections.last().addParsed(std::move(line));
-}
-
-// Short copies inline: a file is some thirty thousand lines of a few dozen bytes each.
-inline char *copyBytes(char *to, const char *from, qsizetype n)
-{
-    for (; n >= 8; to += 8, from += 8, n -= 8)
-        std::memcpy(to, from, 8);
-    for (; n > 0; --n)
-        *to++ = *from++;
-    return to;
+    endRun(size);
 }
 
 QByteArray Document::serialize() const
 {
+    // A line without a line end (the file's last) gets the file's when a line follows it.
+    const auto visit = [this](auto &&put) {
+        bool open = false; // the bytes so far do not end with a line end
+        const auto piece = [&](const QByteArray &b) {
+            if (b.isEmpty())
+                return;
+            if (open)
+                put(QByteArrayView(eol));
+            put(QByteArrayView(b));
+            open = !b.endsWith('\n');
+        };
+        for (const Section &s : sections) {
+            piece(s.header);
+            for (const Line &l : s.lines)
+                piece(l.bytes);
+        }
+    };
     qsizetype size = 0;
-    for (const Section &s : sections) {
-        if (!s.name.isNull())
-            size += s.header.size() + eol.size();
-        for (const Line &l : s.lines)
-            size += l.bytes.size() + eol.size();
-    }
+    visit([&](QByteArrayView b) { size += b.size(); });
     QByteArray out(size, Qt::Uninitialized);
     char *dst = out.data();
-    const bool crlf = eol.size() == 2;
-    const auto put = [&](const QByteArray &line) {
-        dst = copyBytes(dst, line.constData(), line.size());
-        if (crlf)
-            *dst++ = '\r';
-        *dst++ = '\n';
-    };
-    for (const Section &s : sections) {
-        if (!s.name.isNull())
-            put(s.header);
-        for (const Line &l : s.lines)
-            put(l.bytes);
-    }
+    visit([&](QByteArrayView b) {
+        std::memcpy(dst, b.data(), size_t(b.size()));
+        dst += b.size();
+    });
     return out;
 }
 
@@ -530,40 +910,36 @@ bool Document::set(const QString &section, const QString &key, const QString &va
     qsizetype si = sectionIndex(section);
     if (si < 0) {
         Section s;
-        s.name = section;
-        s.header = gbk::encode(u'[' + section + u']');
+        s.header = gbk::encode(u'[' + section + u']') + eol;
+        s.hash = hashOfName(s.nameBytes());
         si = sections.size();
         sections.append(std::move(s));
-        index.insert(fold(section), si);
+        indexSection(si);
         lastSection = section;
         lastSectionIndex = si;
     }
     Section &s = sections[si];
-    const qsizetype found = s.lineOf(key);
+    bool spelled = false;
+    const qsizetype found = s.lineOf(key, &spelled);
     if (found >= 0) {
         Line &l = s.lines[found];
-        // The file's own spelling of the name stays.
-        const QByteArrayView line = keyLine(l.key, value);
+        // The file's own spelling of the name and the line's own line end stay.
+        const QByteArrayView keyBytes = spelled ? QByteArrayView(l.bytes).first(key.size()) : l.keyBytes();
+        const QByteArrayView line = keyLine(keyBytes, key, value, l.lineEnd());
         if (sameBytes(l.bytes, line))
             return false; // the line already reads key=value
         l.setBytes(line);
         return true;
     }
-    // After the last key line, so blank lines and comments that lead into the next section stay
-    // in front of it; in a section without keys, after its last non-blank line.
-    qsizetype at = s.lastKey + 1;
-    if (s.lastKey < 0) {
-        at = s.lines.size();
-        while (at > 0 && s.lines[at - 1].blank)
-            --at;
-    }
+    const qsizetype at = s.insertionPoint(source);
     Line fresh;
-    fresh.setBytes(keyLine(key, value));
-    fresh.key = key;
+    fresh.setBytes(keyLine(QByteArrayView(), key, value, eol));
+    fresh.hash = hashOfName(fresh.keyBytes());
+    fresh.isKey = true;
     // Every key line lies before `at`, so no indexed line moves.
-    s.lines.insert(at, std::move(fresh));
+    s.insertLine(at, std::move(fresh));
     s.index(at);
-    s.cursor = at + 1;
+    s.cursor = qint32(at + 1);
     return true;
 }
 
@@ -573,21 +949,22 @@ bool Document::removeKey(const QString &section, const QString &key)
     if (si < 0)
         return false;
     Section &s = sections[si];
-    const QString folded = fold(key);
-    if (s.lineOfFolded(folded, Section::hashOf(folded)) < 0)
+    const Name name(key);
+    if (s.lineOf(name) < 0)
         return false;
-    s.lines.removeIf([&](const Line &l) { return !l.key.isEmpty() && sameText(l.folded, folded); });
+    s.lines.removeIf([&](const Line &l) { return l.isKey && l.hash == name.hash && name.is(l.keyBytes()); });
     s.reindex();
     return true;
 }
 
 bool Document::removeSection(const QString &section)
 {
-    const QString folded = fold(section);
-    if (!index.contains(folded))
+    const Name name(section);
+    if (sectionIndex(name) < 0)
         return false;
     // Every section of that name goes, so that a later duplicate cannot surface in its place.
-    sections.removeIf([&](const Section &s) { return !s.name.isNull() && fold(s.name) == folded; });
+    sections.removeIf(
+        [&](const Section &s) { return !s.header.isEmpty() && s.hash == name.hash && name.is(s.nameBytes()); });
     reindex();
     return true;
 }
@@ -737,6 +1114,7 @@ struct Entry
 {
     Document doc;
     bool loaded = false; // doc holds the parse of the file as `stamp` describes it
+    qint64 weight = 0;   // the file's size, while loaded: what the cache keeps in memory for it
     Stamp stamp;
     quint64 generation = 0; // changes whenever the file's content may have changed
     quint64 lastUse = 0;
@@ -755,8 +1133,10 @@ thread_local ReadScopeState t_readScope;
 class Cache
 {
 public:
-    // Parses kept in memory; the entries themselves (a name and a stamp) stay.
+    // Parses kept in memory, by count and by the size of their files; the entries themselves (a
+    // name and a stamp) stay. The file in use is always kept.
     static constexpr int kMaxLoaded = 64;
+    static constexpr qint64 kMaxLoadedBytes = Profile::kMaxFileBytes;
 
     QMutex mutex;
     std::atomic<quint64> persists{0};
@@ -795,9 +1175,9 @@ public:
     {
         Entry &e = current(key, true);
         *generation = e.generation;
-        e.loaded = false;
-        --m_loaded;
-        return std::exchange(e.doc, Document());
+        Document doc = std::exchange(e.doc, Document());
+        unload(e);
+        return doc;
     }
 
     // True when the file is still what a batch took at `generation`. Mutex held.
@@ -810,7 +1190,13 @@ public:
     // Writes doc as the file's new content and makes it the cached parse. Mutex held.
     bool persist(const QString &key, Document &&doc)
     {
+        // A file too large to read is not replaced by what was written into its empty parse, and no
+        // write makes a file too large to read.
+        if (doc.tooLarge)
+            return false;
         const QByteArray bytes = doc.serialize();
+        if (bytes.size() > Profile::kMaxFileBytes)
+            return false;
         QSaveFile file(key);
         if (!file.open(QIODevice::WriteOnly))
             return false;
@@ -822,12 +1208,13 @@ public:
             return false;
         persists.fetch_add(1, std::memory_order_relaxed);
         Entry &e = entry(key);
-        if (!e.loaded) {
-            makeRoom();
-            ++m_loaded;
-        }
+        unload(e);
+        makeRoom(bytes.size());
+        ++m_loaded;
         e.doc = std::move(doc);
         e.loaded = true;
+        e.weight = bytes.size();
+        m_loadedBytes += e.weight;
         e.stamp = stampOf(key);
         e.generation = ++m_generation;
         e.lastUse = ++m_clock;
@@ -874,42 +1261,62 @@ private:
 
     void load(Entry &e, const QString &key)
     {
-        makeRoom();
-        e.doc = Document();
+        unload(e);
+        const qint64 size = e.stamp.exists ? e.stamp.size : 0;
+        makeRoom(size);
         e.loaded = true;
         ++m_loaded;
         if (!e.stamp.exists)
             return;
+        // A larger file reads as empty without being read at all.
+        if (size > Profile::kMaxFileBytes) {
+            e.doc.tooLarge = true;
+            return;
+        }
         QFile f(key);
-        if (f.open(QIODevice::ReadOnly))
-            e.doc.parse(f.readAll());
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        QByteArray bytes = f.read(Profile::kMaxFileBytes + 1); // in case it grew since
+        if (bytes.size() > Profile::kMaxFileBytes) {
+            e.doc.tooLarge = true;
+            return;
+        }
+        e.weight = bytes.size();
+        m_loadedBytes += e.weight;
+        e.doc.parse(std::move(bytes));
     }
 
     void unload(Entry &e)
     {
-        if (e.loaded)
+        if (e.loaded) {
             --m_loaded;
+            m_loadedBytes -= e.weight;
+        }
         e.loaded = false;
+        e.weight = 0;
         e.doc = Document();
     }
 
-    void makeRoom()
+    // Unloads the parses used longest ago until one of `bytes` more fits.
+    void makeRoom(qint64 bytes)
     {
-        if (m_loaded < kMaxLoaded)
-            return;
-        Entry *oldest = nullptr;
-        for (const std::shared_ptr<Entry> &e : std::as_const(m_entries)) {
-            if (e->loaded && (!oldest || e->lastUse < oldest->lastUse))
-                oldest = e.get();
-        }
-        if (oldest)
+        while (m_loaded > 0 && (m_loaded >= kMaxLoaded || m_loadedBytes + bytes > kMaxLoadedBytes)) {
+            Entry *oldest = nullptr;
+            for (const std::shared_ptr<Entry> &e : std::as_const(m_entries)) {
+                if (e->loaded && (!oldest || e->lastUse < oldest->lastUse))
+                    oldest = e.get();
+            }
+            if (!oldest)
+                break;
             unload(*oldest);
+        }
     }
 
     QHash<QString, std::shared_ptr<Entry>> m_entries;
     QString m_lastKey;
     Entry *m_lastEntry = nullptr;
     int m_loaded = 0;
+    qint64 m_loadedBytes = 0;
     quint64 m_generation = 0;
     quint64 m_clock = 0;
 };
@@ -1036,6 +1443,8 @@ bool change(const QString &path, ChangeKind kind, const QString &section, const 
     }
     QMutexLocker lock(&c.mutex);
     Entry &e = c.current(file, true);
+    if (e.doc.tooLarge)
+        return false;
     Document doc = e.doc; // implicitly shared: only the section that changes is copied
     if (!applyChange(doc, kind, section, key, value))
         return true; // nothing to change: the file stays as it is
@@ -1066,13 +1475,14 @@ QString unquoted(const QString &value)
 
 std::optional<QString> rawValue(const QString &path, const QString &section, const QString &key)
 {
+    // The document trims the names where it has to.
     if (section.isEmpty() || key.isEmpty())
         return std::nullopt;
     return withDocument(path, [&](const Document &doc) -> std::optional<QString> {
-        const Line *l = doc.find(section, key);
-        if (!l)
+        const QString *v = doc.value(section, key);
+        if (!v)
             return std::nullopt;
-        return unquoted(l->value());
+        return unquoted(*v);
     });
 }
 
@@ -1117,17 +1527,15 @@ int Profile::readInt(const QString &path, const QString &section, const QString 
 bool Profile::writeString(const QString &path, const QString &section, const QString &key, const QString &value)
 {
     // Copies only of what has to change: most names and values are written as they come.
-    QString trimmedSection, trimmedKey, flatValue;
-    const QString &s = needsTrim(section) ? (trimmedSection = section.trimmed()) : section;
-    const QString &k = needsTrim(key) ? (trimmedKey = key.trimmed()) : key;
-    if (!validSection(s) || !validName(k, true))
+    QString madeSection, madeKey;
+    const QString *s = checkedSection(section, madeSection);
+    const QString &k = diskName(key, madeKey);
+    if (!s || !validName(k, true))
         return false;
     // Line breaks in a value would turn one key into several lines of the file.
-    if (holdsBreak(value, false)) {
-        flatValue = value;
-        flatValue.replace(u'\r', u' ').replace(u'\n', u' ');
-    }
-    return change(path, ChangeKind::Set, s, k, flatValue.isNull() ? value : flatValue);
+    if (holdsBreak(value, false))
+        return change(path, ChangeKind::Set, *s, k, QString(value).replace(u'\r', u' ').replace(u'\n', u' '));
+    return change(path, ChangeKind::Set, *s, k, value);
 }
 
 bool Profile::writeInt(const QString &path, const QString &section, const QString &key, int value)
@@ -1137,16 +1545,20 @@ bool Profile::writeInt(const QString &path, const QString &section, const QStrin
 
 bool Profile::removeKey(const QString &path, const QString &section, const QString &key)
 {
-    if (section.isEmpty() || key.isEmpty())
+    QString madeSection, madeKey;
+    const QString &s = diskName(section, madeSection), &k = diskName(key, madeKey);
+    if (s.isEmpty() || k.isEmpty())
         return false;
-    return change(path, ChangeKind::RemoveKey, section.trimmed(), key.trimmed());
+    return change(path, ChangeKind::RemoveKey, s, k);
 }
 
 bool Profile::removeSection(const QString &path, const QString &section)
 {
-    if (section.isEmpty())
+    QString made;
+    const QString &s = diskName(section, made);
+    if (s.isEmpty())
         return false;
-    return change(path, ChangeKind::RemoveSection, section.trimmed());
+    return change(path, ChangeKind::RemoveSection, s);
 }
 
 QStringList Profile::sectionNames(const QString &path)
@@ -1154,9 +1566,8 @@ QStringList Profile::sectionNames(const QString &path)
     return withDocument(path, [](const Document &doc) {
         QStringList names;
         for (qsizetype i = 1; i < doc.sections.size(); ++i) {
-            const QString &name = doc.sections[i].name;
-            if (doc.index.value(fold(name)) == i)
-                names.append(name);
+            if (doc.sections[i].indexed)
+                names.append(doc.sections[i].name());
         }
         return names;
     });
@@ -1169,7 +1580,7 @@ QStringList Profile::keyNames(const QString &path, const QString &section)
         if (const Section *s = doc.find(section)) {
             for (qsizetype i = 0; i < s->lines.size(); ++i) {
                 if (s->lines[i].indexed)
-                    names.append(s->lines[i].key);
+                    names.append(s->lines[i].keyName());
             }
         }
         return names;

@@ -1,18 +1,26 @@
 #pragma once
 // Private-profile INI access: the one entry point for every ".ini" and ".spf" file.
 //
-// Semantics (what every caller relies on):
+// Semantics (what every caller relies on), those of the Windows profile functions:
 //  - section and key names compare case-insensitively; the first occurrence wins;
-//  - values are trimmed of blanks; strings are cut to fit a buffer of `bufferBytes`
-//    bytes counted in GBK (at most bufferBytes - 1 bytes of text, never half a character);
+//  - names and values are trimmed of blanks, which are space and tab only (a full-width space is
+//    text), by every call and in the file alike; one pair of quotes around a whole value is dropped;
+//  - a line without '=' names a key with an empty value: a write of that key replaces the line;
+//  - strings are cut to fit a buffer of `bufferBytes` bytes counted in GBK (at most
+//    bufferBytes - 1 bytes of text, never half a character);
 //  - integers are the leading decimal digits with an optional sign ("-12abc" -> -12),
 //    anything else gives 0; a missing file or key gives the default;
 //  - writes keep every other line of the file (comments and blank lines too), add a
 //    missing section at the end, create the file but never its folder;
-//  - files are GBK on disk, QString in memory; a value reads back as the file holds it (a character
-//    GBK has no code for reads as '?'), and lines nobody wrote keep their bytes.
+//  - files are GBK (code page 936) on disk, QString in memory; a value reads back as the file holds
+//    it (a character GBK has no code for reads as '?'), and lines nobody wrote keep their bytes,
+//    their line ends included.
 //
-// Parsed files are cached process-wide (revalidated by size and modification time).
+// A file larger than kMaxFileBytes is not read: it reads as empty (every key gives its default),
+// and writes to it fail and leave it as it is; no write makes a file larger than that.
+//
+// Parsed files are cached process-wide (revalidated by size and modification time). A parse
+// takes time linear in the file's size and memory a small multiple of it.
 // Every persist is atomic (QSaveFile). Inside a ProfileBatch, writes made on the same
 // thread stay in memory and each touched file is persisted once when the batch ends.
 #include "platform_export.h"
@@ -24,6 +32,9 @@ class PLATFORM_EXPORT Profile
 {
 public:
     static constexpr int kDefaultBuffer = 256;
+    // The largest file read (a last line of defence: callers that read downloaded files set
+    // their own, smaller limits).
+    static constexpr qint64 kMaxFileBytes = qint64(64) << 20;
 
     static QString readString(const QString &path, const QString &section, const QString &key,
                               const QString &defaultValue = QString(), int bufferBytes = kDefaultBuffer);

@@ -1,8 +1,6 @@
 // The codec module: GBK bytes on disk, QString in memory, limits in GBK bytes.
 #include "gbk.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,7 +55,7 @@ TEST(Gbk, TruncatesWithoutSplittingACharacter)
 
 TEST(Gbk, WorksFromSeveralThreads)
 {
-    // Each thread has its own converter; a shared one would garble text under load.
+    // The table is shared by every thread.
     std::vector<std::thread> threads;
     std::atomic<int> bad{0};
     for (int t = 0; t < 4; ++t) {
@@ -73,80 +71,139 @@ TEST(Gbk, WorksFromSeveralThreads)
     EXPECT_EQ(bad, 0);
 }
 
-// ---- fast paths against the converter ---------------------------------------------------------
-// ASCII runs are copied and other characters come from a table filled from the converter; whatever
-// the mix, the bytes and the text must be the converter's own.
+// ---- one code page 936 table, both ways --------------------------------------------------------
 
-QByteArray converterBytes(const QString &text)
+TEST(Gbk, SingleBytesAndMarkedCodes)
 {
-    QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
-    return enc.encode(text);
-}
-
-QString converterText(const QByteArray &bytes)
-{
-    QStringDecoder dec("GB18030", QStringConverter::Flag::Stateless);
-    return dec.decode(bytes);
-}
-
-TEST(Gbk, MixedTextAtEveryBoundaryIsTheConvertersText)
-{
-    // ASCII runs of every length around the four-unit blocks, before, between and after other
-    // characters; an emoji (no GBK code) and a lone surrogate among them.
-    const QString others[] = {QStringLiteral("中"), QStringLiteral("相册文字"), QStringLiteral("é"),
-                              QString::fromUtf8("\xf0\x9f\x98\x80"), QString(QChar(0xd800))};
-    for (const QString &other : others) {
-        for (int before = 0; before <= 9; ++before) {
-            for (int after = 0; after <= 9; ++after) {
-                const QString text = QString(before, u'a') + other + QString(after, u'b') + other;
-                const QByteArray bytes = gbk::encode(text);
-                ASSERT_EQ(bytes, converterBytes(text)) << before << "/" << after;
-                EXPECT_EQ(gbk::byteLength(text), bytes.size());
-                QByteArray appended("x");
-                gbk::appendEncoded(appended, text);
-                EXPECT_EQ(appended, "x" + bytes);
-                EXPECT_EQ(gbk::decode(bytes), converterText(bytes));
-            }
-        }
+    const struct
+    {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"\u20ac", "\x80"},     // euro sign: one byte in code page 936
+        {"\uf8f5", "\xff"},     // the other single byte above ASCII
+        {"\u3000", "\xa1\xa1"}, // full-width space
+        {"\u00b7", "\xa1\xa4"}, // middle dot
+        {"\u2014", "\xa1\xaa"}, // em dash
+        {"\ue000", "\xaa\xa1"}, // first character of the user-defined area
+        {"中", "\xd6\xd0"},
+        {"\u4e02", "\x81\x40"}, // first two-byte code
+        {"\u20ac1\u20ac", "\x80"
+                          "1\x80"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(gbk::encode(c.text), c.bytes) << c.bytes.toHex().constData();
+        EXPECT_EQ(gbk::decode(c.bytes), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(gbk::byteLength(c.text), c.bytes.size());
     }
 }
 
-TEST(Gbk, EveryCharacterAndEveryTwoByteCodeAsTheConverterHasThem)
+// Every character of the basic plane: one that the code page has reads back as itself, any other is
+// written as '?'. Every two-byte code reads as one character that is written back as that code.
+TEST(Gbk, EncodeAndDecodeAgreeOnEveryCharacter)
 {
-    QString all;
+    QString all, expected;
+    int encodable = 0;
     for (char16_t c = 0x80; c != 0; ++c) {
-        if (!QChar::isSurrogate(c))
-            all.append(QChar(c));
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString one(QChar{c});
+        const QByteArray bytes = gbk::encode(one);
+        ASSERT_FALSE(bytes.isEmpty());
+        if (bytes == "?") {
+            expected.append(u'?');
+        } else {
+            ASSERT_EQ(gbk::decode(bytes), one) << int(c);
+            ASSERT_EQ(gbk::byteLength(one), bytes.size());
+            expected.append(one);
+            ++encodable;
+        }
+        all.append(one);
     }
-    // Twice: the second time every answer comes from the table.
-    for (int pass = 0; pass < 2; ++pass)
-        ASSERT_EQ(gbk::encode(all), converterBytes(all));
+    EXPECT_GE(encodable, 21886); // GBK's characters at least (with the euro sign and the user areas more)
+    EXPECT_EQ(gbk::decode(gbk::encode(all)), expected);
 
     QByteArray codes;
     for (int lead = 0x81; lead <= 0xfe; ++lead) {
         for (int trail = 0x40; trail <= 0xfe; ++trail) {
-            if (trail != 0x7f)
-                codes.append(char(lead)).append(char(trail)).append('|');
+            if (trail == 0x7f)
+                continue;
+            const QByteArray code = QByteArray(1, char(lead)) + char(trail);
+            const QString text = gbk::decode(code);
+            ASSERT_EQ(text.size(), 1) << code.toHex().constData();
+            if (text != u"?") {
+                ASSERT_EQ(gbk::encode(text), code) << code.toHex().constData();
+            }
+            codes.append(code).append('|');
         }
     }
-    for (int pass = 0; pass < 2; ++pass)
-        ASSERT_EQ(gbk::decode(codes), converterText(codes));
+    EXPECT_EQ(gbk::encode(gbk::decode(codes)).size(), codes.size());
 }
 
-TEST(Gbk, FourByteCodesAndBrokenBytesDecodeAsTheConverterDoes)
+TEST(Gbk, BytesThatStartNoCharacterReadAsQuestionMarks)
 {
-    const QByteArray cases[] = {
-        "\x81\x30\x81\x30",                   // four-byte code (U+0080)
-        "ab\xcc\xe1\x81\x30\x81\x30\xcc\xe1", // a two-byte code after it still decodes
-        "\xcc",                               // a lead byte at the end
-        "\xcc\xe1\xcc",                       // the same after a whole character
-        "a\x80z",                             // bytes that start no character
-        "a\xffz",
-        "\xcc\x7f",   // a lead byte before a byte that is no trail
-        "\xcc\n\xe1", // a lead byte before a line break keeps the break
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"\xcc", "?"},                      // a lead byte at the end
+        {"\xcc\xe1\xcc", "提?"},            // the same after a whole character
+        {"\x81\x30\x81\x30", "?0?0"},       // four-byte codes are not code page 936
+        {"\xcc\x7f", "?\x7f"},              // a lead byte before a byte that is no trail
+        {"\xcc\n\xe1", "?\n?"},             // a broken character keeps the line break after it
+        {"ab\x81\x30\xcc\xe1z", "ab?0提z"}, // two-byte codes after it still decode
     };
-    for (const QByteArray &bytes : cases)
-        EXPECT_EQ(gbk::decode(bytes), converterText(bytes)) << bytes.toHex().constData();
+    for (const auto &c : cases)
+        EXPECT_EQ(gbk::decode(c.bytes), c.text) << c.bytes.toHex().constData();
+}
+
+TEST(Gbk, CharactersWithoutACodeBecomeQuestionMarks)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct
+    {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"a" + emoji + "b", "a?b"},                   // one '?' for the pair
+        {QString(QChar(0xd800)) + "b", "?b"},         // a lone high surrogate
+        {"a" + QString(QChar(0xdc00)), "a?"},         // a lone low surrogate
+        {QString(QChar(0x0e3f)) + "中", "?\xd6\xd0"}, // Thai baht sign
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(gbk::encode(c.text), c.bytes) << c.bytes.constData();
+        EXPECT_EQ(gbk::byteLength(c.text), c.bytes.size()) << c.bytes.constData();
+    }
+}
+
+// ASCII runs are copied in blocks and other characters looked up: whatever the mix, the bytes are
+// those of the characters one by one.
+TEST(Gbk, MixedTextAtEveryBoundary)
+{
+    const QString others[] = {QStringLiteral("中"),
+                              QStringLiteral("相册文字"),
+                              QStringLiteral("é"),
+                              QStringLiteral("\u20ac"),
+                              QString::fromUtf8("\xf0\x9f\x98\x80"),
+                              QString(QChar(0xd800))};
+    for (const QString &other : others) {
+        const QByteArray otherBytes = gbk::encode(other);
+        for (int before = 0; before <= 9; ++before) {
+            for (int after = 0; after <= 9; ++after) {
+                const QString text = QString(before, u'a') + other + QString(after, u'b') + other;
+                const QByteArray bytes = gbk::encode(text);
+                ASSERT_EQ(bytes, QByteArray(before, 'a') + otherBytes + QByteArray(after, 'b') + otherBytes)
+                    << before << "/" << after;
+                EXPECT_EQ(gbk::byteLength(text), bytes.size());
+                QByteArray appended("x");
+                gbk::appendEncoded(appended, text);
+                EXPECT_EQ(appended, "x" + bytes);
+                EXPECT_EQ(gbk::decode(bytes), QString(before, u'a') + gbk::decode(otherBytes) + QString(after, u'b') +
+                                                  gbk::decode(otherBytes));
+            }
+        }
+    }
 }
 
 TEST(Gbk, TruncationCountsBytesAcrossMixedText)
@@ -165,11 +222,11 @@ TEST(Gbk, TruncationCountsBytesAcrossMixedText)
 
 TEST(Gbk, ThreadsLearningTheSameCharactersAgree)
 {
-    // Many characters that no test used before, met by four threads at once.
+    // Many characters, met by four threads at once.
     QString text;
     for (char16_t c = 0x5000; c < 0x5800; ++c)
         text.append(QChar(c));
-    const QByteArray expected = converterBytes(text);
+    const QByteArray expected = gbk::encode(text);
     std::atomic<int> bad{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

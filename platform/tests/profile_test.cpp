@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,7 +92,15 @@ const ReadCase kReadCases[] = {
     {"value_keeps_inner_equals", "[a]\nk=x=y\n", "a", "k", 256, "x=y"},
     {"comment_is_no_key", "[a]\n;k=v\n", "a", ";k", 256, "dflt"},
     {"key_before_any_section_unseen", "k=v\n[a]\n", "a", "k", 256, "dflt"},
-    {"line_without_equals_is_no_key", "[a]\nk\n", "a", "k", 256, "dflt"},
+    {"bare_line_is_the_keys_line", "[a]\n  flag \t\nflag=on\n", "a", "FLAG", 256, ""},
+    {"equals_first_is_no_key", "[a]\n=v\n", "a", "=v", 256, "dflt"},
+    {"only_space_and_tab_trimmed", "[a]\nk=\t \u3000\u3000春节快乐\u3000 \t\n", "a", "k", 256,
+     "\u3000\u3000春节快乐\u3000"},
+    {"full_width_space_is_part_of_a_name", "[a]\n\u3000k=v\n", "a", "k", 256, "dflt"},
+    {"tabs_around_chinese_names", "[\t订单 ]\n\t名称 \t=\t 值 \t\n", "订单", "名称", 256, "值"},
+    {"quotes_inside_blanks_stripped", "[a]\nk= \" x \" \n", "a", "k", 256, " x "},
+    {"quoted_full_width_space", "[a]\nk=\"\u3000\"\n", "a", "k", 256, "\u3000"},
+    {"euro_sign", "[a]\nk=\u20ac5\n", "a", "k", 256, "\u20ac5"},
     {"gbk_text", "[订单]\n名称=相册 一号\n", "订单", "名称", 256, "相册 一号"},
     {"cut_at_buffer", "[a]\nk=abcdef\n", "a", "k", 4, "abc"},
     {"cut_before_half_a_chinese_char", "[a]\nk=ab中文\n", "a", "k", 4, "ab"},
@@ -151,6 +160,50 @@ TEST_F(ProfileTest, ListsSectionsAndKeysOnceInFileOrder)
     EXPECT_TRUE(Profile::sectionNames(path("none.ini")).isEmpty());
 }
 
+TEST_F(ProfileTest, EveryCallTrimsTheNamesItIsGiven)
+{
+    EXPECT_TRUE(Profile::writeString(path(), "  s  ", "\tk ", "v"));
+    EXPECT_EQ(textOf(path()), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(Profile::readString(path(), "  s  ", "\tk "), "v");
+    EXPECT_EQ(Profile::readString(path(), " S\t", " K"), "v");
+    EXPECT_TRUE(Profile::writeInt(path(), " s ", " n ", 7));
+    EXPECT_EQ(Profile::readInt(path(), "\ts", "n\t"), 7);
+    EXPECT_TRUE(Profile::hasSection(path(), " s "));
+    EXPECT_EQ(Profile::keyNames(path(), " s "), QStringList({"k", "n"}));
+    EXPECT_TRUE(Profile::removeKey(path(), " s ", " k "));
+    EXPECT_EQ(Profile::readString(path(), "s", "k", "gone"), "gone");
+    // Only space and tab are blanks: a full-width space belongs to the name.
+    EXPECT_TRUE(Profile::writeString(path(), "s", "\u3000k", "w"));
+    EXPECT_EQ(Profile::readString(path(), "s", "k", "none"), "none");
+    EXPECT_EQ(Profile::readString(path(), "s", "\u3000k "), "w");
+    EXPECT_EQ(Profile::readString(path(), "  ", "k", "none"), "none");
+}
+
+TEST_F(ProfileTest, ValuesKeepFullWidthSpaces)
+{
+    // A customer's text, indented with full-width spaces, comes back as written.
+    const QString text = "\u3000\u3000春节快乐\u3000";
+    EXPECT_TRUE(Profile::writeString(path(), "t", "textstr", text));
+    EXPECT_EQ(bytesOf(path()),
+              gbk::encode("[t]\r\ntextstr=") + "\xa1\xa1\xa1\xa1" + gbk::encode("春节快乐") + "\xa1\xa1\r\n");
+    EXPECT_EQ(Profile::readString(path(), "t", "textstr"), text);
+    Profile::forgetAll();
+    EXPECT_EQ(Profile::readString(path(), "t", "textstr"), text);
+}
+
+TEST_F(ProfileTest, EuroSignIsByte80BothWays)
+{
+    putBytes(path(), "[a]\r\nk=\x80"
+                     "5\r\n");
+    EXPECT_EQ(Profile::readString(path(), "a", "k"), "\u20ac5");
+    EXPECT_TRUE(Profile::writeString(path(), "a", "j", "\u20ac6"));
+    Profile::forgetAll();
+    EXPECT_EQ(bytesOf(path()), "[a]\r\nk=\x80"
+                               "5\r\nj=\x80"
+                               "6\r\n");
+    EXPECT_EQ(Profile::readString(path(), "a", "j"), "\u20ac6");
+}
+
 // ---- writing ------------------------------------------------------------------------------------
 
 TEST_F(ProfileTest, WriteChangesOnlyItsLine)
@@ -185,6 +238,41 @@ TEST_F(ProfileTest, KeepsTheFilesLineEnds)
     putText(path("crlf.ini"), "[a]\r\nk=1");
     EXPECT_TRUE(Profile::writeInt(path("crlf.ini"), "a", "j", 2));
     EXPECT_EQ(textOf(path("crlf.ini")), "[a]\r\nk=1\r\nj=2\r\n");
+}
+
+TEST_F(ProfileTest, UntouchedLinesKeepTheirOwnLineEnds)
+{
+    putText(path(), "[a]\r\nk=1\nj=2\r\n; note\n\n[b]\r\nx=1");
+    EXPECT_TRUE(Profile::writeInt(path(), "a", "k", 5));
+    EXPECT_EQ(textOf(path()), "[a]\r\nk=5\nj=2\r\n; note\n\n[b]\r\nx=1");
+    // New lines take the first line's end; the last line gets one when a line follows it.
+    EXPECT_TRUE(Profile::writeInt(path(), "b", "y", 2));
+    EXPECT_EQ(textOf(path()), "[a]\r\nk=5\nj=2\r\n; note\n\n[b]\r\nx=1\r\ny=2\r\n");
+}
+
+TEST_F(ProfileTest, BareLineIsTheKeysLine)
+{
+    // A line without '=' names a key with an empty value: a write replaces that line, so every
+    // reader sees the value written.
+    putText(path(), "[a]\r\n  Flag \r\nflag=old\r\nx=1\r\n");
+    EXPECT_EQ(Profile::readString(path(), "a", "flag", "dflt"), "");
+    EXPECT_EQ(Profile::readInt(path(), "a", "flag", 7), 7);
+    EXPECT_EQ(Profile::keyNames(path(), "a"), QStringList({"Flag", "x"}));
+    EXPECT_TRUE(Profile::writeString(path(), "a", "flag", "on"));
+    EXPECT_EQ(textOf(path()), "[a]\r\nFlag=on\r\nflag=old\r\nx=1\r\n");
+    EXPECT_EQ(Profile::readString(path(), "a", "flag"), "on");
+    putText(path(), "[a]\nflag\nx=1\n");
+    EXPECT_TRUE(Profile::removeKey(path(), "a", "flag"));
+    EXPECT_EQ(textOf(path()), "[a]\nx=1\n");
+}
+
+TEST_F(ProfileTest, NewKeyInASectionWithoutKeysGoesAfterItsLastNonBlankLine)
+{
+    putText(path(), "[a]\n; only notes\n\n  \n\n[b]\n\n\n");
+    EXPECT_TRUE(Profile::writeString(path(), "a", "k", "v"));
+    EXPECT_TRUE(Profile::writeString(path(), "a", "j", "w"));
+    EXPECT_TRUE(Profile::writeString(path(), "b", "k", "v"));
+    EXPECT_EQ(textOf(path()), "[a]\n; only notes\nk=v\nj=w\n\n  \n\n[b]\nk=v\n\n\n");
 }
 
 TEST_F(ProfileTest, WriteIntoDuplicateGoesToFirstSectionAndKey)
@@ -243,6 +331,49 @@ TEST_F(ProfileTest, LeavesNoTemporaryFileBehind)
         Profile::writeInt(path("b.ini"), "a", "k", 1);
     }
     EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"b.ini", "p.ini"}));
+}
+
+TEST_F(ProfileTest, FileLargerThanTheLimitReadsAsEmptyAndIsNotWritten)
+{
+    // Sparse: the file is not written out, and must not be read either. The zeros are a comment.
+    putText(path(), "[a]\nk=1\n;");
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.resize(Profile::kMaxFileBytes + 1));
+    }
+    EXPECT_EQ(Profile::readInt(path(), "a", "k", -1), -1);
+    EXPECT_TRUE(Profile::sectionNames(path()).isEmpty());
+    EXPECT_FALSE(Profile::writeInt(path(), "a", "j", 2));
+    EXPECT_FALSE(Profile::removeSection(path(), "a"));
+    {
+        ProfileBatch batch;
+        Profile::writeInt(path(), "a", "j", 2);
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(QFileInfo(path()).size(), Profile::kMaxFileBytes + 1);
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(10), QByteArray("[a]\nk=1\n;\0", 10));
+    }
+
+    // At the limit it is read; a write that would take it past the limit fails.
+    {
+        QFile f(path());
+        const QByteArray tail = "\n[b]\nj=2\n";
+        ASSERT_TRUE(f.resize(Profile::kMaxFileBytes - tail.size()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size()));
+        f.write(tail);
+    }
+    ASSERT_EQ(QFileInfo(path()).size(), Profile::kMaxFileBytes);
+    EXPECT_EQ(Profile::readInt(path(), "a", "k"), 1);
+    EXPECT_EQ(Profile::readInt(path(), "b", "j"), 2);
+    EXPECT_FALSE(Profile::writeString(path(), "b", "more", "x"));
+    EXPECT_EQ(QFileInfo(path()).size(), Profile::kMaxFileBytes);
+    EXPECT_EQ(Profile::readString(path(), "b", "more", "none"), "none");
+    EXPECT_TRUE(Profile::writeInt(path(), "b", "j", 3)); // same length: still fits
+    EXPECT_EQ(Profile::readInt(path(), "b", "j"), 3);
 }
 
 // ---- cache --------------------------------------------------------------------------------------
@@ -387,7 +518,8 @@ TEST_F(ProfileTest, UntouchedLinesKeepTheirBytes)
     EXPECT_EQ(bytesOf(path()),
               QByteArray("; note \x81\r\n[ ]\r\nq=1\r\n[a]\r\nbroken=\xcc\r\nfour=\x81\x30\x81\x30\r\nk=2\r\n") +
                   gbk::encode("new=值\r\n"));
-    EXPECT_EQ(Profile::readString(path(), "a", "four"), QString(QChar(0x80)));
+    EXPECT_EQ(Profile::readString(path(), "a", "four"), "?0?0");
+    EXPECT_EQ(Profile::readString(path(), "a", "broken"), "?");
 }
 
 TEST_F(ProfileTest, ChineseNamesWhoseBytesLookLikeBrackets)
@@ -452,6 +584,21 @@ TEST_F(ProfileTest, ReadsGiveWhatTheFileHolds)
     EXPECT_EQ(Profile::readString(path(), "a", "k"), "a?b");
     Profile::forgetAll();
     EXPECT_EQ(Profile::readString(path(), "a", "k"), "a?b");
+}
+
+TEST_F(ProfileTest, NamesGbkCannotHoldAreFoundAsTheFileHoldsThem)
+{
+    // The file holds '?' for the emoji: now and after the cache is gone, both spellings find it.
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    EXPECT_TRUE(Profile::writeString(path(), "s" + emoji, "k" + emoji, "v"));
+    EXPECT_EQ(textOf(path()), "[s?]\r\nk?=v\r\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Profile::readString(path(), "s" + emoji, "k" + emoji), "v") << pass;
+        EXPECT_EQ(Profile::readString(path(), "s?", "k?"), "v") << pass;
+        Profile::forgetAll();
+    }
+    EXPECT_TRUE(Profile::writeString(path(), "s" + emoji, "k?", "w"));
+    EXPECT_EQ(textOf(path()), "[s?]\r\nk?=w\r\n");
 }
 
 TEST_F(ProfileTest, BatchReplaysChangesOfSeveralSectionsOntoAChangedFile)
