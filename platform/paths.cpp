@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QSet>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 bool hasDrive(const QString &name)
 {
@@ -233,6 +237,17 @@ bool makeDir(const QString &folder)
         return false;
     QDir().mkdir(folder);
     return QFileInfo(folder).isDir();
+}
+
+bool namesOtherThanAFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+#else
+    const QFileInfo fi(path);
+    return fi.exists() && !fi.isFile();
+#endif
 }
 
 } // namespace paths

@@ -22,6 +22,10 @@ PLATFORM_EXPORT QString safeJoin(const QString &folder, const QString &outsideNa
 // by name when several match). Segments that match nothing are kept as written, so the result
 // names where the file would be.
 PLATFORM_EXPORT QString resolveNoCase(const QString &folder, const QString &relative);
+// True when `path` exists as something other than a regular file or a link to one: a folder, a
+// FIFO (opening it waits for a writer), a device such as /dev/zero (reading it never ends). One
+// look at the disk, for loops over thousands of paths.
+PLATFORM_EXPORT bool namesOtherThanAFile(const QString &path);
 // While one lives on a thread, resolveNoCase() reads each folder's entries once and answers from
 // them: loading a template names a thousand files of a few folders. For a pass over folders that
 // do not change meanwhile.

@@ -9,10 +9,6 @@
 #include <algorithm>
 #include <limits>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 using namespace editformat;
 
 namespace recordtable {
@@ -64,22 +60,6 @@ void parse(Format, const QString &text, QPoint &v)
     v = parsePoint(text);
 }
 
-namespace {
-// True when `path` exists as something other than a regular file (or a link to one). Opening a
-// FIFO waits for a writer; a device such as /dev/zero never ends. One stat: restoring a product
-// checks thousands of paths.
-bool namesOtherThanAFile(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
-#else
-    const QFileInfo fi(path);
-    return fi.exists() && !fi.isFile();
-#endif
-}
-} // namespace
-
 bool passes(Check check, const QString &value)
 {
     if (value.isEmpty())
@@ -88,7 +68,7 @@ bool passes(Check check, const QString &value)
     case Check::None:
         return true;
     case Check::LocalFile:
-        return !namesOtherThanAFile(value);
+        return !paths::namesOtherThanAFile(value);
     case Check::PlainName:
         return DataDir::isPlainName(value);
     case Check::RemoteName:

@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 
 using namespace renderfix;
 
@@ -25,7 +26,9 @@ const QRgb kPage = qRgb(180, 200, 220), kPhoto = qRgb(200, 40, 40);
 class HostileInput : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite() { capProcessMemory(qint64(3) << 30); }
+    static void SetUpTestSuite() { s_cap = std::make_unique<MemoryCap>(qint64(3) << 30); }
+    static void TearDownTestSuite() { s_cap.reset(); }
+    static inline std::unique_ptr<MemoryCap> s_cap;
 
     QString path(const QString &name) const { return m_dir.path() + u'/' + name; }
     QString write(const QString &name, const QByteArray &bytes) const

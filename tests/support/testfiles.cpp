@@ -75,7 +75,7 @@ bool underSanitizer()
 }
 } // namespace
 
-void capProcessMemory(qint64 bytes)
+MemoryCap::MemoryCap(qint64 bytes)
 {
     if (underSanitizer())
         return;
@@ -84,10 +84,23 @@ void capProcessMemory(qint64 bytes)
     getrlimit(RLIMIT_DATA, &limit);
     const rlim_t cap = rlim_t(bytes);
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > cap) {
+        m_previous = quint64(limit.rlim_cur);
         limit.rlim_cur = cap;
-        setrlimit(RLIMIT_DATA, &limit);
+        m_set = setrlimit(RLIMIT_DATA, &limit) == 0;
     }
 #else
     Q_UNUSED(bytes);
+#endif
+}
+
+MemoryCap::~MemoryCap()
+{
+#ifdef Q_OS_UNIX
+    if (!m_set)
+        return;
+    rlimit limit{};
+    getrlimit(RLIMIT_DATA, &limit);
+    limit.rlim_cur = rlim_t(m_previous);
+    setrlimit(RLIMIT_DATA, &limit);
 #endif
 }

@@ -18,7 +18,18 @@ void PrintTo(const QString &s, std::ostream *os);
 
 // A FIFO at `path`, where the system has them (false elsewhere): a file name that blocks a reader.
 bool makeFifo(const QString &path);
-// Caps the address space the process may take for data, so that an absurd allocation fails inside
-// the test instead of taking the machine's memory. Not under a sanitizer, which reserves far more
-// than it uses, and only where the system offers it.
-void capProcessMemory(qint64 bytes);
+// Caps the address space the process may take for data while it lives, so that an absurd
+// allocation fails inside the test instead of taking the machine's memory. Not under a
+// sanitizer, which reserves far more than it uses, and only where the system offers it.
+class MemoryCap
+{
+public:
+    explicit MemoryCap(qint64 bytes);
+    ~MemoryCap();
+    MemoryCap(const MemoryCap &) = delete;
+    MemoryCap &operator=(const MemoryCap &) = delete;
+
+private:
+    bool m_set = false;
+    quint64 m_previous = 0;
+};
