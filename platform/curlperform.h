@@ -5,6 +5,7 @@
 // low-speed and response time-outs count in whole seconds).
 #include <curl/curl.h>
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <atomic>
@@ -18,6 +19,25 @@ struct CurlWatch
     quint64 events = 0;
     bool stalled = false; // set when the call ended for silence
     void touch() { ++events; }
+};
+
+// One easy handle with its list of header or command lines and its error text, freed on every
+// way out.
+struct CurlEasy
+{
+    CURL *curl = curl_easy_init();
+    curl_slist *lines = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    CurlEasy() = default;
+    CurlEasy(const CurlEasy &) = delete;
+    CurlEasy &operator=(const CurlEasy &) = delete;
+    ~CurlEasy()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+        curl_slist_free_all(lines);
+    }
+    void addLine(const QByteArray &line) { lines = curl_slist_append(lines, line.constData()); }
 };
 
 // Like curl_easy_perform; returns CURLE_ABORTED_BY_CALLBACK once `abort` is set and

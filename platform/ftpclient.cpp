@@ -137,19 +137,6 @@ int ftpXfer(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t uln
     return 0;
 }
 
-struct FtpEasy
-{
-    CURL *curl = curl_easy_init();
-    curl_slist *quote = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-    ~FtpEasy()
-    {
-        if (curl)
-            curl_easy_cleanup(curl);
-        curl_slist_free_all(quote);
-    }
-};
-
 // Remote names reach the control connection verbatim; a line break would smuggle in a command.
 bool safeRemoteName(const QByteArray &name)
 {
@@ -258,7 +245,7 @@ FtpClient::FtpClient(const FtpAccount &account) : m_account(account)
 }
 
 // Sets what every operation shares: the account, passive mode, time-outs, progress and abort.
-static void setCommon(FtpEasy &e, FtpTransfer &t, const FtpAccount &account, const QByteArray &pathPart, int connectMs,
+static void setCommon(CurlEasy &e, FtpTransfer &t, const FtpAccount &account, const QByteArray &pathPart, int connectMs,
                       int idleMs)
 {
     CURL *c = e.curl;
@@ -283,7 +270,7 @@ static void setCommon(FtpEasy &e, FtpTransfer &t, const FtpAccount &account, con
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 }
 
-static QString errorText(const FtpEasy &e, const FtpTransfer &t, CURLcode rc)
+static QString errorText(const CurlEasy &e, const FtpTransfer &t, CURLcode rc)
 {
     if (t.watch.stalled)
         return QStringLiteral("no data for %1 ms").arg(t.watch.idleMs);
@@ -307,15 +294,15 @@ QByteArray FtpClient::wireName(const QString &remoteName)
 
 bool FtpClient::sendCommand(const QByteArray &command, bool ignoreFailure)
 {
-    FtpEasy e;
+    CurlEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
     setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs);
     // A leading "*" lets libcurl go on when the server refuses the command.
-    e.quote = curl_slist_append(e.quote, ((ignoreFailure ? "*" : "") + command).constData());
-    curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.quote);
+    e.addLine((ignoreFailure ? "*" : "") + command);
+    curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.lines);
     curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     if (rc != CURLE_OK)
@@ -355,7 +342,7 @@ bool FtpClient::lookUp(const QString &remotePath, bool *exists, qint64 *size)
 bool FtpClient::sizeQuery(const QByteArray &path, bool *answered, qint64 *size)
 {
     *answered = false;
-    FtpEasy e;
+    CurlEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;
@@ -363,9 +350,9 @@ bool FtpClient::sizeQuery(const QByteArray &path, bool *answered, qint64 *size)
     setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs);
     // Sizes are byte counts only in image mode (many servers refuse SIZE in ASCII mode). "*" lets
     // libcurl go on when the server refuses SIZE; its reply is then the last one of the session.
-    e.quote = curl_slist_append(e.quote, "TYPE I");
-    e.quote = curl_slist_append(e.quote, ("*SIZE " + path).constData());
-    curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.quote);
+    e.addLine("TYPE I");
+    e.addLine("*SIZE " + path);
+    curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.lines);
     curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     if (rc == CURLE_QUOTE_ERROR && !m_abort.load())
@@ -388,7 +375,7 @@ bool FtpClient::sizeQuery(const QByteArray &path, bool *answered, qint64 *size)
 
 bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
 {
-    FtpEasy e;
+    CurlEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;
@@ -471,7 +458,7 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
         m_lastError = QStringLiteral("aborted");
         return false;
     }
-    FtpEasy e;
+    CurlEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;

@@ -198,19 +198,7 @@ HttpClient::HttpClient(const QByteArray &userAgent) : m_userAgent(userAgent)
 
 namespace {
 
-struct Easy
-{
-    CURL *curl = curl_easy_init();
-    curl_slist *headers = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-    ~Easy()
-    {
-        if (curl)
-            curl_easy_cleanup(curl);
-        curl_slist_free_all(headers);
-    }
-    void addHeader(const QByteArray &line) { headers = curl_slist_append(headers, line.constData()); }
-};
+using Easy = CurlEasy;
 
 } // namespace
 
@@ -302,11 +290,11 @@ HttpResult HttpClient::get(const QString &host, int port, const QByteArray &path
               Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs});
     curl_easy_setopt(e.curl, CURLOPT_HTTPGET, 1L);
     // Every download must reflect the server's current file, never an intermediate cache.
-    e.addHeader("Cache-Control: no-cache");
-    e.addHeader("Pragma: no-cache");
+    e.addLine("Cache-Control: no-cache");
+    e.addLine("Pragma: no-cache");
     for (const QByteArray &h : headers)
-        e.addHeader(h);
-    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
+        e.addLine(h);
+    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.lines);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     if (rc == CURLE_OK)
         reportHeaders(&t); // empty body: headers were complete but no write came
@@ -333,9 +321,9 @@ HttpResult HttpClient::postForm(const QString &host, int port, const QByteArray 
     curl_easy_setopt(e.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(e.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(e.curl, CURLOPT_COPYPOSTFIELDS, body.constData());
-    e.addHeader("Content-Type:application/x-www-form-urlencoded");
-    e.addHeader("Expect:");
-    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
+    e.addLine("Content-Type:application/x-www-form-urlencoded");
+    e.addLine("Expect:");
+    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.lines);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     HttpResult r = finish(e, t, rc, m_abort);
     if (r.ok)
@@ -367,9 +355,9 @@ HttpResult HttpClient::postRaw(const QString &host, int port, const QByteArray &
     curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, readCallback);
     curl_easy_setopt(e.curl, CURLOPT_READDATA, &t);
     // The upload endpoint takes the raw frame: no content type, and no 100-continue round trip.
-    e.addHeader("Content-Type:");
-    e.addHeader("Expect:");
-    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.headers);
+    e.addLine("Content-Type:");
+    e.addLine("Expect:");
+    curl_easy_setopt(e.curl, CURLOPT_HTTPHEADER, e.lines);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
     HttpResult r = finish(e, t, rc, m_abort);
     if (t.shortBody)
