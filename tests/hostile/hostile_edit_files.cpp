@@ -19,30 +19,14 @@
 #include <functional>
 #include <limits>
 
+#include "orderfolderfixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class DamagedEditFilesTest : public ::testing::Test
+class DamagedEditFilesTest : public OrderFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_datePath = m_dir.path() + QStringLiteral("/orderpath/2019-1-7/");
-        m_run = QStringLiteral("20190107001");
-        m_orderFolder = m_datePath + m_run + u'/';
-        ASSERT_TRUE(QDir().mkpath(m_orderFolder));
-    }
-
-    static void writeRaw(const QString &path, const QString &text)
-    {
-        ASSERT_TRUE(writeFile(path, gbk::encode(text)));
-        Profile::forget(path);
-    }
-
-    QTemporaryDir m_dir;
-    QString m_datePath, m_run, m_orderFolder;
 };
 
 // One kind of list in an edit file: how its count and its entries are written, and what each entry

@@ -13,22 +13,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "orderfolderfixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class EditFilesTest : public ::testing::Test
+class EditFilesTest : public OrderFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_datePath = m_dir.path() + QStringLiteral("/orderpath/2019-1-7/");
-        m_run = QStringLiteral("20190107001");
-        m_orderFolder = m_datePath + m_run + u'/';
-        ASSERT_TRUE(QDir().mkpath(m_orderFolder));
-    }
-
     static QString fileText(const QString &path)
     {
         QFile f(path);
@@ -61,18 +54,6 @@ protected:
             keys.append(l.section(u'=', 0, 0));
         return keys;
     }
-
-    void writeRaw(const QString &path, const QString &text)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(gbk::encode(text));
-        f.close();
-        Profile::forget(path);
-    }
-
-    QTemporaryDir m_dir;
-    QString m_datePath, m_run, m_orderFolder;
 };
 
 std::unique_ptr<CProductRecord> product(const char *pcode, const char *makeid, int bvalue, int pagenum)
