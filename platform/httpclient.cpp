@@ -433,4 +433,3 @@ void curlGlobalInit()
     // No cleanup at exit: worker threads may still hold handles while the process ends.
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-

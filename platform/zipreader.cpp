@@ -210,7 +210,6 @@ bool ZipReader::isEncrypted(int index) const
     return index >= 0 && index < d->members.size() && d->members.at(index).encrypted;
 }
 
-
 bool ZipReader::extract(int index, const QString &targetFile, const QString &targetRoot)
 {
     if (!d->zip || index < 0 || index >= d->members.size() || targetFile.isEmpty())

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Clears the attributes of a file (so that a read-only one can go) and deletes it; errors are
 // left to whatever writes the path next.
 void removeLocalFile(const QString &path)

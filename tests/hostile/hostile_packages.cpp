@@ -1,13 +1,13 @@
 // Odd and hostile packages through the real unpack, each over a good template that must stay as
 // it was when the package is refused.
 #include "gbk.h"
+#include "packagefixture.h"
 #include "profile.h"
 #include "prompter.h"
 #include "scripteduser.h"
 #include "templateloader.h"
 #include "templatepackage.h"
 #include "testfiles.h"
-#include "packagefixture.h"
 #include "zipbuilder.h"
 
 #include <QDir>

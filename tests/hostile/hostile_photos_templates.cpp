@@ -354,8 +354,7 @@ TEST_F(HostileInput, EachTemplateLoadsWholeOrIsRefused)
              QFile(f + "/frameini.ini").resize(qint64(400) << 20); // sparse: costs no disk
          },
          Tpl::Refused},
-        {"frameini.ini is a fifo",
-         [&](const QString &f) { makeFifo(f + "/frameini.ini"); }, Tpl::Refused},
+        {"frameini.ini is a fifo", [&](const QString &f) { makeFifo(f + "/frameini.ini"); }, Tpl::Refused},
         {"coordinates near INT_MAX",
          [&](const QString &f) {
              writeIni(f, head + "[01f_1]\r\nx=2147483000\r\ny=2147483000\r\nwidth=1000\r\nheight=1000\r\n");

@@ -35,12 +35,12 @@ TEST(HostileReplies, EveryReplyGivesItsValueOrNothing)
 TEST(HostileReplies, BrokenGbkDecodesToSomethingOfBoundedSize)
 {
     const QByteArray cases[] = {
-        QByteArray("\x81"),             // a lead byte at the end
-        QByteArray("\x81\x20", 2),      // a lead byte before a byte no trail byte can be
-        QByteArray("\xff\xff\xff", 3),  // bytes of no character
-        QByteArray("\x80"),             // the euro sign of code page 936
-        QByteArray("\0\0\x81\0", 4),    // NULs around a lead byte
-        QByteArray(100000, '\x81'),     // lead bytes without end
+        QByteArray("\x81"),            // a lead byte at the end
+        QByteArray("\x81\x20", 2),     // a lead byte before a byte no trail byte can be
+        QByteArray("\xff\xff\xff", 3), // bytes of no character
+        QByteArray("\x80"),            // the euro sign of code page 936
+        QByteArray("\0\0\x81\0", 4),   // NULs around a lead byte
+        QByteArray(100000, '\x81'),    // lead bytes without end
     };
     for (const QByteArray &bytes : cases) {
         const QString text = gbk::decode(bytes);

@@ -1,7 +1,7 @@
 // The library fetch against devshop on loopback.
+#include "devshoptest.h"
 #include "libraryconnection.h"
 #include "paths.h"
-#include "devshoptest.h"
 #include "shopfiles.h"
 
 #include <QTemporaryDir>
@@ -27,17 +27,13 @@ protected:
         ASSERT_TRUE(m_tmp.isValid());
         m_local = m_tmp.path() + QStringLiteral("/index.ini");
     }
-    void TearDown() override
-    {
-        DevShopTest::TearDown();
-    }
+    void TearDown() override { DevShopTest::TearDown(); }
     bool open() { return m_conn.open(s_shop->host(), s_shop->httpPort()); }
 
     QTemporaryDir m_tmp;
     QString m_local;
     LibraryConnection m_conn;
 };
-
 
 TEST_F(LibraryConnectionTest, FetchesFilesOverOneOpenConnection)
 {

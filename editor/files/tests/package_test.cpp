@@ -1,12 +1,12 @@
 // Template package addresses and unpacking, on real zip files built here.
 #include "gbk.h"
+#include "packagefixture.h"
 #include "profile.h"
 #include "prompter.h"
 #include "scripteduser.h"
 #include "templateloader.h"
 #include "templatepackage.h"
 #include "testfiles.h"
-#include "packagefixture.h"
 #include "zipbuilder.h"
 
 #include <QDir>

@@ -35,4 +35,3 @@ protected:
     QString m_data;
     ScriptedPrompter m_prompter;
 };
-
