@@ -1,5 +1,7 @@
 #include "profile.h"
+
 #include "gbk.h"
+#include "numbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -1506,22 +1508,7 @@ int Profile::readInt(const QString &path, const QString &section, const QString 
     const std::optional<QString> value = rawValue(path, section, key);
     if (!value || value->isEmpty())
         return defaultValue;
-    const QString &v = *value;
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) {
-        negative = v[i] == u'-';
-        ++i;
-    }
-    qint64 n = 0;
-    for (; i < v.size() && v[i] >= u'0' && v[i] <= u'9'; ++i) {
-        n = n * 10 + (v[i].unicode() - u'0');
-        if (n > qint64(std::numeric_limits<int>::max()) + 1)
-            n = qint64(std::numeric_limits<int>::max()) + 1; // saturate instead of wrapping
-    }
-    if (negative)
-        return int(-n);
-    return int(qMin<qint64>(n, std::numeric_limits<int>::max()));
+    return numbers::leadingInt(*value);
 }
 
 bool Profile::writeString(const QString &path, const QString &section, const QString &key, const QString &value)

@@ -1,5 +1,7 @@
 #include "editformat.h"
 
+#include "numbers.h"
+
 #include <QList>
 #include <QStringView>
 
@@ -9,31 +11,6 @@ namespace {
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
-}
-
-// As C's atoi: leading blanks, an optional sign, then decimal digits; saturates instead of
-// overflowing.
-int leadingInt(QStringView s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
-    qint64 v = 0;
-    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-        v = v * 10 + (s[i].unicode() - u'0');
-        if (v > qint64(std::numeric_limits<int>::max()) + 1)
-            v = qint64(std::numeric_limits<int>::max()) + 1;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return int(v);
 }
 
 // The numbers of "(a,b,...,)": drop the first and last character, split at the commas.
@@ -48,7 +25,7 @@ QList<int> parseNumbers(const QString &text, int count)
         qsizetype comma = inner.indexOf(u',', from);
         if (comma < 0)
             comma = inner.size();
-        values[n] = leadingInt(inner.mid(from, comma - from));
+        values[n] = numbers::leadingInt(inner.mid(from, comma - from));
         from = comma + 1;
     }
     return values;

@@ -1,6 +1,7 @@
 #include "editsession.h"
 
 #include "datadir.h"
+#include "numbers.h"
 #include "orderindex.h"
 #include "orderinfofile.h"
 #include "pagecountchoice.h"
@@ -11,7 +12,6 @@
 #include "templatepackage.h"
 #include "templatesource.h"
 
-#include <limits>
 
 namespace {
 
@@ -53,21 +53,7 @@ bool EditSession::readSysFontList()
 
 int EditSession::kindValue(const QString &kindCode)
 {
-    // Leading decimal digits, as the original's atoi; text that is no number gives 0.
-    const QString t = kindCode.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
-    qint64 v = 0;
-    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
-        v = v * 10 + (t[i].unicode() - '0');
-        if (v > std::numeric_limits<int>::max())
-            v = std::numeric_limits<int>::max();
-    }
-    return int(negative ? -v : v);
+    return numbers::leadingInt(kindCode);
 }
 
 QString EditSession::orderFolder() const
