@@ -111,7 +111,6 @@ void EditSession::beginProduct(const ProductLink &link)
     m_pname = link.pname;
     m_productKind = kindValue(link.kindCode);
     m_templateMain = TemplateMain();
-    m_templateMain.pagecount = 0;
     m_memo.clear();
     m_quantity = 1;
 }
