@@ -25,8 +25,8 @@ TEST(HostileReplies, EveryReplyGivesItsValueOrNothing)
         {"key at the very end", QStringLiteral("status="), QStringLiteral("status="), QString()},
         {"value of the first of two", QStringLiteral("a=1%a=2%"), QStringLiteral("a="), QStringLiteral("1")},
         {"long value", QStringLiteral("k=") + huge + u'%', QStringLiteral("k="), huge},
-        {"NUL and controls", QStringLiteral("k=\0\r\n%").replace(u'\0', QChar(0)), QStringLiteral("k="),
-         QStringLiteral("\0\r\n").replace(u'\0', QChar(0))},
+        {"NUL and controls", QString::fromUtf16(u"k=\0\r\n%", 6), QStringLiteral("k="),
+         QString::fromUtf16(u"\0\r\n", 3)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FormPost::value(c.reply, c.key), c.value) << c.what;
