@@ -1,0 +1,185 @@
+#pragma once
+// The editing of one shown page, apart from its window: the page's layer and text views, the
+// composed image, the selection with its placement box, and every edit the customer makes with
+// the mouse, the keyboard, the tool bar and by dropping library items. The work edit window
+// turns its input into these calls and paints image() with the selection frame; the page
+// display window holds two of them (2001 and 2002).
+//
+// Every completed edit is one step of the session's undo history. Coordinates are window
+// pixels of the work edit window (the composed image's pixels).
+#include "coords.h"
+#include "pagecomposer.h"
+#include "placementbox.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CLayerRecord;
+class CPageRecord;
+class EditSession;
+class EditorDialogs;
+struct PageSnapshot;
+
+class PageEditor : public QObject
+{
+    Q_OBJECT
+public:
+    // What a library list hands over with a drop.
+    enum DropType {
+        DropPhoto = 1,
+        DropArtFrame = 2,
+        DropMask = 3,
+        DropStamp = 4,
+        DropText = 5,
+        DropPagePicture = 12, // a self-designed page picture (or a photo outside every frame)
+        DropGradient = 13,
+        DropColor = 15,
+        DropBackgroundPicture = 16,
+    };
+
+    PageEditor(EditSession *session, int id, QObject *parent = nullptr);
+    ~PageEditor() override;
+
+    int id() const { return m_id; }
+    EditSession *session() const { return m_session; }
+    // Text dialog and library downloads; without them text edits and library drops do nothing.
+    void setDialogs(EditorDialogs *dialogs) { m_dialogs = dialogs; }
+
+    // --- the page ---
+    // The size of the page rectangle of the window (the background image's size).
+    void setPageSize(const QSize &size) { m_pageSize = size; }
+    QSize pageSize() const { return m_pageSize; }
+    // The decoration of a page of a two-page spread; cleared for single pages.
+    void setSpread(const SpreadDecoration &spread);
+    void clearSpread();
+    // Builds the views and images of page `pageIndex` (1 = the cover) of the session's product.
+    void loadPage(int pageIndex);
+    // Removes empty user photo frames, writes the views back into the records, saves the page
+    // into the product edit file and queues its preview. False when the edit file could not be
+    // written (nothing is done without a page).
+    bool savePage();
+    // Deletes every view; selection -1, not dragging, not active.
+    void clear();
+    bool hasPage() const { return m_page != nullptr; }
+    CPageRecord *page() const { return m_page; }
+    int pageIndex() const { return m_pageIndex; }
+    // The page's edit rectangle in window pixels of the page rectangle (by the display scales);
+    // empty when the page has none.
+    QRect editRectOnPage() const;
+    // The page's records changed under the views (an undo step): the views are built anew from
+    // them on the kept images.
+    void reloadFromRecords();
+
+    // --- what the window paints ---
+    const QImage &image() const;
+    // The page's background at the page rectangle's size (what the outer frame window shows
+    // around an edit rectangle).
+    const QImage &background() const;
+    DisplayScale scale() const { return m_composer.scale(); }
+    // The box of the selected layer or text; nullptr when nothing is selected.
+    const CPlacementBox *selectionBox() const;
+    int selectedLayer() const { return m_selLayer; }
+    int selectedText() const { return m_selText; }
+    int layerCount() const { return m_composer.layerViewCount(); }
+    int textCount() const { return m_composer.textViewCount(); }
+    CLayerView *layerView(int i) const;
+    CTextView *textView(int i) const;
+    bool isDragging() const { return m_dragging; }
+    // Only an active window takes tool bar commands and arrow keys.
+    bool isActive() const { return m_active; }
+    // Called for a press in the other window: selection -1, not active.
+    void clearSelection();
+
+    // --- pointer and keys ---
+    void leftPress(const QPoint &p);
+    void rightPress(const QPoint &p);
+    void pointerMove(const QPoint &p);
+    void leftRelease(const QPoint &p);
+    void rightRelease(const QPoint &p);
+    void doubleClick(const QPoint &p);
+    // Moves the selected item by one pixel (0 left, 1 up, 2 right, 3 down) as a press, one move
+    // and a release would.
+    void nudge(int direction);
+
+    // --- tool bar commands ---
+    void addOrEditText(const QPoint &at);
+    void copyLayer();
+    void deleteItem();
+    void zoomIn();
+    void zoomOut();
+    void turnLeft();
+    void turnRight();
+    void restoreBackground();
+    // Asks for a photo (pickers) and places it into layer `index`; true when the layer shows it.
+    bool importPhoto(int index);
+
+    // --- drops (window pixels: the dragged thumbnail's top-left corner and the release point) ---
+    void drop(int type, const QString &path, const QPoint &corner, const QPoint &release);
+
+signals:
+    // Sent first by every press and double click (the page display window clears the other
+    // window's selection).
+    void pressed(int id);
+    // The composed image changed inside `area` (a null rectangle: everywhere), or the selection
+    // frame moved.
+    void changed(const QRect &area);
+
+private:
+    struct Hit
+    {
+        int text = -1;
+        int layer = -1;
+    };
+    Hit hitTest(const QPoint &p);
+    bool hiddenFixed(const CLayerView *v) const;
+    void select(int layer, int text);
+    void bringLayerToFront(int index);
+    void bringTextToFront(int index);
+    void updateBox(int layer);
+    void updateTextBox(int text);
+    void syncBoxes();
+    void recompose();
+    void redrawLayer(int index, const QRect &frameBefore);
+    void redrawText(int index, const QRect &frameBefore);
+    void deleteLayer(int index);
+    void deleteText(int index);
+    bool placePhoto(int index, const QString &file);
+    void dropPhoto(const QString &path, const QPoint &corner, const QPoint &release);
+    bool fetchLibraryItem(int type, const QString &thumb, QString *itemPath, QString *unpackFolder);
+    void dropArtFrame(const QString &path, const QPoint &corner);
+    void dropMask(const QString &path, const QPoint &corner);
+    void dropStamp(const QString &path, const QPoint &corner);
+    void dropBackground(int type, const QString &path);
+    CLayerRecord *addLayer(std::unique_ptr<CLayerRecord> record, bool pictureAspect);
+    std::unique_ptr<CLayerRecord> framedPhotoLayer(const QString &packagePath, const QPoint &corner);
+    void buildViews(const QImage &background, const DisplayScale &scale);
+    void copyBackAll();
+    // One step of the undo history from the state before the edit to the state now.
+    void commit(const QString &what);
+    void takeSnapshot();
+
+    EditSession *m_session;
+    int m_id;
+    EditorDialogs *m_dialogs = nullptr;
+    QSize m_pageSize{800, 1000};
+    CPageRecord *m_page = nullptr;
+    int m_pageIndex = 0;
+    CPageComposer m_composer;
+    std::vector<CPlacementBox> m_layerBoxes;
+    std::vector<CPlacementBox> m_textBoxes;
+    int m_selLayer = -1;
+    int m_selText = -1;
+    bool m_dragging = false;
+    bool m_active = false;
+    bool m_panning = false; // the selected layer's photo pans instead of moving
+    bool m_rightDrag = false;
+    QPoint m_pressPoint;
+    std::unique_ptr<PageSnapshot> m_snapshot; // the page as the last step left it
+};
