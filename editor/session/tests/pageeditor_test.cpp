@@ -355,7 +355,11 @@ TEST_F(PageEditorTest, LibraryDropsMakeTheirKindsOfLayers)
         EXPECT_EQ(r.reservation, c.reservation);
         EXPECT_EQ(r.resmodif, c.resmodif);
         EXPECT_EQ(QFileInfo(r.maskfile).fileName(), QString::fromLatin1(c.picture));
-        EXPECT_TRUE(QFileInfo(r.maskfile).isFile());
+        // a border frame names its package; its tiles lie in the unpacked folder
+        if (c.kind == LAYER_PHOTO)
+            EXPECT_TRUE(QFileInfo(r.purlpathname + r.purlid + QStringLiteral("/yjf-1_1.jpg")).isFile());
+        else
+            EXPECT_TRUE(QFileInfo(r.maskfile).isFile());
         EXPECT_EQ(r.layid, before);
         EXPECT_EQ(m_editor.selectedLayer(), 0);
         // the new layer starts at the thumbnail's corner
@@ -390,7 +394,12 @@ TEST_F(PageEditorTest, SaveWritesTheEditFileAndAWholePreviewAndRevisitsReuseImag
     EXPECT_NEAR(img.dotsPerMeterX(), 11811, 2);
     auto restored = ProductEditFile::restorePage(m_session.productEditPath(), 1);
     ASSERT_TRUE(restored);
-    EXPECT_EQ(restored->layerCount(), page().layerCount());
+    // everything but the template's empty framed photo layer, which is not restored
+    const int restorable = int(std::count_if(page().layers.begin(), page().layers.end(), [](const auto &l) {
+        return l->layerclass != LAYER_PHOTO || l->hasPhoto();
+    }));
+    EXPECT_EQ(restored->layerCount(), restorable);
+    EXPECT_LT(restorable, page().layerCount());
 
     // The page shown again takes its kept background instead of decoding it again.
     m_editor.clear();
