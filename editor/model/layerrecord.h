@@ -47,6 +47,8 @@ public:
     PixRect posrect{0, 0, 1, 1};  // the template's rectangle; never changed by editing
     PixRect oposrect{0, 0, 1, 1}; // the current rectangle; moved and resized by editing
 
+    bool operator==(const CLayerRecord &) const = default;
+
     bool hasPhoto() const { return !photofile.isEmpty(); }
     bool isBackground() const { return isBackgroundKind(layerclass); }
 

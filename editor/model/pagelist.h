@@ -24,6 +24,9 @@ public:
     CPageRecord *append(std::unique_ptr<CPageRecord> page);
     // Inserts a blank page after page 1 (or as page 1 when there are none).
     CPageRecord *insertBlankPage();
+    // Takes page `number` out of the list (nullptr outside it), and puts a page back as `number`.
+    std::unique_ptr<CPageRecord> takePage(int number);
+    CPageRecord *insertPage(int number, std::unique_ptr<CPageRecord> page);
     // Pages from 1 up, layers in list order; false at the first layer that needs a photo and has none.
     bool isComplete() const;
     // Destroys every page with everything it owns.

@@ -29,6 +29,7 @@ public:
     std::unique_ptr<CLayerRecord> background; // background record (kinds 12, 13, 15, 16) or none
     QImage backgroundImage;                   // the decoded background record picture, kept for drawing
     QImage cacheImage[2];                     // images the work edit window keeps for drawing the page
+    DisplayScale cacheScale;                  // the display scales cacheImage[0] was built with
     PixRect editrect;                         // edit rectangle, template pixels; all zero = the whole page
     // Front first: index 0 is drawn last, on top.
     std::vector<std::unique_ptr<CLayerRecord>> layers;

@@ -20,4 +20,6 @@ public:
     int specific = 0;          // 1 outlined, 0 plain
     float linewidth = 0.0f;    // outline width, template pixels
     int framecolor = 16777215; // outline colour (white), Windows colour reference
+
+    bool operator==(const CTextRecord &) const = default;
 };

@@ -202,6 +202,100 @@ void CPageComposer::load(CPageRecord *page, const QSize &size, int pageIndex)
     }
 }
 
+void CPageComposer::adopt(CPageRecord *page, const QImage &base, const DisplayScale &scale)
+{
+    m_page = page;
+    m_layers.clear();
+    m_texts.clear();
+    m_canvas = QImage();
+    m_background = base;
+    m_scale = scale;
+    if (!page || base.isNull())
+        return;
+    for (const auto &l : page->layers)
+        m_layers.push_back(std::make_unique<CLayerView>(l.get(), m_scale));
+    for (const auto &t : page->texts)
+        m_texts.push_back(std::make_unique<CTextView>(t.get(), m_scale));
+    QList<DecodeJob> jobs = layerJobs(layerViews());
+    const QSize size = base.size();
+    const bool needReplaced =
+        page->background && (page->backgroundImage.isNull() || page->backgroundImage.size() != size);
+    QImage replaced;
+    if (needReplaced) {
+        const CLayerRecord *record = page->background.get();
+        const QString path = record->bkfile.isEmpty() ? record->maskfile : record->bkfile;
+        jobs.append({fileBytes(path), [&, record] { replaced = backgroundRecordImage(*record, size); }});
+    }
+    runAll(std::move(jobs));
+    if (needReplaced)
+        page->backgroundImage = replaced;
+}
+
+CLayerView *CPageComposer::insertLayerView(int index)
+{
+    CLayerRecord *record = m_page ? m_page->layer(index) : nullptr;
+    if (!record || index > layerViewCount())
+        return nullptr;
+    auto view = std::make_unique<CLayerView>(record, m_scale);
+    CLayerView *v = view.get();
+    m_layers.insert(m_layers.begin() + index, std::move(view));
+    return v;
+}
+
+void CPageComposer::removeLayerView(int index)
+{
+    if (index >= 0 && index < layerViewCount())
+        m_layers.erase(m_layers.begin() + index);
+}
+
+void CPageComposer::moveLayerViewToFront(int index)
+{
+    if (index <= 0 || index >= layerViewCount())
+        return;
+    std::rotate(m_layers.begin(), m_layers.begin() + index, m_layers.begin() + index + 1);
+}
+
+CTextView *CPageComposer::insertTextView(int index)
+{
+    CTextRecord *record = m_page ? m_page->text(index) : nullptr;
+    if (!record || index > textViewCount())
+        return nullptr;
+    auto view = std::make_unique<CTextView>(record, m_scale);
+    CTextView *v = view.get();
+    m_texts.insert(m_texts.begin() + index, std::move(view));
+    return v;
+}
+
+void CPageComposer::removeTextView(int index)
+{
+    if (index >= 0 && index < textViewCount())
+        m_texts.erase(m_texts.begin() + index);
+}
+
+void CPageComposer::moveTextViewToFront(int index)
+{
+    if (index <= 0 || index >= textViewCount())
+        return;
+    std::rotate(m_texts.begin(), m_texts.begin() + index, m_texts.begin() + index + 1);
+}
+
+void CPageComposer::redrawText(int index, const QRect &before)
+{
+    if (index < 0 || index >= textViewCount() || m_canvas.isNull())
+        return;
+    const QRect page = m_canvas.rect();
+    const QRect was = before & page;
+    const QRect now = m_texts[size_t(index)]->reach() & page;
+    if (was.intersects(now)) {
+        recompose(was | now, nullptr);
+    } else {
+        if (!was.isEmpty())
+            recompose(was, nullptr);
+        if (!now.isEmpty())
+            recompose(now, nullptr);
+    }
+}
+
 const QImage &CPageComposer::base() const
 {
     if (m_page && m_page->background && !m_page->backgroundImage.isNull())

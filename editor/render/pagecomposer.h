@@ -67,6 +67,18 @@ public:
     // decodes pictures, photos and the background in one parallel pass over everything the page
     // decodes, the largest files first. The page must outlive the composer.
     void load(CPageRecord *page, const QSize &size, int pageIndex);
+    // Builds the views of the page on a base already made (a page shown before keeps its images):
+    // the canvas takes the base's size, the replaced background is drawn at it when missing, and
+    // the views' pictures and photos are decoded in parallel.
+    void adopt(CPageRecord *page, const QImage &base, const DisplayScale &scale);
+    // Views follow their records: after a record was inserted at `index` of the page's list, after
+    // it was taken out, or after it was moved to the front.
+    CLayerView *insertLayerView(int index);
+    void removeLayerView(int index);
+    void moveLayerViewToFront(int index);
+    CTextView *insertTextView(int index);
+    void removeTextView(int index);
+    void moveTextViewToFront(int index);
     void setSpread(const SpreadDecoration &spread)
     {
         m_spread = spread;
@@ -79,6 +91,10 @@ public:
     // from the base, with every layer, text and decoration there, so it equals a full compose. A
     // fixed layer stays hidden while the page has a replaced background.
     void redrawLayer(int index);
+    // Draws one changed text again: `before` is where its ink lay before the change.
+    void redrawText(int index, const QRect &before);
+    // Composes `area` of the canvas afresh from the base.
+    void recomposeArea(const QRect &area) { recompose(area & m_canvas.rect(), nullptr); }
 
     CPageRecord *page() const { return m_page; }
     DisplayScale scale() const { return m_scale; }

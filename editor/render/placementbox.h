@@ -73,6 +73,12 @@ private:
     void rebuild();          // unrotated and rotated points from centre, size and angle
     void rotatePoints();     // rotated points from the unrotated ones
     void rebuildSquares() {} // squares are computed from the rotated corners on demand
+    void rotateStep(const QPoint &q);
+    void uniformResizeStep(const QPoint &q);
+    void freeResizeStep(const QPoint &q);
+    void followCorners(); // left-middle point and knob after the corners moved
+    void sizeFromCorners(QPoint &centre, int &width, int &height) const;
+    static QRect rectFrom(const QPoint &centre, int width, int height);
 
     QPoint m_centre;
     int m_width = 0;
@@ -89,5 +95,6 @@ private:
     QPoint m_press;
     QPoint m_last;
     QPoint m_panStep;
+    QPoint m_moved; // how far the box is shown moved in the current move drag
     double m_scale = 1.0;
 };

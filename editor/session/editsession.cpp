@@ -1,17 +1,26 @@
 #include "editsession.h"
 
 #include "datadir.h"
+#include "editcommands.h"
 #include "numbers.h"
 #include "orderindex.h"
 #include "orderinfofile.h"
 #include "pagecountchoice.h"
 #include "paths.h"
+#include "previewwriter.h"
 #include "producteditfile.h"
 #include "prompter.h"
 #include "sysfontlist.h"
 #include "templatepackage.h"
 #include "templatesource.h"
+#include "uploadlistfile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,7 +28,12 @@ const QString kCaption = QStringLiteral("提示");
 
 } // namespace
 
-EditSession::EditSession(QObject *parent) : QObject(parent) {}
+EditSession::EditSession(QObject *parent)
+    : QObject(parent), m_undo(new QUndoStack(this)), m_previews(new PreviewWriter(this))
+{
+    // A product's history holds its last 1000 edits.
+    m_undo->setUndoLimit(1000);
+}
 
 EditSession::~EditSession() = default;
 
@@ -248,6 +262,8 @@ EditSession::OpenResult EditSession::openDesigned(const ProductLink &link, bool 
     m_pages = std::move(loaded);
     m_openProduct->pagenum = pageCount();
     askPageCount();
+    // The history starts with the product as it opened.
+    m_undo->clear();
     emit pagesChanged();
     setCurrentPage(1);
     return OpenResult::Opened;
@@ -276,11 +292,210 @@ void EditSession::setCurrentPage(int page)
 
 CPageRecord *EditSession::insertBlankPage()
 {
+    emit pagesAboutToChange();
     CPageRecord *page = m_pages.insertBlankPage();
     if (m_openProduct)
         m_openProduct->pagenum = pageCount();
+    m_undo->push(new InsertPageCommand(this, m_pages.pageCount() > 1 ? 2 : 1));
     emit pagesChanged();
     return page;
+}
+
+std::unique_ptr<CPageRecord> EditSession::takePage(int number)
+{
+    emit pagesAboutToChange();
+    std::unique_ptr<CPageRecord> page = m_pages.takePage(number);
+    if (m_openProduct)
+        m_openProduct->pagenum = pageCount();
+    if (m_currentPage > pageCount())
+        m_currentPage = std::max(1, pageCount());
+    emit pagesChanged();
+    return page;
+}
+
+void EditSession::putPage(int number, std::unique_ptr<CPageRecord> page)
+{
+    emit pagesAboutToChange();
+    m_pages.insertPage(number, std::move(page));
+    if (m_openProduct)
+        m_openProduct->pagenum = pageCount();
+    emit pagesChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The undo history
+
+void EditSession::pushPageEdit(int page, const PageSnapshot &before, const PageSnapshot &after, const QString &text)
+{
+    reconcileUploads(page, before, after);
+    m_undo->push(new PageEditCommand(this, page, before, after, text));
+}
+
+void EditSession::restorePage(int page, const PageSnapshot &state)
+{
+    CPageRecord *record = m_pages.page(page);
+    if (!record)
+        return;
+    emit showPageRequested(page);
+    const PageSnapshot now = PageSnapshot::take(*record);
+    state.restore(*record);
+    reconcileUploads(page, now, state);
+    emit pageRestored(page);
+}
+
+bool EditSession::undo()
+{
+    if (!m_undo->canUndo())
+        return false;
+    m_undo->undo();
+    return true;
+}
+
+bool EditSession::redo()
+{
+    if (!m_undo->canRedo())
+        return false;
+    m_undo->redo();
+    return true;
+}
+
+bool EditSession::shownElsewhere(int index, int page) const
+{
+    for (int n = 1; n <= m_pages.pageCount(); ++n) {
+        if (n == page)
+            continue;
+        const CPageRecord *p = m_pages.page(n);
+        for (const auto &l : p->layers)
+            if (l->hasPhoto() && l->uploadindex == index)
+                return true;
+        if (p->background && p->background->layerclass == LAYER_BGPHOTO && p->background->uploadindex == index)
+            return true;
+    }
+    return false;
+}
+
+void EditSession::reconcileUploads(int page, const PageSnapshot &from, const PageSnapshot &to)
+{
+    const QSet<int> was = from.uploadIndices();
+    const QSet<int> now = to.uploadIndices();
+    for (int i : was)
+        if (!now.contains(i) && !shownElsewhere(i, page))
+            setPhotoWanted(i, false);
+    for (int i : now)
+        if (!was.contains(i))
+            setPhotoWanted(i, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placed photos
+
+QString EditSession::backupPhoto(const QString &source)
+{
+    if (!hasOrder() || source.isEmpty())
+        return QString();
+    const QString base = QFileInfo(source).completeBaseName();
+    const QString folder = orderFolder() + QStringLiteral("photobk/");
+    paths::makeDir(folder);
+    const QString target = folder + base + QLatin1Char('_') + QString::number(m_photoNum) + QStringLiteral(".jpg");
+    // Only a regular file is copied: a FIFO or a device would block or never end.
+    const QFileInfo info(source);
+    if (!info.isFile())
+        return QString();
+    if (QFileInfo::exists(target))
+        QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return QString();
+    ++m_photoNum;
+    return target;
+}
+
+QSizeF EditSession::printSizeClass(const QSize &shown, float productWidth, int pageWidth)
+{
+    if (pageWidth <= 0)
+        return QSizeF(6.0, 4.0);
+    const double m = double(std::max(shown.width(), shown.height())) * (double(productWidth) * 300.0 / pageWidth);
+    const qint64 px = std::isfinite(m) && m > 0 ? qint64(std::min(m, 1e12)) : 0;
+    if (px <= 1800)
+        return QSizeF(6.0, 4.0);
+    if (px <= 2100)
+        return QSizeF(7.0, 5.0);
+    if (px <= 2400)
+        return QSizeF(8.0, 6.0);
+    if (px <= 3000)
+        return QSizeF(10.0, 8.0);
+    if (px <= 3600)
+        return QSizeF(12.0, 10.0);
+    return QSizeF(16.0, 12.0);
+}
+
+int EditSession::appendPhotoRecord(CLayerRecord &layer, int pageIndex, int layerIndex, const QSize &shown,
+                                   int pageWidth)
+{
+    if (layer.bkfile.isEmpty())
+        return -1;
+    auto r = std::make_unique<CPhotoRecord>();
+    const int index = int(m_uploads.size());
+    r->srcFile = layer.bkfile;
+    // The server's names keep their backslashes.
+    r->dstFile = m_orderDate + QLatin1Char('\\') + m_runNumber + QStringLiteral("\\photo\\") + QString::number(index) +
+                 QStringLiteral(".jpg");
+    r->FileClass = 0;
+    r->bchange = 0;
+    r->unit = 0;
+    r->pageindex = pageIndex;
+    r->layerindex = layerIndex;
+    r->channel = -1;
+    r->bvalue = 1;
+    r->status = CPhotoRecord::Waiting;
+    const QSizeF paper = layer.layerclass == LAYER_BGPHOTO ? QSizeF(m_productWidth, m_productHeight)
+                                                           : printSizeClass(shown, m_productWidth, pageWidth);
+    r->SizeW = float(paper.width());
+    r->SizeH = float(paper.height());
+    CPhotoRecord *record = r.get();
+    m_uploads.push_back(std::move(r));
+    layer.uploadindex = index;
+    if (!m_photoListPath.isEmpty())
+        UploadListFile::saveEntry(m_photoListPath, *record, index + 1, false);
+    emit photoAppended(index);
+    return index;
+}
+
+bool EditSession::updatePrintSize(const CLayerRecord &layer, const QSize &shown, int pageWidth)
+{
+    if (layer.uploadindex < 0 || layer.uploadindex >= int(m_uploads.size()))
+        return false;
+    CPhotoRecord &r = *m_uploads[size_t(layer.uploadindex)];
+    const QSizeF paper = printSizeClass(shown, m_productWidth, pageWidth);
+    if (float(paper.width()) == r.SizeW)
+        return false;
+    r.SizeW = float(paper.width());
+    r.SizeH = float(paper.height());
+    r.srcFile = layer.bkfile;
+    r.bvalue = 1;
+    if (r.status != CPhotoRecord::Uploading)
+        r.status = CPhotoRecord::Waiting;
+    if (!m_photoListPath.isEmpty())
+        UploadListFile::saveEntry(m_photoListPath, r, layer.uploadindex + 1, true);
+    emit photoResized(&layer, layer.uploadindex);
+    return true;
+}
+
+void EditSession::setPhotoWanted(int index, bool wanted)
+{
+    if (index < 0 || index >= int(m_uploads.size()))
+        return;
+    CPhotoRecord &r = *m_uploads[size_t(index)];
+    if (r.status == CPhotoRecord::Uploading)
+        return;
+    if ((r.bvalue == 1) == wanted)
+        return;
+    r.bvalue = wanted ? 1 : 0;
+    emit photoWantedChanged(index, wanted);
+}
+
+bool EditSession::waitForPreviews()
+{
+    return m_previews->waitForAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,6 +552,8 @@ void EditSession::release()
         m_basket.pop_back();
     m_orderFileList.clear();
     m_pages.releaseAll();
+    m_uploads.clear();
+    m_undo->clear();
     emit basketChanged();
     emit pagesChanged();
     emit released();

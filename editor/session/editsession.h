@@ -7,15 +7,20 @@
 // Every edit of the pages is a call on the session or on its pages.
 #include "coords.h"
 #include "pagelist.h"
+#include "pagesnapshot.h"
+#include "photorecord.h"
 #include "productrecord.h"
 #include "programsettings.h"
 #include "serveraddress.h"
 #include "templateloader.h"
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
+class PreviewWriter;
+class QUndoStack;
 class QWidget;
 class TemplateSource;
 
@@ -72,6 +77,7 @@ public:
     void setTemplateSource(TemplateSource *source) { m_source = source; }
     // The window the session's questions and messages belong to.
     void setPromptParent(QWidget *parent) { m_promptParent = parent; }
+    QWidget *promptParent() const { return m_promptParent; }
 
     // Reads "fontsys.zel" of the program directory against the installed families; false (and
     // the list as it was) when the file cannot be read or is empty.
@@ -132,11 +138,54 @@ public:
     int pageCount() const { return m_pages.pageCount(); }
     int currentPage() const { return m_currentPage; }
     void setCurrentPage(int page);
-    // A blank page after page 1; the open product's page count follows.
+    // A blank page after page 1; the open product's page count follows. One step of the undo
+    // history.
     CPageRecord *insertBlankPage();
+    // The undo history's ends of an inserted page: takes page `number` out, puts it back.
+    std::unique_ptr<CPageRecord> takePage(int number);
+    void putPage(int number, std::unique_ptr<CPageRecord> page);
+    int ptstyle() const { return m_templateMain.ptstyle; }
     // Screen pixels per template pixel of the page on show.
     DisplayScale displayScale() const { return m_scale; }
     void setDisplayScale(const DisplayScale &scale) { m_scale = scale; }
+
+    // --- the undo history of the open product ---
+    QUndoStack *undoStack() const { return m_undo; }
+    // One edit of page `page`, already made: the page's records before and after it. The photos
+    // the edit took off the page are no longer wanted for upload (unless shown elsewhere), those
+    // it placed are wanted.
+    void pushPageEdit(int page, const PageSnapshot &before, const PageSnapshot &after, const QString &text);
+    // An undo or redo step puts page `page` back into `state`: the page is shown first
+    // (showPageRequested), then its records change and pageRestored tells its window.
+    void restorePage(int page, const PageSnapshot &state);
+    bool undo();
+    bool redo();
+
+    // --- placed photos: backups and the upload list ---
+    // The upload list of the order's photos (the upload dialog shows and sends it).
+    PhotoList &uploadList() { return m_uploads; }
+    const PhotoList &uploadList() const { return m_uploads; }
+    // Copies a photo into the order's "photobk/" as "<name>_<counter>.jpg"; the counter grows
+    // with every backup of the order. Empty when the copy failed.
+    QString backupPhoto(const QString &source);
+    // A photo record for the photo layer `layer` shows at `shown` pixels on page `pageIndex` of a
+    // page rectangle `pageWidth` pixels wide: appended to the upload list and to "upload.spf";
+    // the layer's uploadindex names it. The index, or -1 when the layer has no photo.
+    int appendPhotoRecord(CLayerRecord &layer, int pageIndex, int layerIndex, const QSize &shown, int pageWidth);
+    // The paper of a photo shown at `shown` pixels on a page rectangle `pageWidth` pixels wide of
+    // a product `productWidth` inches wide (6 x 4 up to 16 x 12 inches).
+    static QSizeF printSizeClass(const QSize &shown, float productWidth, int pageWidth);
+    // After a resize: the layer's photo record takes the paper of its new size. True when the
+    // paper changed (the record then takes the layer's photo again and is wanted anew).
+    bool updatePrintSize(const CLayerRecord &layer, const QSize &shown, int pageWidth);
+    // The photo record `index` is wanted or no longer wanted (never changed while it is being
+    // uploaded).
+    void setPhotoWanted(int index, bool wanted);
+
+    // The page previews of the order's "mi/" folder, encoded off the window thread.
+    PreviewWriter *previews() const { return m_previews; }
+    // Every queued preview on disk (before an order is sent); false when one could not be written.
+    bool waitForPreviews();
 
     // "000..." is a photo-print product.
     static bool isPrintKind(const QString &kindCode) { return kindCode.left(3) == QLatin1String("000"); }
@@ -149,6 +198,19 @@ signals:
     void currentPageChanged(int page);
     void basketChanged();
     void released();
+    // An undo or redo step is about to change page `page`: the windows show it first.
+    void showPageRequested(int page);
+    // Page `page`'s records were put back by an undo or redo step.
+    void pageRestored(int page);
+    // Pages are about to be inserted or taken out by an undo or redo step: the windows let go of
+    // the pages they show. pagesChanged follows.
+    void pagesAboutToChange();
+    // A photo record is wanted again or no longer wanted (index into the upload list).
+    void photoWantedChanged(int index, bool wanted);
+    // A photo record was appended (index into the upload list).
+    void photoAppended(int index);
+    // A resized layer's photo record took a new paper size.
+    void photoResized(const CLayerRecord *layer, int index);
 
 private:
     // Why a link cannot open here; empty when it can.
@@ -164,6 +226,9 @@ private:
     OpenResult openDesigned(const ProductLink &link, bool newOrder);
     void askPageCount();
     void inform(const QString &text) const;
+    // Wanted flags follow a page going from `from` to `to`.
+    void reconcileUploads(int page, const PageSnapshot &from, const PageSnapshot &to);
+    bool shownElsewhere(int index, int page) const;
 
     // settings
     QString m_dataPath;
@@ -204,4 +269,7 @@ private:
     PageList m_pages;
     int m_currentPage = 1;
     DisplayScale m_scale;
+    QUndoStack *m_undo;
+    PhotoList m_uploads;
+    PreviewWriter *m_previews;
 };

@@ -145,9 +145,11 @@ private:
     void updateBox(int layer);
     void updateTextBox(int text);
     void syncBoxes();
+    void buildViews(const QImage &base, const DisplayScale &scale);
     void recompose();
     void redrawLayer(int index, const QRect &frameBefore);
     void redrawText(int index, const QRect &frameBefore);
+    void endTextDrag(const QSize &size);
     void deleteLayer(int index);
     void deleteText(int index);
     bool placePhoto(int index, const QString &file);
@@ -159,7 +161,6 @@ private:
     void dropBackground(int type, const QString &path);
     CLayerRecord *addLayer(std::unique_ptr<CLayerRecord> record, bool pictureAspect);
     std::unique_ptr<CLayerRecord> framedPhotoLayer(const QString &packagePath, const QPoint &corner);
-    void buildViews(const QImage &background, const DisplayScale &scale);
     void copyBackAll();
     // One step of the undo history from the state before the edit to the state now.
     void commit(const QString &what);
@@ -181,5 +182,6 @@ private:
     bool m_panning = false; // the selected layer's photo pans instead of moving
     bool m_rightDrag = false;
     QPoint m_pressPoint;
+    QRect m_textReach; // where the text being dragged was drawn last
     std::unique_ptr<PageSnapshot> m_snapshot; // the page as the last step left it
 };
