@@ -1,5 +1,7 @@
 // Page display window: page rectangles for the product's proportions, and the page list.
+#include "outframewnd.h"
 #include "pageviewwnd.h"
+#include "workeditwnd.h"
 
 #include <QImage>
 #include <QTemporaryDir>
