@@ -1012,6 +1012,8 @@ bool PageEditor::fetchLibraryItem(int type, const QString &thumb, QString *itemP
         return false;
     const QString url =
         m_session->server().url(QStringLiteral("/zadadirud/%1/%2").arg(QString::fromLatin1(lib->urlFolder), relative));
+    // the item's folder exists once the library has listed it; a drop must not depend on that
+    paths::makeDir(local.left(local.lastIndexOf(QLatin1Char('/')) + 1));
     bool isNew = false;
     if (!m_dialogs->fetchItem(url, local, &isNew))
         return false;

@@ -32,7 +32,7 @@ const QSize kPage(500, 400); // the template's 1000 x 800 pictures at half size
 
 class PageEditorTest : public DevShopTest
 {
-protected:
+public:
     void SetUp() override
     {
         DevShopTest::SetUp();
@@ -210,9 +210,8 @@ TEST_F(PageEditorTest, EveryEditIsOneStepUndoneAndRedoneExactly)
         SCOPED_TRACE(c.name);
         m_editor.loadPage(1);
         c.prepare(*this);
-        const PageSnapshot before = state();
         const PageSnapshot fileBefore = saved();
-        m_editor.loadPage(1);
+        const PageSnapshot before = state();
         const int steps = undoCount();
 
         c.edit(*this);
@@ -270,15 +269,15 @@ TEST_F(PageEditorTest, PlacedPhotoIsBackedUpRecordedAndReleasedByUndo)
     EXPECT_TRUE(readFile(m_session.photoListPath()).contains("photobk"));
 
     // Undone, the photo is no longer wanted; redone, it is again. The backup stays.
+    const QString backup = placed.bkfile;
     ASSERT_TRUE(m_session.undo());
     EXPECT_FALSE(page().layer(layerOfKind(LAYER_PHOTO))->hasPhoto());
     EXPECT_EQ(m_session.uploadList()[0]->bvalue, 0);
-    EXPECT_TRUE(QFileInfo(placed.bkfile).isFile());
+    EXPECT_TRUE(QFileInfo(backup).isFile());
     ASSERT_TRUE(m_session.redo());
     EXPECT_EQ(m_session.uploadList()[0]->bvalue, 1);
 
-    // Deleting the frame's photo layer... a template frame cannot be deleted; a record being
-    // uploaded is never dropped by an undo.
+    // A record being uploaded is never dropped by an undo.
     m_session.uploadList()[0]->status = CPhotoRecord::Uploading;
     ASSERT_TRUE(m_session.undo());
     EXPECT_EQ(m_session.uploadList()[0]->bvalue, 1);
@@ -403,7 +402,7 @@ TEST_F(PageEditorTest, SaveWritesTheEditFileAndAWholePreviewAndRevisitsReuseImag
 TEST_F(PageEditorTest, UndoOfAnotherPageShowsThatPageFirstAndHistoryHoldsManySteps)
 {
     QList<int> shown;
-    connect(&m_session, &EditSession::showPageRequested, &m_editor, [&](int p) {
+    QObject::connect(&m_session, &EditSession::showPageRequested, &m_editor, [&](int p) {
         shown.append(p);
         if (m_editor.pageIndex() != p) {
             m_editor.savePage();
