@@ -861,8 +861,8 @@ bool PageEditor::importPhoto(int index)
     if (!v || !m_page)
         return false;
     QWidget *parent = m_session->promptParent();
-    const QStringList files = pickers().openFiles(parent, QString(), QString(),
-                                                  QStringLiteral("图片文件(*.jpg);;(*.bmp)"), false);
+    const QStringList files =
+        pickers().openFiles(parent, QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), false);
     if (files.isEmpty())
         return false;
     const QString file = files.first();

@@ -22,6 +22,8 @@ public:
                         const DownloadDelays &downloadDelays = DownloadDelays(),
                         const UnpackDelays &unpackDelays = UnpackDelays());
 
+    void setMakerWeb(const QString &address) { m_makerWeb = address; }
+
     bool editText(CTextRecord &record, bool isNew, const QPoint &at) override;
     bool fetchItem(const QString &url, const QString &localPath, bool *isNew) override;
     bool unpackItem(const QString &zipFile, const QString &folder) override;

@@ -232,8 +232,8 @@ TEST_F(PageEditorTest, EveryEditIsOneStepUndoneAndRedoneExactly)
 
 TEST_F(PageEditorTest, DeleteAllKeepsFixedLayersAndAsksFirst)
 {
-    const int fixed = int(std::count_if(page().layers.begin(), page().layers.end(),
-                                        [](const auto &l) { return !l->canDelete(); }));
+    const int fixed =
+        int(std::count_if(page().layers.begin(), page().layers.end(), [](const auto &l) { return !l->canDelete(); }));
     ASSERT_GT(fixed, 0);
     ASSERT_LT(fixed, page().layerCount());
     m_user.prompter.queue(Prompter::No);
