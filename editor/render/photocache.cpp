@@ -3,11 +3,15 @@
 #include "paths.h"
 #include "renderlimits.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 
 #include <algorithm>
+#include <list>
 #include <memory>
 
 using Status = PhotoCache::Status;
@@ -25,6 +29,68 @@ constexpr Kind kPhoto{renderlimits::kMaxPhotoSide, renderlimits::kMaxPhotoPixels
                       renderlimits::kPhotoAllocationMB};
 constexpr Kind kPicture{renderlimits::kMaxPictureSide, renderlimits::kMaxPicturePixels,
                         renderlimits::kMaxPhotoFileBytes, renderlimits::kPictureAllocationMB};
+
+// Photos decoded for showing, shared by every layer view of the process and kept while they fit
+// the budget, the least recently used dropped first: a page shown again (a page turn back, an
+// undo step, the next visit) takes its photos from here instead of decoding the camera files
+// again. A file is known by its path, size and modification time, so a changed file is decoded
+// anew. Decodes run on several threads at once; the store is guarded.
+class DecodedPhotos
+{
+public:
+    static constexpr qint64 kBudgetBytes = qint64(192) << 20;
+
+    static DecodedPhotos &instance()
+    {
+        static DecodedPhotos store;
+        return store;
+    }
+    static QString key(const QString &path, const QSize &size)
+    {
+        const QFileInfo info(path);
+        return path + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+               QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+               QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+    }
+    QImage find(const QString &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_index.find(key);
+        if (it == m_index.end())
+            return QImage();
+        m_entries.splice(m_entries.begin(), m_entries, it.value());
+        return it.value()->image;
+    }
+    void keep(const QString &key, const QImage &image)
+    {
+        const qint64 bytes = image.sizeInBytes();
+        if (image.isNull() || bytes > kBudgetBytes / 4)
+            return;
+        QMutexLocker lock(&m_mutex);
+        if (m_index.contains(key))
+            return;
+        m_entries.push_front({key, image, bytes});
+        m_index.insert(key, m_entries.begin());
+        m_bytes += bytes;
+        while (m_bytes > kBudgetBytes && !m_entries.empty()) {
+            m_bytes -= m_entries.back().bytes;
+            m_index.remove(m_entries.back().key);
+            m_entries.pop_back();
+        }
+    }
+
+private:
+    struct Entry
+    {
+        QString key;
+        QImage image;
+        qint64 bytes;
+    };
+    QMutex m_mutex;
+    std::list<Entry> m_entries; // most recently used first
+    QHash<QString, std::list<Entry>::iterator> m_index;
+    qint64 m_bytes = 0;
+};
 
 void report(Status *status, Status value)
 {
@@ -169,7 +235,14 @@ QImage PhotoCache::photo(const QString &path, const QSize &size)
 {
     if (holds(path, size))
         return m_image;
-    m_image = decodeForShowing(path, size, &m_status);
+    const QString key = DecodedPhotos::key(path, size);
+    m_image = DecodedPhotos::instance().find(key);
+    if (!m_image.isNull()) {
+        m_status = Status::Decoded;
+    } else {
+        m_image = decodeForShowing(path, size, &m_status);
+        DecodedPhotos::instance().keep(key, m_image);
+    }
     m_path = path;
     m_size = size;
     m_tried = true;
