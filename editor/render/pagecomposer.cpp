@@ -231,52 +231,59 @@ void CPageComposer::adopt(CPageRecord *page, const QImage &base, const DisplaySc
         page->backgroundImage = replaced;
 }
 
+namespace {
+// A view list follows its record list: a view made for the record now at `index`, a view taken
+// out, a view moved to the front.
+template <class View, class Record>
+View *insertView(std::vector<std::unique_ptr<View>> &views, int index, Record *record, const DisplayScale &scale)
+{
+    if (!record || index < 0 || index > int(views.size()))
+        return nullptr;
+    auto it = views.insert(views.begin() + index, std::make_unique<View>(record, scale));
+    return it->get();
+}
+
+template <class View> void removeView(std::vector<std::unique_ptr<View>> &views, int index)
+{
+    if (index >= 0 && index < int(views.size()))
+        views.erase(views.begin() + index);
+}
+
+template <class View> void viewToFront(std::vector<std::unique_ptr<View>> &views, int index)
+{
+    if (index > 0 && index < int(views.size()))
+        std::rotate(views.begin(), views.begin() + index, views.begin() + index + 1);
+}
+} // namespace
+
 CLayerView *CPageComposer::insertLayerView(int index)
 {
-    CLayerRecord *record = m_page ? m_page->layer(index) : nullptr;
-    if (!record || index > layerViewCount())
-        return nullptr;
-    auto view = std::make_unique<CLayerView>(record, m_scale);
-    CLayerView *v = view.get();
-    m_layers.insert(m_layers.begin() + index, std::move(view));
-    return v;
+    return insertView(m_layers, index, m_page ? m_page->layer(index) : nullptr, m_scale);
 }
 
 void CPageComposer::removeLayerView(int index)
 {
-    if (index >= 0 && index < layerViewCount())
-        m_layers.erase(m_layers.begin() + index);
+    removeView(m_layers, index);
 }
 
 void CPageComposer::moveLayerViewToFront(int index)
 {
-    if (index <= 0 || index >= layerViewCount())
-        return;
-    std::rotate(m_layers.begin(), m_layers.begin() + index, m_layers.begin() + index + 1);
+    viewToFront(m_layers, index);
 }
 
 CTextView *CPageComposer::insertTextView(int index)
 {
-    CTextRecord *record = m_page ? m_page->text(index) : nullptr;
-    if (!record || index > textViewCount())
-        return nullptr;
-    auto view = std::make_unique<CTextView>(record, m_scale);
-    CTextView *v = view.get();
-    m_texts.insert(m_texts.begin() + index, std::move(view));
-    return v;
+    return insertView(m_texts, index, m_page ? m_page->text(index) : nullptr, m_scale);
 }
 
 void CPageComposer::removeTextView(int index)
 {
-    if (index >= 0 && index < textViewCount())
-        m_texts.erase(m_texts.begin() + index);
+    removeView(m_texts, index);
 }
 
 void CPageComposer::moveTextViewToFront(int index)
 {
-    if (index <= 0 || index >= textViewCount())
-        return;
-    std::rotate(m_texts.begin(), m_texts.begin() + index, m_texts.begin() + index + 1);
+    viewToFront(m_texts, index);
 }
 
 void CPageComposer::redrawText(int index, const QRect &before)

@@ -799,46 +799,37 @@ void PageEditor::deleteItem()
     commit(QStringLiteral("删除全部"));
 }
 
+void PageEditor::changeSelectedLayer(void (CLayerView::*change)(), const QString &what)
+{
+    CLayerView *v = layerView(m_selLayer);
+    if (!v || m_dragging)
+        return;
+    (v->*change)();
+    v->preparePhoto();
+    // a turn of the whole layer turns its box too
+    updateBox(m_selLayer);
+    recompose();
+    commit(what);
+}
+
 void PageEditor::zoomIn()
 {
-    if (CLayerView *v = layerView(m_selLayer)) {
-        v->zoomIn();
-        v->preparePhoto();
-        recompose();
-        commit(QStringLiteral("放大照片"));
-    }
+    changeSelectedLayer(&CLayerView::zoomIn, QStringLiteral("放大照片"));
 }
 
 void PageEditor::zoomOut()
 {
-    if (CLayerView *v = layerView(m_selLayer)) {
-        v->zoomOut();
-        v->preparePhoto();
-        recompose();
-        commit(QStringLiteral("缩小照片"));
-    }
+    changeSelectedLayer(&CLayerView::zoomOut, QStringLiteral("缩小照片"));
 }
 
 void PageEditor::turnLeft()
 {
-    if (CLayerView *v = layerView(m_selLayer)) {
-        v->turnLeft();
-        v->preparePhoto();
-        updateBox(m_selLayer);
-        recompose();
-        commit(QStringLiteral("向左旋转"));
-    }
+    changeSelectedLayer(&CLayerView::turnLeft, QStringLiteral("向左旋转"));
 }
 
 void PageEditor::turnRight()
 {
-    if (CLayerView *v = layerView(m_selLayer)) {
-        v->turnRight();
-        v->preparePhoto();
-        updateBox(m_selLayer);
-        recompose();
-        commit(QStringLiteral("向右旋转"));
-    }
+    changeSelectedLayer(&CLayerView::turnRight, QStringLiteral("向右旋转"));
 }
 
 void PageEditor::restoreBackground()

@@ -150,6 +150,8 @@ private:
     void redrawLayer(int index, const QRect &frameBefore);
     void redrawText(int index, const QRect &frameBefore);
     void endTextDrag(const QSize &size);
+    // Zoom and turn: a change of the selected layer's view, redrawn as one step.
+    void changeSelectedLayer(void (CLayerView::*change)(), const QString &what);
     void deleteLayer(int index);
     void deleteText(int index);
     bool placePhoto(int index, const QString &file);
