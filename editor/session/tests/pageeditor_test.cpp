@@ -1,0 +1,437 @@
+// The editing of a shown page without a window, on devshop's single-page album: every kind of
+// edit as one undo step (the page's records and the written edit file back to what they were,
+// and forward again), drops of devshop's library items, placed photos with their backups and
+// upload records, page load and save with the preview.
+#include "devshoptest.h"
+#include "directeditordialogs.h"
+#include "directtemplatesource.h"
+#include "editsession.h"
+#include "pageeditor.h"
+#include "pagerecord.h"
+#include "pagesnapshot.h"
+#include "producteditfile.h"
+#include "scripteduser.h"
+#include "tempdatadir.h"
+#include "testfiles.h"
+#include "testphotos.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr const char *kRun = "20190107000123";
+const DownloadDelays kFast{1, 5, 1, 1, 1, 1, 10000};
+const QSize kPage(500, 400); // the template's 1000 x 800 pictures at half size
+
+class PageEditorTest : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_data.isValid());
+        m_session.setDataPath(m_data.data());
+        m_session.setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
+        m_session.setTemplateSource(&m_templates);
+        ASSERT_EQ(m_session.openProduct({QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8,
+                                         QStringLiteral("T1001"), QStringLiteral("10寸单页相册"),
+                                         QStringLiteral("1000"), QStringLiteral("album"), QString()}),
+                  EditSession::OpenResult::Opened);
+        m_photo = writePhoto(m_data.base() + QStringLiteral("/photos/beach.jpg"), 1600, 1200, 3);
+        ASSERT_GT(QFileInfo(m_photo).size(), 150001);
+        m_editor.setDialogs(&m_dialogs);
+        m_editor.setPageSize(kPage);
+        m_editor.loadPage(1);
+        ASSERT_TRUE(m_editor.hasPage());
+    }
+
+    CPageRecord &page(int n = 1) { return *m_session.pages().page(n); }
+    PageSnapshot state(int n = 1) { return PageSnapshot::take(page(n)); }
+    // The page as the product edit file holds it after a save.
+    PageSnapshot saved(int n = 1)
+    {
+        EXPECT_TRUE(m_editor.savePage());
+        auto p = ProductEditFile::restorePage(m_session.productEditPath(), n);
+        return p ? PageSnapshot::take(*p) : PageSnapshot();
+    }
+    int layerOfKind(int kind) const
+    {
+        for (int i = 0; i < m_editor.layerCount(); ++i)
+            if (m_editor.layerView(i)->kind() == kind)
+                return i;
+        return -1;
+    }
+    QPoint centreOf(int layer) const { return m_editor.layerView(layer)->box().center(); }
+    void drag(const QPoint &from, const QPoint &to)
+    {
+        m_editor.leftPress(from);
+        m_editor.pointerMove((from + to) / 2);
+        m_editor.pointerMove(to);
+        m_editor.leftRelease(to);
+    }
+    // Selects the layer by a press and release where it lies.
+    void select(int layer)
+    {
+        const QPoint c = centreOf(layer);
+        m_editor.leftPress(c);
+        m_editor.leftRelease(c);
+        ASSERT_GE(m_editor.selectedLayer(), 0);
+    }
+    QString thumb(const char *library, const char *category, const char *item)
+    {
+        return m_data.path(QStringLiteral("%1/%2/thumb/%3").arg(library, QString::fromUtf8(category), item));
+    }
+    int undoCount() const { return m_session.undoStack()->count(); }
+
+    TempDataDir m_data;
+    ScopedUser m_user;
+    DirectTemplateSource m_templates{kFast};
+    EditSession m_session;
+    DirectEditorDialogs m_dialogs{[](CTextRecord &r, bool, const QPoint &) {
+                                      r.textstr = QStringLiteral("海边的一天");
+                                      r.specific = 1;
+                                      r.linewidth = 2;
+                                      return true;
+                                  },
+                                  kFast};
+    PageEditor m_editor{&m_session, 2001};
+    QString m_photo;
+};
+
+// Every edit is one step; undoing it puts the page's records and the edit file written at the
+// next save back to what they were before, redoing it to what the edit made.
+TEST_F(PageEditorTest, EveryEditIsOneStepUndoneAndRedoneExactly)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(PageEditorTest &)> prepare; // not part of the step
+        std::function<void(PageEditorTest &)> edit;
+    };
+    auto none = [](PageEditorTest &) {};
+    auto heart = [](PageEditorTest &t) { return t.layerOfKind(LAYER_MASKPHOTO); };
+    const QList<Case> cases = {
+        {"move", none,
+         [&](PageEditorTest &t) {
+             const QPoint c = t.centreOf(heart(t));
+             t.drag(c, c + QPoint(30, 20));
+         }},
+        {"resize", none,
+         [&](PageEditorTest &t) {
+             t.select(heart(t));
+             const QPoint corner = t.m_editor.selectionBox()->points()[CPlacementBox::Corner2];
+             t.drag(corner, corner + QPoint(20, 20));
+         }},
+        {"rotate", none,
+         [&](PageEditorTest &t) {
+             t.select(heart(t));
+             const QPoint knob = t.m_editor.selectionBox()->points()[CPlacementBox::Knob];
+             t.drag(knob, knob + QPoint(0, 60));
+         }},
+        {"zoom", [&](PageEditorTest &t) { t.select(heart(t)); }, [](PageEditorTest &t) { t.m_editor.zoomIn(); }},
+        {"turn", [&](PageEditorTest &t) { t.select(heart(t)); }, [](PageEditorTest &t) { t.m_editor.turnRight(); }},
+        {"copy", [&](PageEditorTest &t) { t.select(heart(t)); }, [](PageEditorTest &t) { t.m_editor.copyLayer(); }},
+        {"delete one",
+         [&](PageEditorTest &t) {
+             t.select(heart(t));
+             t.m_user.prompter.queue(Prompter::Yes);
+         },
+         [](PageEditorTest &t) { t.m_editor.deleteItem(); }},
+        {"delete all", [](PageEditorTest &t) { t.m_user.prompter.queue(Prompter::Yes); },
+         [](PageEditorTest &t) { t.m_editor.deleteItem(); }},
+        {"photo drop", none,
+         [](PageEditorTest &t) {
+             const QPoint c = t.centreOf(t.layerOfKind(LAYER_PHOTO));
+             t.m_editor.drop(PageEditor::DropPhoto, t.m_photo, c, c);
+         }},
+        {"pan",
+         [](PageEditorTest &t) {
+             const QPoint c = t.centreOf(t.layerOfKind(LAYER_PHOTO));
+             t.m_editor.drop(PageEditor::DropPhoto, t.m_photo, c, c);
+         },
+         [](PageEditorTest &t) {
+             const QPoint c = t.centreOf(t.layerOfKind(LAYER_PHOTO));
+             t.drag(c, c + QPoint(-15, 10));
+         }},
+        {"text add", none, [](PageEditorTest &t) { t.m_editor.addOrEditText(QPoint(20, 380)); }},
+        {"text delete",
+         [](PageEditorTest &t) {
+             const QPoint c = t.m_editor.textView(0)->box().center();
+             t.m_editor.leftPress(c);
+             t.m_editor.leftRelease(c);
+             t.m_user.prompter.queue(Prompter::Yes);
+         },
+         [](PageEditorTest &t) { t.m_editor.deleteItem(); }},
+        {"background colour", none,
+         [](PageEditorTest &t) {
+             QImage blue(8, 8, QImage::Format_RGB32);
+             blue.fill(qRgb(20, 40, 200));
+             const QString file = t.m_data.path(QStringLiteral("backcolor/solid/blue.bmp"));
+             QDir().mkpath(QFileInfo(file).path());
+             ASSERT_TRUE(blue.save(file));
+             t.m_editor.drop(PageEditor::DropColor, file, QPoint(5, 5), QPoint(5, 5));
+         }},
+        {"restore background",
+         [](PageEditorTest &t) {
+             QImage red(8, 8, QImage::Format_RGB32);
+             red.fill(qRgb(200, 20, 20));
+             const QString file = t.m_data.path(QStringLiteral("backcolor/solid/red.bmp"));
+             QDir().mkpath(QFileInfo(file).path());
+             ASSERT_TRUE(red.save(file));
+             t.m_editor.drop(PageEditor::DropColor, file, QPoint(5, 5), QPoint(5, 5));
+         },
+         [](PageEditorTest &t) { t.m_editor.restoreBackground(); }},
+        {"mask drop", none,
+         [](PageEditorTest &t) {
+             t.m_editor.drop(PageEditor::DropMask, t.thumb("maskframe", "heart", "mk01.jpg"), QPoint(10, 10),
+                             QPoint(40, 40));
+         }},
+        {"stamp drop", none,
+         [](PageEditorTest &t) {
+             t.m_editor.drop(PageEditor::DropStamp, t.thumb("sigil", "cartoon", "st01.jpg"), QPoint(10, 10),
+                             QPoint(40, 40));
+         }},
+        {"art frame drop", none,
+         [](PageEditorTest &t) {
+             t.m_editor.drop(PageEditor::DropArtFrame, t.thumb("artframe", "huabian", "af01.gif"), QPoint(10, 10),
+                             QPoint(40, 40));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_editor.loadPage(1);
+        c.prepare(*this);
+        const PageSnapshot before = state();
+        const PageSnapshot fileBefore = saved();
+        m_editor.loadPage(1);
+        const int steps = undoCount();
+
+        c.edit(*this);
+        ASSERT_EQ(undoCount(), steps + 1) << m_user.prompter.texts().join(u'|').toStdString();
+        const PageSnapshot after = state();
+        ASSERT_FALSE(after == before);
+        const PageSnapshot fileAfter = saved();
+
+        ASSERT_TRUE(m_session.undo());
+        EXPECT_TRUE(state() == before);
+        EXPECT_TRUE(saved() == fileBefore);
+
+        ASSERT_TRUE(m_session.redo());
+        EXPECT_TRUE(state() == after);
+        EXPECT_TRUE(saved() == fileAfter);
+    }
+}
+
+TEST_F(PageEditorTest, DeleteAllKeepsFixedLayersAndAsksFirst)
+{
+    const int fixed = int(std::count_if(page().layers.begin(), page().layers.end(),
+                                        [](const auto &l) { return !l->canDelete(); }));
+    ASSERT_GT(fixed, 0);
+    ASSERT_LT(fixed, page().layerCount());
+    m_user.prompter.queue(Prompter::No);
+    m_editor.deleteItem();
+    EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("确认要删除所有用户定义的图层吗?"));
+    EXPECT_EQ(m_user.prompter.asked.last().defaultAnswer, Prompter::No);
+    EXPECT_EQ(page().textCount(), 2);
+
+    m_user.prompter.queue(Prompter::Yes);
+    m_editor.deleteItem();
+    EXPECT_EQ(page().layerCount(), fixed);
+    EXPECT_EQ(page().textCount(), 0);
+    EXPECT_EQ(m_editor.layerCount(), fixed);
+}
+
+TEST_F(PageEditorTest, PlacedPhotoIsBackedUpRecordedAndReleasedByUndo)
+{
+    const int frame = layerOfKind(LAYER_PHOTO);
+    const QPoint c = centreOf(frame);
+    m_editor.drop(PageEditor::DropPhoto, m_photo, c, c);
+    ASSERT_EQ(m_session.uploadList().size(), 1u);
+    const CLayerRecord &placed = *page().layer(0);
+    EXPECT_EQ(placed.photofile, m_photo);
+    EXPECT_EQ(placed.bkfile, m_session.orderFolder() + QStringLiteral("photobk/beach_0.jpg"));
+    EXPECT_EQ(readFile(placed.bkfile), readFile(m_photo));
+    EXPECT_EQ(placed.uploadindex, 0);
+    const CPhotoRecord &r = *m_session.uploadList()[0];
+    EXPECT_EQ(r.srcFile, placed.bkfile);
+    EXPECT_EQ(r.dstFile, QStringLiteral("2019-1-7\\20190107000123\\photo\\0.jpg"));
+    EXPECT_EQ(r.bvalue, 1);
+    EXPECT_EQ(r.pageindex, 1);
+    // upload.spf has the entry
+    EXPECT_TRUE(readFile(m_session.photoListPath()).contains("photobk"));
+
+    // Undone, the photo is no longer wanted; redone, it is again. The backup stays.
+    ASSERT_TRUE(m_session.undo());
+    EXPECT_FALSE(page().layer(layerOfKind(LAYER_PHOTO))->hasPhoto());
+    EXPECT_EQ(m_session.uploadList()[0]->bvalue, 0);
+    EXPECT_TRUE(QFileInfo(placed.bkfile).isFile());
+    ASSERT_TRUE(m_session.redo());
+    EXPECT_EQ(m_session.uploadList()[0]->bvalue, 1);
+
+    // Deleting the frame's photo layer... a template frame cannot be deleted; a record being
+    // uploaded is never dropped by an undo.
+    m_session.uploadList()[0]->status = CPhotoRecord::Uploading;
+    ASSERT_TRUE(m_session.undo());
+    EXPECT_EQ(m_session.uploadList()[0]->bvalue, 1);
+}
+
+TEST_F(PageEditorTest, PhotoDropRules)
+{
+    // A small photo asks first; No drops nothing.
+    const QString small = writePhoto(m_data.base() + QStringLiteral("/photos/small.jpg"), 200, 150, 5);
+    const QPoint c = centreOf(layerOfKind(LAYER_PHOTO));
+    m_user.prompter.queue(Prompter::No);
+    m_editor.drop(PageEditor::DropPhoto, small, c, c);
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("重要提示!"));
+    EXPECT_TRUE(m_session.uploadList().empty());
+
+    // A frame that shows the dropped photo already passes it to the next frame at that point.
+    select(layerOfKind(LAYER_MASKPHOTO));
+    m_editor.copyLayer(); // an empty copy at the top-left corner, over the heart
+    const QPoint p(60, 90);
+    m_editor.drop(PageEditor::DropPhoto, m_photo, p, p);
+    ASSERT_EQ(m_session.uploadList().size(), 1u);
+    const CLayerRecord *first = page().layer(0);
+    EXPECT_EQ(first->photofile, m_photo);
+    m_editor.drop(PageEditor::DropPhoto, m_photo, p, p);
+    ASSERT_EQ(m_session.uploadList().size(), 2u);
+    EXPECT_EQ(page().layer(0)->photofile, m_photo);
+    EXPECT_NE(page().layer(0), first);
+    EXPECT_EQ(page().layer(0)->bkfile, m_session.orderFolder() + QStringLiteral("photobk/beach_1.jpg"));
+
+    // Outside every frame (the album's ptstyle is 0) the photo gets a new layer in the default
+    // frame, fetched from the shop.
+    const QPoint outside(490, 10);
+    const int before = page().layerCount();
+    m_editor.drop(PageEditor::DropPhoto, m_photo, outside, outside);
+    ASSERT_EQ(page().layerCount(), before + 1);
+    const CLayerRecord &framed = *page().layer(0);
+    EXPECT_EQ(framed.layerclass, LAYER_PHOTO);
+    EXPECT_EQ(framed.purlid, QStringLiteral("yjf-0"));
+    EXPECT_EQ(framed.photofile, m_photo);
+    EXPECT_TRUE(QFileInfo(m_data.path(QStringLiteral("artframe/yuanframe/image/yjf-0.zip"))).isFile());
+
+    // A page that may not be edited takes no drop.
+    m_editor.loadPage(4);
+    ASSERT_EQ(page(4).noedit, 1);
+    const PageSnapshot locked = state(4);
+    m_editor.drop(PageEditor::DropPhoto, m_photo, QPoint(200, 150), QPoint(200, 150));
+    EXPECT_TRUE(state(4) == locked);
+}
+
+TEST_F(PageEditorTest, LibraryDropsMakeTheirKindsOfLayers)
+{
+    struct Case
+    {
+        int type;
+        const char *library, *category, *item;
+        int kind, reservation, resmodif;
+        const char *picture; // file name of the layer's picture
+    };
+    const Case cases[] = {
+        {PageEditor::DropStamp, "sigil", "cartoon", "black01.jpg", LAYER_BLACKSTAMP, 1, 1, "black01.png"},
+        {PageEditor::DropStamp, "sigil", "cartoon", "st01.jpg", LAYER_STAMP, 1, 1, "st01.png"},
+        {PageEditor::DropArtFrame, "artframe", "huabian", "af01.gif", LAYER_ARTFRAME, 1, 1, "af01_p.png"},
+        {PageEditor::DropArtFrame, "artframe", "huabian", "af02.gif", LAYER_MASKPHOTO, 1, 1, "af02.bmp"},
+        {PageEditor::DropArtFrame, "artframe", "yuanframe", "yjf-1.gif", LAYER_PHOTO, 0, 0, "yjf-1.gif"},
+        {PageEditor::DropMask, "maskframe", "heart", "mk01.jpg", LAYER_MASKPHOTO, 0, 0, "mk01.bmp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        const int before = page().layerCount();
+        m_editor.drop(c.type, thumb(c.library, c.category, c.item), QPoint(20, 30), QPoint(40, 50));
+        ASSERT_EQ(page().layerCount(), before + 1) << m_user.prompter.texts().join(u'|').toStdString();
+        const CLayerRecord &r = *page().layer(0);
+        EXPECT_EQ(r.layerclass, c.kind);
+        EXPECT_EQ(r.reservation, c.reservation);
+        EXPECT_EQ(r.resmodif, c.resmodif);
+        EXPECT_EQ(QFileInfo(r.maskfile).fileName(), QString::fromLatin1(c.picture));
+        EXPECT_TRUE(QFileInfo(r.maskfile).isFile());
+        EXPECT_EQ(r.layid, before);
+        EXPECT_EQ(m_editor.selectedLayer(), 0);
+        // the new layer starts at the thumbnail's corner
+        EXPECT_EQ(m_editor.layerView(0)->box().topLeft(), QPoint(20, 30));
+    }
+    // The items were fetched from the shop's library folders.
+    for (const QString &url : m_dialogs.fetchedUrls())
+        EXPECT_TRUE(url.contains(QStringLiteral("/zadadirud/"))) << url.toStdString();
+
+    // Saving drops the user's empty photo frames (the mask and the framed layer) but keeps stamps
+    // and dressed pictures.
+    m_editor.savePage();
+    int user = 0;
+    for (const auto &l : page().layers)
+        if (l->reservation != 1 && (l->layerclass == LAYER_MASKPHOTO || l->layerclass == LAYER_PHOTO))
+            ++user;
+    EXPECT_EQ(user, 0);
+}
+
+TEST_F(PageEditorTest, SaveWritesTheEditFileAndAWholePreviewAndRevisitsReuseImages)
+{
+    const qint64 backgroundKey = page().cacheImage[0].cacheKey();
+    const QPoint c = centreOf(layerOfKind(LAYER_MASKPHOTO));
+    drag(c, c + QPoint(12, 8));
+    ASSERT_TRUE(m_editor.savePage());
+    ASSERT_TRUE(m_session.waitForPreviews());
+    const QString preview = m_session.orderFolder() + QStringLiteral("mi/%1-1.jpg").arg(m_session.makeNumber());
+    QImageReader reader(preview);
+    const QImage img = reader.read();
+    ASSERT_FALSE(img.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(img.size(), m_editor.image().size());
+    EXPECT_NEAR(img.dotsPerMeterX(), 11811, 2);
+    auto restored = ProductEditFile::restorePage(m_session.productEditPath(), 1);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->layerCount(), page().layerCount());
+
+    // The page shown again takes its kept background instead of decoding it again.
+    m_editor.clear();
+    m_editor.loadPage(1);
+    EXPECT_EQ(page().cacheImage[0].cacheKey(), backgroundKey);
+    EXPECT_EQ(page().browser, 1);
+}
+
+TEST_F(PageEditorTest, UndoOfAnotherPageShowsThatPageFirstAndHistoryHoldsManySteps)
+{
+    QList<int> shown;
+    connect(&m_session, &EditSession::showPageRequested, &m_editor, [&](int p) {
+        shown.append(p);
+        if (m_editor.pageIndex() != p) {
+            m_editor.savePage();
+            m_editor.loadPage(p);
+        }
+    });
+    const PageSnapshot start = state(1);
+    select(layerOfKind(LAYER_MASKPHOTO));
+    for (int i = 0; i < 210; ++i)
+        m_editor.nudge(2);
+    EXPECT_EQ(undoCount(), 210);
+    m_editor.savePage();
+    m_editor.loadPage(3);
+    while (m_session.undo()) {
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), 1);
+    EXPECT_EQ(m_editor.pageIndex(), 1);
+    EXPECT_TRUE(state(1) == start);
+
+    // An inserted blank page is a step too.
+    const int pages = m_session.pageCount();
+    m_session.insertBlankPage();
+    EXPECT_EQ(m_session.pageCount(), pages + 1);
+    ASSERT_TRUE(m_session.undo());
+    EXPECT_EQ(m_session.pageCount(), pages);
+    ASSERT_TRUE(m_session.redo());
+    EXPECT_EQ(m_session.pageCount(), pages + 1);
+}
+
+} // namespace
