@@ -2,20 +2,29 @@
 
 #include "cedittoolbar.h"
 #include "cedittopbar.h"
+#include "cguidelinewnd.h"
 #include "clibtabbar.h"
 #include "cpagenavbar.h"
 #include "cprintdeskmain.h"
+#include "cundobar.h"
 #include "cuploaddlg.h"
 #include "designprompter.h"
 #include "desktop.h"
+#include "dialogeditordialogs.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
+#include "pageeditor.h"
+#include "pagenavigation.h"
 #include "pageviewwnd.h"
 #include "programsettings.h"
 #include "prompter.h"
+#include "workeditwnd.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QUndoStack>
 
 namespace {
 
@@ -24,6 +33,15 @@ constexpr unsigned CMD_SAVE = 1214;
 constexpr unsigned CMD_TOOL_FIRST = 1215;
 constexpr unsigned CMD_TOOL_LAST = 1221;
 constexpr unsigned CMD_RESTORE_BACKGROUND = 1225;
+constexpr unsigned CMD_UNDO = 1226;
+constexpr unsigned CMD_REDO = 1227;
+constexpr unsigned MSG_FIRST_PAGE = 0xfba;
+constexpr unsigned MSG_PREVIOUS_PAGE = 0xfbb;
+constexpr unsigned MSG_NEXT_PAGE = 0xfbc;
+constexpr unsigned MSG_LAST_PAGE = 0xfbd;
+constexpr unsigned MSG_ADD_VRULER = 0xfbe;
+constexpr unsigned MSG_ADD_HRULER = 0xfbf;
+constexpr unsigned MSG_SELECT_IMAGE = 0xfb9;
 constexpr unsigned MSG_ORDER = 0x650;
 constexpr unsigned MSG_MEMO = 0x651;
 constexpr unsigned MSG_QUANTITY = 0x652;
@@ -53,11 +71,20 @@ QRect edges(int left, int top, int right, int bottom)
 
 struct CFrameMainWnd::Private
 {
-    explicit Private(CFrameMainWnd *q) : q(q), session(new EditSession(q)), templates(q) {}
+    explicit Private(CFrameMainWnd *q)
+        : q(q), session(new EditSession(q)), templates(q),
+          dialogs(
+              q, [this] { return session->sysFontList(); }, ProgramSettings::defaultMakerWeb())
+    {
+    }
 
     CFrameMainWnd *q;
     EditSession *session; // a child of the frame
     DialogTemplateSource templates;
+    DialogEditorDialogs dialogs;
+    PageNavigation::Position position;
+    bool editing = false; // a designed product's pages are shown
+    CGuideLines guideLines;
     MessageSink toParent;
     QRect displayRect{0, 0, 1024, 768};
     // The wait cursor while a designed product's pages are loaded and shown.
@@ -71,6 +98,7 @@ struct CFrameMainWnd::Private
     CPageNavBar *navBar = nullptr;
     CLibTabBar *libTabBar = nullptr;
     CPrintDeskMain *printDesk = nullptr;
+    CUndoBar *undoBar = nullptr;
 
     void sendToParent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
     {
@@ -84,6 +112,15 @@ struct CFrameMainWnd::Private
     void StartEditFrame();
     void SetPageNumInfo();
     void CloseAllRuler();
+    bool facing() const { return pageView->facingPages(); }
+    // Saves the pages on show and shows another position.
+    void moveTo(const PageNavigation::Position &to);
+    void navigate(unsigned message);
+    void showPageOf(int page);
+    void reshow();
+    bool dragging() const;
+    void undo();
+    void redo();
     void releaseWindows();
     void goHome();
 };
@@ -130,6 +167,7 @@ QRect CFrameMainWnd::displayRect() const
 void CFrameMainWnd::SetSettings(const ProgramSettings &settings)
 {
     d->session->applySettings(settings);
+    d->dialogs.setMakerWeb(settings.makerweb);
     SetGweb(settings.web);
 }
 
@@ -164,6 +202,9 @@ bool CFrameMainWnd::initchildwnd()
 
     d->pageView = new CPageViewWnd(this, 1008);
     d->pageView->setSession(d->session);
+    d->pageView->setDialogs(&d->dialogs);
+    connect(d->pageView, &CPageViewWnd::navigate, this, [this](unsigned m) { handleMessage(m); });
+    connect(d->toolBar, &CEditToolBar::command, this, [this](unsigned c) { handleMessage(c); });
     d->pageView->setGeometry(edges(120, 50, W - 60, H - 190));
     d->pageView->layOut();
 
@@ -172,18 +213,42 @@ bool CFrameMainWnd::initchildwnd()
     d->topBar->setGeometry(edges(0, 0, W, 40));
 
     d->uploadDlg = std::make_unique<CUpLoadDlg>();
+    d->uploadDlg->setUploadList(&d->session->uploadList());
     d->uploadDlg->setSmallView(edges(-2, 502, 72, 602));
 
     d->navBar = new CPageNavBar(this);
     d->navBar->setGeometry(edges((W - 650) / 2 + 40, H - 180, (W - 650) / 2 + 670, H - 156));
+    connect(d->navBar, &CPageNavBar::message, this, [this](unsigned m) { handleMessage(m); });
 
+    // Undo and redo stand below the upload badge, left of the pages.
+    d->undoBar = new CUndoBar(this);
+    d->undoBar->setGeometry(edges(2, 610, 62, 700));
+    d->undoBar->hide();
+    QUndoStack *undo = d->session->undoStack();
+    d->undoBar->setUndoEnabled(undo->canUndo());
+    d->undoBar->setRedoEnabled(undo->canRedo());
+    connect(undo, &QUndoStack::canUndoChanged, d->undoBar, &CUndoBar::setUndoEnabled);
+    connect(undo, &QUndoStack::canRedoChanged, d->undoBar, &CUndoBar::setRedoEnabled);
+    connect(d->undoBar, &CUndoBar::command, this, [this](unsigned c) { handleMessage(c); });
+    auto shortcut = [this](const QKeySequence &keys, unsigned command) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, command] { handleMessage(command); });
+    };
+    shortcut(QKeySequence::Undo, CMD_UNDO);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), CMD_REDO);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), CMD_REDO);
+
+    // An undo step of a page not on show shows that page first.
+    connect(d->session, &EditSession::showPageRequested, this, [this](int page) { d->showPageOf(page); });
+    connect(d->session, &EditSession::pagesChanged, this, [this] { d->reshow(); });
     d->libTabBar = new CLibTabBar(this);
     d->libTabBar->setGeometry(edges(0, H - 155, W, H));
     d->libTabBar->setServer(d->session->server());
 
     d->printDesk = new CPrintDeskMain();
     d->printDesk->init(this, edges(0, 50, W, H));
-    d->printDesk->SetUpLoadDlgWnd(d->uploadDlg.get(), &d->uploadDlg->uploadList());
+    d->printDesk->SetUpLoadDlgWnd(d->uploadDlg.get(), &d->session->uploadList());
     d->printDesk->SetWeb(d->session->server().host());
     return true;
 }
@@ -212,6 +277,10 @@ bool CFrameMainWnd::OpenAnProduct(const QString &pcode, const QString &runNumber
                                   const QString &templetPath, const QString &templetSubPath)
 {
     const ProductLink link{pcode, runNumber, width, height, tpid, pname, productKind, templetPath, templetSubPath};
+    // The pages on show are saved before another product replaces them.
+    if (d->editing)
+        d->pageView->saveShown();
+    d->editing = false;
     const EditSession::OpenResult result = d->session->openProduct(link);
     if (result != EditSession::OpenResult::Opened) {
         d->openingCursor.reset();
@@ -250,10 +319,11 @@ void CFrameMainWnd::Private::onOpeningStage(EditSession::OpenStage stage)
 
 void CFrameMainWnd::Private::showDesigned()
 {
+    pageView->show();
     StartEditFrame();
     SetPageNumInfo();
-    pageView->show();
     toolBar->show();
+    undoBar->show();
     libTabBar->show();
     navBar->show();
     uploadDlg->setRunNumber(session->runNumber());
@@ -279,6 +349,7 @@ void CFrameMainWnd::Private::PhotoToExpress()
     sendToParent(UM_HIDE_PAGE);
     q->setGeometry(displayRect);
     toolBar->hide();
+    undoBar->hide();
     pageView->hide();
     libTabBar->hide();
     navBar->hide();
@@ -287,34 +358,129 @@ void CFrameMainWnd::Private::PhotoToExpress()
 
 void CFrameMainWnd::Private::StartEditFrame()
 {
-    // Editing starts on page 1; the navigation bar shows the session's current page.
-    session->setCurrentPage(1);
+    navBar->startLabels(facing());
+    position = PageNavigation::start(facing());
+    session->setCurrentPage(position.current);
+    pageView->showPages(position.mode);
+    editing = true;
 }
 
-void CFrameMainWnd::Private::SetPageNumInfo() {}
+void CFrameMainWnd::Private::SetPageNumInfo()
+{
+    navBar->setLabels(PageNavigation::labels(navBar->labels(), position.current, session->pageCount(), facing()));
+}
 
-void CFrameMainWnd::Private::CloseAllRuler() {}
+void CFrameMainWnd::Private::CloseAllRuler()
+{
+    guideLines.closeAll();
+}
+
+void CFrameMainWnd::Private::moveTo(const PageNavigation::Position &to)
+{
+    pageView->saveShown();
+    position = to;
+    session->setCurrentPage(position.current);
+    pageView->showPages(position.mode);
+    SetPageNumInfo();
+}
+
+void CFrameMainWnd::Private::navigate(unsigned message)
+{
+    if (!editing || dragging())
+        return;
+    const int count = session->pageCount();
+    std::optional<PageNavigation::Position> to;
+    switch (message) {
+    case MSG_FIRST_PAGE:
+        to = PageNavigation::first(position, count, facing());
+        break;
+    case MSG_PREVIOUS_PAGE:
+        to = PageNavigation::previous(position, count, facing());
+        break;
+    case MSG_NEXT_PAGE:
+        to = PageNavigation::next(position, count, facing());
+        break;
+    case MSG_LAST_PAGE:
+        to = PageNavigation::last(position, count, facing());
+        break;
+    default:
+        break;
+    }
+    if (to)
+        moveTo(*to);
+    else
+        SetPageNumInfo();
+}
+
+void CFrameMainWnd::Private::showPageOf(int page)
+{
+    if (!editing)
+        return;
+    if (PageNavigation::firstShown(position) == page || PageNavigation::secondShown(position) == page)
+        return;
+    moveTo(PageNavigation::showing(page, session->pageCount(), facing()));
+}
+
+void CFrameMainWnd::Private::reshow()
+{
+    // Pages were inserted or taken out while the product is on show (an undo step): the pages on
+    // show are taken anew, on the same position where it still exists.
+    if (!editing || session->pageCount() <= 0)
+        return;
+    const int count = session->pageCount();
+    position = PageNavigation::showing(std::min(position.current, count), count, facing());
+    session->setCurrentPage(position.current);
+    pageView->showPages(position.mode);
+    SetPageNumInfo();
+}
+
+bool CFrameMainWnd::Private::dragging() const
+{
+    for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
+        if (PageEditor *e = pageView->editor(id); e && e->isDragging())
+            return true;
+    return false;
+}
+
+void CFrameMainWnd::Private::undo()
+{
+    if (editing && !dragging())
+        session->undo();
+}
+
+void CFrameMainWnd::Private::redo()
+{
+    if (editing && !dragging())
+        session->redo();
+}
 
 void CFrameMainWnd::Private::releaseWindows()
 {
-    if (uploadDlg)
-        uploadDlg->releaseList();
+    editing = false;
+    if (pageView)
+        pageView->releaseAll();
     if (printDesk)
         printDesk->ReleaseData();
 }
 
 void CFrameMainWnd::Private::goHome()
 {
+    // The pages on show are written back before the edit is kept or dropped.
+    if (editing)
+        for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
+            if (PageEditor *e = pageView->editor(id); e && e->hasPage())
+                e->savePage();
     if (!session->leave())
         return; // the customer stays in the editor
     uploadDlg->hide();
+    undoBar->hide();
     CloseAllRuler();
     sendToParent(UM_GO_HOME);
 }
 
 void CFrameMainWnd::SaveEditData()
 {
-    const bool pages = d->session->savePages();
+    const bool pages = d->pageView->saveAll();
     const bool summary = d->session->saveOrderSummary();
     // A save that did not reach the disk is not reported as done.
     const QString text = pages && summary ? QStringLiteral("编辑数据保存成功!")
@@ -331,6 +497,43 @@ bool CFrameMainWnd::GotoURL(const QString &url, int show)
 {
     Q_UNUSED(show); // the desktop decides how a browser window appears
     return desktop().openUrl(url);
+}
+
+int CFrameMainWnd::DropPhotos(const QStringList &files)
+{
+    if (!d->editing)
+        return 0;
+    int placed = 0;
+    qsizetype next = 0;
+    for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId}) {
+        CWorkEditWnd *wnd = d->pageView->workEditWnd(id);
+        PageEditor *e = d->pageView->editor(id);
+        if (!wnd || !e || !e->hasPage() || !wnd->isVisible())
+            continue;
+        // The empty frames as they lie now; each drop brings its frame to the front.
+        QList<const CLayerRecord *> frames;
+        for (int i = 0; i < e->layerCount(); ++i) {
+            const CLayerView *v = e->layerView(i);
+            const int kind = v->kind();
+            if ((kind == LAYER_MASKPHOTO || kind == LAYER_PHOTO || kind == LAYER_ARTFRAME) && !v->hasPhoto())
+                frames.append(v->record());
+        }
+        for (const CLayerRecord *frame : frames) {
+            if (next >= files.size())
+                return placed;
+            int index = -1;
+            for (int i = 0; i < e->layerCount(); ++i)
+                if (e->layerView(i)->record() == frame)
+                    index = i;
+            if (index < 0)
+                continue;
+            const QPoint at = wnd->mapToGlobal(e->layerView(index)->box().center());
+            if (d->pageView->dropItem(at, at, PageEditor::DropPhoto, files.at(next++)) &&
+                e->layerView(0)->record() == frame && frame->hasPhoto())
+                ++placed;
+        }
+    }
+    return placed;
 }
 
 void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam)
@@ -363,9 +566,28 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
     case MSG_ADD_PRODUCT:
         // Order, memo, quantity and add product act on the order basket; nothing happens yet.
         break;
+    case CMD_UNDO:
+        d->undo();
+        break;
+    case CMD_REDO:
+        d->redo();
+        break;
+    case MSG_FIRST_PAGE:
+    case MSG_PREVIOUS_PAGE:
+    case MSG_NEXT_PAGE:
+    case MSG_LAST_PAGE:
+        d->navigate(message);
+        break;
+    case MSG_ADD_VRULER:
+    case MSG_ADD_HRULER:
+        d->guideLines.add(message == MSG_ADD_VRULER, d->displayRect.size(), mapToGlobal(QPoint(0, 0)));
+        break;
+    case MSG_SELECT_IMAGE:
+        break;
     default:
         if ((message >= CMD_TOOL_FIRST && message <= CMD_TOOL_LAST) || message == CMD_RESTORE_BACKGROUND) {
-            // Editing commands of the edit tool bar go to the work edit window of the shown page.
+            if (d->editing && !d->dragging())
+                d->pageView->command(message);
         }
         break;
     }

@@ -60,6 +60,10 @@ public:
     void ReleaseData();
     // Opens an address in the system's web browser; `show` is kept for the caller's sake.
     bool GotoURL(const QString &url, int show = 5);
+    // Drops photos onto the empty photo frames of the pages on show, one photo a frame, through
+    // the page display's drop routing as a drag from the photo panel would (the frames of the
+    // left page first). Returns the number of photos placed.
+    int DropPhotos(const QStringList &files);
     // Handles a numbered message from a child (top bar 0x650-0x658, tool bar 1214-1225, ...).
     void handleMessage(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
 

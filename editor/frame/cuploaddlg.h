@@ -1,6 +1,6 @@
 #pragma once
-// The editor's upload dialog (a window without owner). It owns the upload list of the order's
-// photos and edit files, shows the order's run number, and uploads the list's records.
+// The editor's upload dialog (a window without owner). It shows the order's run number and
+// uploads the records of the edit session's upload list (the order's photos and edit files).
 #include "photorecord.h"
 
 #include <QDialog>
@@ -20,12 +20,12 @@ public:
     QString runNumber() const { return m_runNumber; }
     void setMemo(const QString &memo) { m_memo = memo; }
 
-    PhotoList &uploadList() { return m_list; }
-    // Frees every record of the list.
-    void releaseList() { m_list.clear(); }
+    // The list it sends; it belongs to the edit session, which outlives the dialog.
+    void setUploadList(PhotoList *list) { m_list = list; }
+    PhotoList *uploadList() const { return m_list; }
 
 private:
     QString m_runNumber;
     QString m_memo;
-    PhotoList m_list;
+    PhotoList *m_list = nullptr;
 };

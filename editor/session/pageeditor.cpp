@@ -861,8 +861,8 @@ bool PageEditor::importPhoto(int index)
     if (!v || !m_page)
         return false;
     QWidget *parent = m_session->promptParent();
-    const QStringList files = pickers().openFiles(parent, QString(), QString(),
-                                                  QStringLiteral("图片文件(*.jpg);;(*.bmp)"), false);
+    const QStringList files =
+        pickers().openFiles(parent, QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), false);
     if (files.isEmpty())
         return false;
     const QString file = files.first();
@@ -1012,6 +1012,8 @@ bool PageEditor::fetchLibraryItem(int type, const QString &thumb, QString *itemP
         return false;
     const QString url =
         m_session->server().url(QStringLiteral("/zadadirud/%1/%2").arg(QString::fromLatin1(lib->urlFolder), relative));
+    // the item's folder exists once the library has listed it; a drop must not depend on that
+    paths::makePath(local.left(local.lastIndexOf(QLatin1Char('/')) + 1));
     bool isNew = false;
     if (!m_dialogs->fetchItem(url, local, &isNew))
         return false;
@@ -1109,10 +1111,14 @@ void PageEditor::dropMask(const QString &path, const QPoint &corner)
 
 void PageEditor::dropStamp(const QString &path, const QPoint &corner)
 {
-    QString package;
-    if (!fetchLibraryItem(DropStamp, path, &package, nullptr))
+    QString package, folder;
+    if (!fetchLibraryItem(DropStamp, path, &package, &folder))
         return;
-    const QString picture = package.left(package.size() - 4) + QStringLiteral(".png");
+    // The stamp's picture is the package's name with ".png": unpacked into the package's folder,
+    // or lying beside the package.
+    const QString beside = package.left(package.size() - 4) + QStringLiteral(".png");
+    const QString inside = paths::resolveNoCase(folder, QFileInfo(beside).fileName());
+    const QString picture = QFileInfo(inside).isFile() ? inside : beside;
     const QString fileName = QFileInfo(picture).fileName();
     const bool black = fileName.size() >= 9 && fileName.startsWith(QLatin1String("black"));
     const QSize size = image().size();

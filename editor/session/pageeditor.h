@@ -182,6 +182,6 @@ private:
     bool m_panning = false; // the selected layer's photo pans instead of moving
     bool m_rightDrag = false;
     QPoint m_pressPoint;
-    QRect m_textReach; // where the text being dragged was drawn last
+    QRect m_textReach;                        // where the text being dragged was drawn last
     std::unique_ptr<PageSnapshot> m_snapshot; // the page as the last step left it
 };

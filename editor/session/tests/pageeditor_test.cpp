@@ -32,7 +32,7 @@ const QSize kPage(500, 400); // the template's 1000 x 800 pictures at half size
 
 class PageEditorTest : public DevShopTest
 {
-protected:
+public:
     void SetUp() override
     {
         DevShopTest::SetUp();
@@ -210,9 +210,8 @@ TEST_F(PageEditorTest, EveryEditIsOneStepUndoneAndRedoneExactly)
         SCOPED_TRACE(c.name);
         m_editor.loadPage(1);
         c.prepare(*this);
-        const PageSnapshot before = state();
         const PageSnapshot fileBefore = saved();
-        m_editor.loadPage(1);
+        const PageSnapshot before = state();
         const int steps = undoCount();
 
         c.edit(*this);
@@ -233,8 +232,8 @@ TEST_F(PageEditorTest, EveryEditIsOneStepUndoneAndRedoneExactly)
 
 TEST_F(PageEditorTest, DeleteAllKeepsFixedLayersAndAsksFirst)
 {
-    const int fixed = int(std::count_if(page().layers.begin(), page().layers.end(),
-                                        [](const auto &l) { return !l->canDelete(); }));
+    const int fixed =
+        int(std::count_if(page().layers.begin(), page().layers.end(), [](const auto &l) { return !l->canDelete(); }));
     ASSERT_GT(fixed, 0);
     ASSERT_LT(fixed, page().layerCount());
     m_user.prompter.queue(Prompter::No);
@@ -270,15 +269,15 @@ TEST_F(PageEditorTest, PlacedPhotoIsBackedUpRecordedAndReleasedByUndo)
     EXPECT_TRUE(readFile(m_session.photoListPath()).contains("photobk"));
 
     // Undone, the photo is no longer wanted; redone, it is again. The backup stays.
+    const QString backup = placed.bkfile;
     ASSERT_TRUE(m_session.undo());
     EXPECT_FALSE(page().layer(layerOfKind(LAYER_PHOTO))->hasPhoto());
     EXPECT_EQ(m_session.uploadList()[0]->bvalue, 0);
-    EXPECT_TRUE(QFileInfo(placed.bkfile).isFile());
+    EXPECT_TRUE(QFileInfo(backup).isFile());
     ASSERT_TRUE(m_session.redo());
     EXPECT_EQ(m_session.uploadList()[0]->bvalue, 1);
 
-    // Deleting the frame's photo layer... a template frame cannot be deleted; a record being
-    // uploaded is never dropped by an undo.
+    // A record being uploaded is never dropped by an undo.
     m_session.uploadList()[0]->status = CPhotoRecord::Uploading;
     ASSERT_TRUE(m_session.undo());
     EXPECT_EQ(m_session.uploadList()[0]->bvalue, 1);
@@ -356,7 +355,11 @@ TEST_F(PageEditorTest, LibraryDropsMakeTheirKindsOfLayers)
         EXPECT_EQ(r.reservation, c.reservation);
         EXPECT_EQ(r.resmodif, c.resmodif);
         EXPECT_EQ(QFileInfo(r.maskfile).fileName(), QString::fromLatin1(c.picture));
-        EXPECT_TRUE(QFileInfo(r.maskfile).isFile());
+        // a border frame names its package; its tiles lie in the unpacked folder
+        if (c.kind == LAYER_PHOTO)
+            EXPECT_TRUE(QFileInfo(r.purlpathname + r.purlid + QStringLiteral("/yjf-1_1.jpg")).isFile());
+        else
+            EXPECT_TRUE(QFileInfo(r.maskfile).isFile());
         EXPECT_EQ(r.layid, before);
         EXPECT_EQ(m_editor.selectedLayer(), 0);
         // the new layer starts at the thumbnail's corner
@@ -391,7 +394,12 @@ TEST_F(PageEditorTest, SaveWritesTheEditFileAndAWholePreviewAndRevisitsReuseImag
     EXPECT_NEAR(img.dotsPerMeterX(), 11811, 2);
     auto restored = ProductEditFile::restorePage(m_session.productEditPath(), 1);
     ASSERT_TRUE(restored);
-    EXPECT_EQ(restored->layerCount(), page().layerCount());
+    // everything but the template's empty framed photo layer, which is not restored
+    const int restorable = int(std::count_if(page().layers.begin(), page().layers.end(), [](const auto &l) {
+        return l->layerclass != LAYER_PHOTO || l->hasPhoto();
+    }));
+    EXPECT_EQ(restored->layerCount(), restorable);
+    EXPECT_LT(restorable, page().layerCount());
 
     // The page shown again takes its kept background instead of decoding it again.
     m_editor.clear();
@@ -403,7 +411,7 @@ TEST_F(PageEditorTest, SaveWritesTheEditFileAndAWholePreviewAndRevisitsReuseImag
 TEST_F(PageEditorTest, UndoOfAnotherPageShowsThatPageFirstAndHistoryHoldsManySteps)
 {
     QList<int> shown;
-    connect(&m_session, &EditSession::showPageRequested, &m_editor, [&](int p) {
+    QObject::connect(&m_session, &EditSession::showPageRequested, &m_editor, [&](int p) {
         shown.append(p);
         if (m_editor.pageIndex() != p) {
             m_editor.savePage();

@@ -1,8 +1,33 @@
-// Page display window: page rectangles for the product's proportions, and the page list.
+// Page display window: page rectangles for the product's proportions, the display modes with the
+// edit rectangle and the outer frame window, drop routing, saving, and the editor's dialogs.
+#include "../../render/tests/render_fixtures.h"
+#include "devshoptest.h"
+#include "dialogeditordialogs.h"
+#include "directtemplatesource.h"
+#include "editsession.h"
+#include "layerkinds.h"
+#include "onmodal.h"
+#include "outframewnd.h"
+#include "pageeditor.h"
 #include "pageviewwnd.h"
+#include "scripteduser.h"
+#include "shopfiles.h"
+#include "tempdatadir.h"
+#include "testfiles.h"
+#include "textattrdlg.h"
+#include "workeditwnd.h"
+#include "zipbuilder.h"
 
+#include <QBitmap>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +130,341 @@ TEST(PageViewWnd, FacingPagesLoadTheShadingImagesStretchedToThePageHeight)
     ASSERT_FALSE(w.rightShading().isNull());
     EXPECT_EQ(w.leftShading().size(), QSize(12, 600));
     EXPECT_EQ(w.rightShading().size(), QSize(7, 600));
+}
+
+// --- pages shown through the windows ---
+
+class PageShowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        m_session.setDataPath(m_data.data());
+        m_view.setSession(&m_session);
+    }
+    // Pages whose background pictures have the page rectangle's size (template pixels are
+    // window pixels), page 1 with `editrect`.
+    void addPages(int count, const QSize &picture, const PixRect &editrect = {})
+    {
+        for (int n = 1; n <= count; ++n) {
+            auto page = std::make_unique<CPageRecord>();
+            page->tpfile = renderfix::save(m_data.base(), QStringLiteral("p%1.jpg").arg(n),
+                                           renderfix::solid(picture.width(), picture.height(), qRgb(200, 10 * n, 90)));
+            if (n == 1)
+                page->editrect = editrect;
+            m_session.pages().append(std::move(page));
+        }
+    }
+    void layOut(const QSize &size, int pageStyle)
+    {
+        m_view.resize(size);
+        m_view.setPageStyle(pageStyle);
+        m_view.layOut();
+        m_view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+    }
+    void show(int page, int mode)
+    {
+        m_view.saveShown();
+        m_session.setCurrentPage(page);
+        m_view.showPages(mode);
+    }
+    CWorkEditWnd *left() const { return m_view.workEditWnd(CPageViewWnd::kLeftWndId); }
+    CWorkEditWnd *right() const { return m_view.workEditWnd(CPageViewWnd::kRightWndId); }
+
+    TempDataDir m_data;
+    ScopedUser m_user;
+    EditSession m_session;
+    CPageViewWnd m_view;
+};
+
+TEST_F(PageShowTest, ModesPlaceTheWindowsOnThePageRectangles)
+{
+    struct Case
+    {
+        const char *name;
+        QSize client;
+        int pageStyle, page, mode;
+        QRect left, right; // null: hidden
+    };
+    const Case cases[] = {
+        {"single", {1000, 600}, 1, 2, 0, {260, 0, 480, 600}, {}},
+        {"tall", {400, 800}, 1, 1, 0, {0, 150, 400, 500}, {}},
+        {"cover", {1000, 600}, 2, 1, 1, {}, {500, 0, 480, 600}},
+        {"pair", {1000, 600}, 2, 2, 2, {20, 0, 480, 600}, {500, 0, 480, 600}},
+        {"back cover", {1000, 600}, 2, 4, 0, {20, 0, 480, 600}, {}},
+    };
+    addPages(4, {480, 600});
+    for (const Case &c : cases) {
+        layOut(c.client, c.pageStyle);
+        show(c.page, c.mode);
+        EXPECT_EQ(m_view.displayMode(), c.mode) << c.name;
+        EXPECT_EQ(left()->isVisible(), !c.left.isNull()) << c.name;
+        EXPECT_EQ(right()->isVisible(), !c.right.isNull()) << c.name;
+        for (auto [wnd, rect] : {std::pair{left(), c.left}, std::pair{right(), c.right}}) {
+            if (rect.isNull())
+                continue;
+            EXPECT_EQ(wnd->geometry(), rect) << c.name;
+            EXPECT_EQ(wnd->editor()->image().size(), rect.size()) << c.name;
+        }
+        const int shown = c.mode == 1 ? CPageViewWnd::kRightWndId : CPageViewWnd::kLeftWndId;
+        EXPECT_EQ(m_view.editor(shown)->pageIndex(), c.page) << c.name;
+        if (c.mode == 2)
+            EXPECT_EQ(m_view.editor(CPageViewWnd::kRightWndId)->pageIndex(), c.page + 1) << c.name;
+        EXPECT_FALSE(m_view.outFrameWnd()->isVisible()) << c.name;
+    }
+}
+
+TEST_F(PageShowTest, CoverWithAnEditRectangleShowsTheOuterFrameUntilTheInnerPages)
+{
+    addPages(4, {480, 600}, PixRect{40, 60, 440, 540});
+    layOut({1000, 600}, 2);
+    show(1, 1);
+
+    // 2002 covers only the edit rectangle inside the right page (500, 0, 980, 600).
+    EXPECT_FALSE(left()->isVisible());
+    EXPECT_EQ(right()->geometry(), QRect(540, 60, 400, 480));
+    EXPECT_EQ(right()->editor()->image().size(), QSize(400, 480));
+    COutFrameWnd *outer = m_view.outFrameWnd();
+    ASSERT_TRUE(outer->isVisible());
+    EXPECT_EQ(outer->objectName(), QStringLiteral("outframewnd"));
+    EXPECT_EQ(outer->geometry(), QRect(500, 0, 480, 600));
+    EXPECT_EQ(outer->mask(), QRegion(0, 0, 480, 600) - QRegion(40, 60, 400, 480));
+    EXPECT_EQ(outer->picture().size(), QSize(480, 600));
+    // It paints the page's picture around the edit rectangle.
+    const QImage shown = outer->grab().toImage();
+    EXPECT_LE(renderfix::channelDistance(shown.pixel(10, 10), qRgb(200, 10, 90)), 8);
+
+    // A resize keeps the cover where it belongs on the new rectangles.
+    m_view.resize(1200, 600);
+    EXPECT_EQ(m_view.rightPageRect(), (PixRect{600, 0, 1080, 600}));
+    EXPECT_EQ(right()->geometry(), QRect(640, 60, 400, 480));
+    EXPECT_EQ(outer->geometry(), QRect(600, 0, 480, 600));
+    m_view.resize(1000, 600);
+
+    show(2, 2);
+    EXPECT_FALSE(outer->isVisible());
+    EXPECT_EQ(left()->geometry(), QRect(20, 0, 480, 600));
+    EXPECT_EQ(right()->geometry(), QRect(500, 0, 480, 600));
+    EXPECT_TRUE(left()->isVisible());
+    EXPECT_TRUE(right()->isVisible());
+}
+
+TEST_F(PageShowTest, DropsGoByTheThumbnailsCornerToAShownPage)
+{
+    addPages(3, {480, 600});
+    layOut({1000, 600}, 2);
+    show(2, 2);
+    const QString colour =
+        renderfix::save(m_data.base(), QStringLiteral("colour.bmp"), renderfix::solid(16, 16, qRgb(0, 200, 0)));
+    auto global = [this](int x, int y) { return m_view.mapToGlobal(QPoint(x, y)); };
+    PageEditor *l = m_view.editor(CPageViewWnd::kLeftWndId);
+    PageEditor *r = m_view.editor(CPageViewWnd::kRightWndId);
+
+    // The corner in the margin beside the left page: nothing, though the release point is on it.
+    EXPECT_FALSE(m_view.dropItem(global(10, 100), global(100, 100), PageEditor::DropColor, colour));
+    EXPECT_FALSE(m_view.dropItem(global(990, 100), global(900, 100), PageEditor::DropColor, colour));
+    EXPECT_FALSE(l->page()->background);
+    EXPECT_FALSE(r->page()->background);
+
+    // On the right page, whatever the release point.
+    EXPECT_TRUE(m_view.dropItem(global(600, 100), global(100, 100), PageEditor::DropColor, colour));
+    ASSERT_TRUE(r->page()->background);
+    EXPECT_EQ(r->page()->background->layerclass, LAYER_BGCOLOR);
+    EXPECT_FALSE(l->page()->background);
+    EXPECT_TRUE(m_view.dropItem(global(20, 0), global(20, 0), PageEditor::DropColor, colour));
+    EXPECT_TRUE(l->page()->background);
+
+    // A hidden window takes no drop.
+    show(1, 1);
+    EXPECT_FALSE(m_view.dropItem(global(100, 100), global(100, 100), PageEditor::DropColor, colour));
+}
+
+TEST_F(PageShowTest, PageKeysAskForTheNextAndThePreviousPage)
+{
+    addPages(2, {480, 600});
+    layOut({1000, 600}, 1);
+    show(1, 0);
+    QSignalSpy asked(&m_view, &CPageViewWnd::navigate);
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_F8, Qt::Key_A})
+        QTest::keyClick(m_view.windowHandle(), k);
+    ASSERT_EQ(asked.count(), 4);
+    EXPECT_EQ(asked[0][0].toUInt(), 0xfbcu);
+    EXPECT_EQ(asked[2][0].toUInt(), 0xfbcu);
+    EXPECT_EQ(asked[3][0].toUInt(), 0xfbbu);
+
+    // Keys of another window, or while the page view is hidden, are not the page's.
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::keyClick(other.windowHandle(), Qt::Key_PageDown);
+    m_view.hide();
+    QTest::keyClick(m_view.windowHandle(), Qt::Key_PageDown);
+    EXPECT_EQ(asked.count(), 4);
+}
+
+// --- an opened product: drops into template frames and saving ---
+
+const DownloadDelays kFast{1, 5, 1, 1, 1, 1, 10000};
+
+class OpenedProductTest : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_data.isValid());
+        m_session.setDataPath(m_data.data());
+        m_session.setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
+        m_session.setTemplateSource(&m_templates);
+        // The single-page sample album: 10 x 8, pictures of 1000 x 800.
+        ASSERT_EQ(m_session.openProduct({QStringLiteral("P01"), QStringLiteral("20190107000123"), 10, 8,
+                                         QStringLiteral("T1001"), QStringLiteral("10寸单页相册"),
+                                         QStringLiteral("1000"), QStringLiteral("album"), QString()}),
+                  EditSession::OpenResult::Opened);
+        m_view.setSession(&m_session);
+        m_view.resize(1000, 600);
+        m_view.setProductSize(m_session.productWidth(), m_session.productHeight());
+        m_view.setPageStyle(m_session.templateMain().pagestyle);
+        m_view.setTemplateFolder(m_session.templateFolder());
+        m_view.layOut();
+        m_view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        m_session.setCurrentPage(1);
+        m_view.showPages(0);
+    }
+    // A camera-like photo, large enough to pass the size warning.
+    QString photo() const
+    {
+        QImage img(640, 480, QImage::Format_RGB32);
+        QRandomGenerator gen(11);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb(x / 3 + gen.bounded(60), y / 2 + gen.bounded(60), gen.bounded(256)));
+        return renderfix::save(m_data.base(), QStringLiteral("camera/IMG_0001.jpg"), img);
+    }
+
+    TempDataDir m_data;
+    ScopedUser m_user;
+    DirectTemplateSource m_templates{kFast};
+    EditSession m_session;
+    CPageViewWnd m_view;
+};
+
+TEST_F(OpenedProductTest, APhotoDroppedOnATemplateFrameGoesIntoIt)
+{
+    PageEditor *e = m_view.editor(CPageViewWnd::kLeftWndId);
+    ASSERT_TRUE(e->hasPage());
+    EXPECT_EQ(m_view.leftPageRect(), (PixRect{125, 0, 875, 600}));
+    // The template's photo frame (560, 340)-(900, 700) is fixed and shown at 0.75.
+    CPageRecord *page = e->page();
+    int frame = -1;
+    for (int i = 0; i < page->layerCount(); ++i)
+        if (page->layer(i)->layerclass == LAYER_PHOTO)
+            frame = i;
+    ASSERT_NE(frame, -1);
+    CLayerRecord *record = page->layer(frame);
+    ASSERT_FALSE(record->canDelete());
+    const QRect onWindow = e->layerView(frame)->box();
+    EXPECT_EQ(onWindow, QRect(420, 255, 255, 270));
+
+    const QString file = photo();
+    ASSERT_GT(QFileInfo(file).size(), 150000);
+    CWorkEditWnd *wnd = m_view.workEditWnd(CPageViewWnd::kLeftWndId);
+    const QPoint release = wnd->mapToGlobal(onWindow.center());
+    ASSERT_TRUE(m_view.dropItem(release - QPoint(40, 30), release, PageEditor::DropPhoto, file));
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty()) << m_user.prompter.texts().join(u'\n').toStdString();
+    ASSERT_EQ(page->layer(0), record); // to the front, selected
+    EXPECT_EQ(e->selectedLayer(), 0);
+    EXPECT_EQ(record->photofile, file);
+    EXPECT_TRUE(record->bkfile.startsWith(m_session.orderFolder() + QStringLiteral("photobk/")))
+        << record->bkfile.toStdString();
+    EXPECT_TRUE(QFileInfo(record->bkfile).isFile());
+    EXPECT_EQ(e->layerView(0)->box(), onWindow); // the frame stays where the template put it
+
+    // Saving the shown page before a turn writes the product's edit file and clears the window.
+    ASSERT_TRUE(m_view.saveShown());
+    EXPECT_FALSE(e->hasPage());
+    EXPECT_TRUE(QFileInfo(m_session.productEditPath()).isFile());
+    m_session.setCurrentPage(2);
+    m_view.showPages(0);
+    EXPECT_EQ(e->pageIndex(), 2);
+    EXPECT_TRUE(m_view.saveAll());
+    EXPECT_TRUE(e->hasPage()); // saving everything keeps the page shown
+}
+
+// --- the editor's dialogs ---
+
+class DialogsTest : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_tmp.isValid());
+    }
+    QTemporaryDir m_tmp;
+    ScopedUser m_user;
+    DialogEditorDialogs m_dialogs{nullptr,
+                                  [] {
+                                      return QStringList{QStringLiteral("黑体"), QStringLiteral("楷体")};
+                                  },
+                                  QStringLiteral("www.maker.example"), kFast, UnpackDelays{1, 1, 1}};
+};
+
+TEST_F(DialogsTest, TextDialogOffersTheFontListAndReportsOkAndCancel)
+{
+    CTextRecord record;
+    QStringList offered;
+    {
+        OnModal<CTextAttrDlg> ok([&](CTextAttrDlg *dlg) {
+            for (int i = 0; i < dlg->fontBox()->count(); ++i)
+                offered << dlg->fontBox()->itemText(i);
+            dlg->textEdit()->setPlainText(QStringLiteral("新文字"));
+            dlg->okButton()->click();
+        });
+        EXPECT_TRUE(m_dialogs.editText(record, true, QPoint(3, 4)));
+        EXPECT_EQ(ok.seen(), 1);
+    }
+    EXPECT_TRUE(offered.contains(QStringLiteral("黑体")) && offered.contains(QStringLiteral("楷体")))
+        << offered.join(u' ').toStdString();
+    EXPECT_EQ(record.textstr, QStringLiteral("新文字"));
+    OnModal<CTextAttrDlg> cancel([](CTextAttrDlg *dlg) { dlg->reject(); });
+    EXPECT_FALSE(m_dialogs.editText(record, false, QPoint()));
+    EXPECT_EQ(record.textstr, QStringLiteral("新文字"));
+}
+
+TEST_F(DialogsTest, FetchesAnItemIntoANewFolderOnceAndUnpacksIt)
+{
+    QByteArray zip;
+    {
+        const QString made = m_tmp.filePath(QStringLiteral("made.zip"));
+        ASSERT_TRUE(makeZip(made, {{"star.png", QByteArray("png bytes")}}));
+        zip = readFile(made);
+    }
+    ASSERT_TRUE(shopfiles::serve(*s_shop, QStringLiteral("/zadadirud/sigil/a/image/star.zip"), zip));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/zadadirud/sigil/a/image/star.zip").arg(s_shop->httpPort());
+    const QString local = m_tmp.filePath(QStringLiteral("sigil/a/image/star.zip"));
+
+    bool isNew = false;
+    ASSERT_TRUE(m_dialogs.fetchItem(url, local, &isNew));
+    EXPECT_TRUE(isNew);
+    EXPECT_EQ(readFile(local), zip);
+    ASSERT_TRUE(m_dialogs.fetchItem(url, local, &isNew));
+    EXPECT_FALSE(isNew); // already complete
+
+    const QString folder = m_tmp.filePath(QStringLiteral("sigil/a/image/star/"));
+    ASSERT_TRUE(m_dialogs.unpackItem(local, folder));
+    EXPECT_EQ(readFile(folder + QStringLiteral("star.png")), QByteArray("png bytes"));
+
+    // A missing item: the download gives up and tells the customer.
+    EXPECT_FALSE(m_dialogs.fetchItem(url + QStringLiteral("x"), local + QStringLiteral("x"), &isNew));
+    EXPECT_FALSE(isNew);
 }
 
 } // namespace

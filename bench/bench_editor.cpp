@@ -1,0 +1,245 @@
+// The editor's page turn and drag on a 20-page album whose every frame holds a 24-megapixel
+// camera-like photo, at a 1000 x 800 page:
+//  - a warm page turn (save the shown page with its edit file and preview, load the next page:
+//    views, photo decodes at the shown size, composition), against composing that page alone
+//    from its records (the same decodes and drawing, nothing saved) in the same run, on 2, 4, 8
+//    and all threads;
+//  - one pointer-move step of a dragged photo layer with the repaint of the area it changed,
+//    against a full composition of the page.
+// The album is generated once into a temporary folder (encoding the photos takes a while).
+#include "editsession.h"
+#include "pageeditor.h"
+#include "pagerecord.h"
+#include "templatesource.h"
+#include "testphotos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kPages = 20;
+constexpr int kFramesPerPage = 4;
+const QSize kPage(1000, 800);
+const QSize kTemplatePage(3000, 2400);
+// 24 megapixels, landscape and portrait
+const QSize kPhotos[] = {{6000, 4000}, {4000, 6000}, {6000, 4000}, {4000, 6000}};
+
+QString cacheDir()
+{
+    static const QString dir = [] {
+        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-editor-v1/";
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir;
+}
+
+QString photo(int i)
+{
+    const QString path = cacheDir() + QStringLiteral("photo%1.jpg").arg(i);
+    if (!QFileInfo::exists(path))
+        writePhoto(path, kPhotos[i].width(), kPhotos[i].height(), quint32(i + 11), 90);
+    return path;
+}
+
+// Writes the template's folder as an unpacked package would leave it.
+class AlbumTemplate : public TemplateSource
+{
+public:
+    bool download(const QString &, const QString &localFile) override
+    {
+        QDir().mkpath(QFileInfo(localFile).path());
+        QFile f(localFile);
+        return f.open(QIODevice::WriteOnly) && f.write("PK") == 2;
+    }
+    bool unpack(const QString &, const QString &folder, const QString &) override
+    {
+        QDir().mkpath(folder);
+        QByteArray ini = "[main]\r\npagecount=" + QByteArray::number(kPages) + "\r\npagestyle=1\r\nptstyle=0\r\n";
+        QImage mask(600, 600, QImage::Format_RGB32);
+        mask.fill(Qt::white);
+        {
+            QPainter p(&mask);
+            p.setBrush(Qt::black);
+            p.drawEllipse(0, 0, 600, 600);
+        }
+        mask.save(folder + "round.bmp");
+        const QString background = cacheDir() + QStringLiteral("page.jpg");
+        if (!QFileInfo::exists(background))
+            writePhoto(background, kTemplatePage.width(), kTemplatePage.height(), 5, 85);
+        for (int n = 1; n <= kPages; ++n) {
+            const QByteArray sec = (n < 10 ? "0" : "") + QByteArray::number(n) + "f";
+            ini += "[" + sec + "]\r\nframecount=" + QByteArray::number(kFramesPerPage) + "\r\ntextcount=0\r\n";
+            for (int k = 0; k < kFramesPerPage; ++k) {
+                const int x = 150 + (k % 2) * 1400, y = 150 + (k / 2) * 1100;
+                ini += "[" + sec + "_" + QByteArray::number(k + 1) + "]\r\nx=" + QByteArray::number(x) +
+                       "\r\ny=" + QByteArray::number(y) + "\r\nwidth=1300\r\nheight=1000\r\nlayclass=" +
+                       (k % 2 ? "0\r\nmaskfile=round.bmp\r\n" : "1\r\n") + "resmodif=1\r\n";
+            }
+            QFile::copy(background, folder + (n < 10 ? QStringLiteral("0%1.jpg") : QStringLiteral("%1.jpg")).arg(n));
+        }
+        QFile f(folder + "frameini.ini");
+        return f.open(QIODevice::WriteOnly) && f.write(ini) == ini.size();
+    }
+};
+
+struct Album
+{
+    Album()
+    {
+        data = dir.path() + QStringLiteral("/data/");
+        QDir().mkpath(data + QStringLiteral("templet"));
+        session.setDataPath(data);
+        session.setTemplateSource(&source);
+        const EditSession::OpenResult r =
+            session.openProduct({QStringLiteral("P01"), QStringLiteral("20190107000123"), 10, 8, QStringLiteral("T9"),
+                                 QStringLiteral("相册"), QStringLiteral("1000"), QStringLiteral("album"), QString()});
+        ok = r == EditSession::OpenResult::Opened && session.pageCount() == kPages;
+        // every frame holds a photo, as a continued order's pages do
+        int i = 0;
+        for (const auto &page : session.pages())
+            for (const auto &l : page->layers) {
+                l->photofile = l->bkfile = photo(i++ % int(std::size(kPhotos)));
+            }
+        editor.setPageSize(kPage);
+    }
+
+    QTemporaryDir dir;
+    QString data;
+    AlbumTemplate source;
+    EditSession session;
+    PageEditor editor{&session, 2001};
+    bool ok = false;
+};
+
+Album &album()
+{
+    static Album a;
+    return a;
+}
+
+void setThreads(benchmark::State &state)
+{
+    const int n = int(state.range(0)) > 0 ? int(state.range(0)) : QThread::idealThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(n);
+    state.counters["threads"] = n;
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// A warm page turn: every page was shown once before.
+void BM_PageTurn(benchmark::State &state)
+{
+    Album &a = album();
+    if (!a.ok) {
+        state.SkipWithError("album not built");
+        return;
+    }
+    setThreads(state);
+    for (int n = 1; n <= kPages; ++n) { // warm: backgrounds kept
+        a.editor.loadPage(n);
+        a.editor.savePage();
+    }
+    a.session.waitForPreviews();
+    int page = 1;
+    double turn = 0, compose = 0;
+    int turns = 0;
+    a.editor.loadPage(page);
+    for (auto _ : state) {
+        const int next = page % kPages + 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        a.editor.savePage();
+        a.editor.loadPage(next);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(a.editor.image().constBits());
+        state.PauseTiming();
+        // the same page composed alone from its records
+        CPageRecord *rec = a.session.pages().page(next);
+        const auto c0 = std::chrono::steady_clock::now();
+        QImage alone = CPageComposer::composePage(*rec, kPage, next);
+        const auto c1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(alone.constBits());
+        turn += seconds(t0, t1);
+        compose += seconds(c0, c1);
+        ++turns;
+        page = next;
+        state.ResumeTiming();
+    }
+    a.session.waitForPreviews();
+    state.counters["turn_ms"] = 1000 * turn / turns;
+    state.counters["compose_ms"] = 1000 * compose / turns;
+    state.counters["turn_vs_compose"] = turn / compose;
+}
+BENCHMARK(BM_PageTurn)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// One drag step of a photo layer with the repaint of the changed area into a window-sized image,
+// against a full composition of the same page.
+void BM_DragStep(benchmark::State &state)
+{
+    Album &a = album();
+    if (!a.ok) {
+        state.SkipWithError("album not built");
+        return;
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+    a.editor.loadPage(1);
+    QImage window(kPage, QImage::Format_RGB32);
+    QRect dirty;
+    QObject::connect(&a.editor, &PageEditor::changed, [&](const QRect &r) { dirty |= r.isNull() ? window.rect() : r; });
+    const QPoint start = a.editor.layerView(0)->box().center();
+    a.editor.leftPress(start);
+    int step = 0;
+    double drag = 0;
+    for (auto _ : state) {
+        const QPoint q = start + QPoint((step % 40) - 20, (step % 30) - 15);
+        ++step;
+        dirty = QRect();
+        const auto t0 = std::chrono::steady_clock::now();
+        a.editor.pointerMove(q);
+        {
+            QPainter p(&window);
+            p.setClipRect(dirty);
+            p.drawImage(0, 0, a.editor.image());
+        }
+        drag += seconds(t0, std::chrono::steady_clock::now());
+    }
+    a.editor.leftRelease(start);
+    const auto c0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) {
+        QImage canvas;
+        CPageComposer c;
+        c.load(a.session.pages().page(1), kPage, 1);
+        c.compose();
+    }
+    const double full = seconds(c0, std::chrono::steady_clock::now()) / 5;
+    state.counters["step_ms"] = 1000 * drag / double(step);
+    state.counters["full_compose_ms"] = 1000 * full;
+    state.counters["step_vs_compose"] = drag / double(step) / full;
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The work edit window: the editing surface of one shown page. A thin window around its
+// PageEditor: it turns the mouse into the editor's calls, paints the composed page with the
+// selection frame, and repaints what the editor reports as changed. The page display window
+// holds two (control ids 2001 and 2002) and places them on the page rectangles.
+#include <QRect>
+#include <QRgb>
+#include <QWidget>
+
+#include <memory>
+
+class EditSession;
+class PageEditor;
+class CPlacementBox;
+class QPainter;
+
+class CWorkEditWnd : public QWidget
+{
+    Q_OBJECT
+public:
+    // The colour of the selection frame.
+    static constexpr QRgb kFrameColor = 0xfffdb608; // RGB 253, 182, 8
+
+    // `session` may be null; the window then has no editor until setSession().
+    CWorkEditWnd(EditSession *session, int controlId, QWidget *parent = nullptr);
+    ~CWorkEditWnd() override;
+
+    int controlId() const { return m_controlId; }
+    // The editor of the shown page; null without a session.
+    PageEditor *editor() const { return m_editor.get(); }
+    // A new editor for another session (the old one's page is dropped unsaved).
+    void setSession(EditSession *session);
+
+    // What the selection frame of `box` covers on the window, pen included.
+    static QRect frameBounds(const CPlacementBox &box);
+    // Draws the selection frame of `box`: the outline through the four turned corners, the four
+    // corner squares filled, a filled circle around the rotation knob.
+    static void paintFrame(QPainter &painter, const CPlacementBox &box);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void onChanged(const QRect &area);
+    QRect currentFrame() const;
+
+    int m_controlId;
+    std::unique_ptr<PageEditor> m_editor;
+    QRect m_frame; // where the selection frame was last painted; null when none
+};
