@@ -369,6 +369,15 @@ TEST_F(PageEditorTest, LibraryDropsMakeTheirKindsOfLayers)
     for (const QString &url : m_dialogs.fetchedUrls())
         EXPECT_TRUE(url.contains(QStringLiteral("/zadadirud/"))) << url.toStdString();
 
+    // A library background picture replaces the page's background; the fixed layers hide.
+    m_editor.drop(PageEditor::DropBackgroundPicture, thumb("backphoto", "scenery_w", "sc1.jpg"), QPoint(5, 5),
+                  QPoint(5, 5));
+    ASSERT_TRUE(page().background);
+    EXPECT_EQ(page().background->layerclass, LAYER_BGPICTURE);
+    EXPECT_EQ(page().bdiy, 1);
+    EXPECT_TRUE(QFileInfo(m_data.path(QStringLiteral("backphoto/scenery_w/image/sc1.jpg"))).isFile());
+    EXPECT_FALSE(page().backgroundImage.isNull());
+
     // Saving drops the user's empty photo frames (the mask and the framed layer) but keeps stamps
     // and dressed pictures.
     m_editor.savePage();

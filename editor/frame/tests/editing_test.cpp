@@ -1,0 +1,206 @@
+// A customer's whole edit through the real editor frame against devshop: the two-page album is
+// opened, photos are dropped into the cover's frames, one is moved with the mouse and turned with
+// the tool bar, a text is added through the text dialog, undone and redone with the keyboard,
+// pages are turned with the navigation bar and the keys, and the editor goes home keeping the
+// order. The edit file then reads back into the same records.
+#include "cedittoolbar.h"
+#include "cframemainwnd.h"
+#include "cpagenavbar.h"
+#include "devshoptest.h"
+#include "dialogtemplatesource.h"
+#include "editsession.h"
+#include "onmodal.h"
+#include "pageeditor.h"
+#include "pagerecord.h"
+#include "pagesnapshot.h"
+#include "pageviewwnd.h"
+#include "picbutton.h"
+#include "producteditfile.h"
+#include "programsettings.h"
+#include "scripteduser.h"
+#include "tempdatadir.h"
+#include "testphotos.h"
+#include "textattrdlg.h"
+#include "workeditwnd.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char *kRun = "20190107000123";
+
+class EditingTest : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_data.isValid());
+        m_parent.resize(1280, 738);
+        m_parent.show();
+        QApplication::setActiveWindow(&m_parent);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_parent));
+        m_frame = std::make_unique<CFrameMainWnd>();
+        ProgramSettings settings;
+        settings.programDir = m_data.base() + u'/';
+        settings.workpath = m_data.data();
+        settings.web = s_shop->host();
+        settings.httpport = s_shop->httpPort();
+        m_frame->SetSettings(settings);
+        m_frame->SetDisplayRect(QRect(0, 0, 1280, 738));
+        m_frame->init(&m_parent, [this](unsigned m, std::intptr_t, std::intptr_t) { m_sent.push_back(m); });
+        m_templates = std::make_unique<DialogTemplateSource>(m_frame.get(), DownloadDelays{1, 5, 1, 1, 1, 1, 10000},
+                                                             UnpackDelays{1, 1, 1});
+        session()->setTemplateSource(m_templates.get());
+        for (int i = 0; i < 3; ++i)
+            m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 1800, 1200,
+                                   quint32(i + 1));
+    }
+    void TearDown() override
+    {
+        m_frame.reset();
+        DevShopTest::TearDown();
+    }
+
+    EditSession *session() const { return m_frame->findChild<EditSession *>(); }
+    CPageViewWnd *view() const { return m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008")); }
+    CWorkEditWnd *window(int id) const { return view()->workEditWnd(id); }
+    PageEditor *editor(int id) const { return view()->editor(id); }
+
+    TempDataDir m_data;
+    ScopedUser m_user;
+    QWidget m_parent;
+    std::unique_ptr<CFrameMainWnd> m_frame;
+    std::unique_ptr<DialogTemplateSource> m_templates;
+    std::vector<unsigned> m_sent;
+    QStringList m_photos;
+};
+
+TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
+{
+    // The page-count dialog is closed without OK: the template's six pages.
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P02"), QString::fromLatin1(kRun), 8, 8, QStringLiteral("T2001"),
+                                       QStringLiteral("8寸对开相册"), QStringLiteral("1003"), QStringLiteral("album"),
+                                       QStringLiteral("spread")));
+    ASSERT_EQ(session()->pageCount(), 6);
+    // Facing pages: the cover alone on the right half, with its composed image.
+    CWorkEditWnd *cover = window(CPageViewWnd::kRightWndId);
+    ASSERT_TRUE(cover->isVisible());
+    EXPECT_FALSE(window(CPageViewWnd::kLeftWndId)->isVisible());
+    PageEditor *e = editor(CPageViewWnd::kRightWndId);
+    ASSERT_EQ(e->pageIndex(), 1);
+    ASSERT_FALSE(e->image().isNull());
+    EXPECT_EQ(e->image().size(), cover->size());
+
+    // Photos dropped into the cover's two frames, as from the photo panel.
+    EXPECT_EQ(m_frame->DropPhotos(m_photos), 2);
+    EXPECT_EQ(session()->uploadList().size(), 2u);
+    CPageRecord &page1 = *session()->pages().page(1);
+    int withPhoto = 0;
+    for (const auto &l : page1.layers)
+        withPhoto += l->hasPhoto() ? 1 : 0;
+    EXPECT_EQ(withPhoto, 2);
+
+    // The heart frame (it may move) dragged with the mouse, then turned with the tool bar.
+    int heart = -1;
+    for (int i = 0; i < e->layerCount(); ++i)
+        if (e->layerView(i)->record()->resmodif == 1 && e->layerView(i)->kind() == LAYER_MASKPHOTO)
+            heart = i;
+    ASSERT_GE(heart, 0);
+    CLayerRecord *heartRecord = e->layerView(heart)->record();
+    const PixRect heartBefore = heartRecord->oposrect;
+    const QPoint from = e->layerView(heart)->box().center();
+    QTest::mousePress(cover, Qt::LeftButton, {}, from);
+    QTest::mouseMove(cover, from + QPoint(10, 5));
+    QTest::mouseMove(cover, from + QPoint(25, 12));
+    QTest::mouseRelease(cover, Qt::LeftButton, {}, from + QPoint(25, 12));
+    ASSERT_EQ(e->selectedLayer(), 0);
+    EXPECT_EQ(e->layerView(0)->record(), heartRecord);
+    EXPECT_NE(heartRecord->oposrect, heartBefore);
+    auto *toolBar = m_frame->findChild<CEditToolBar *>(QString::number(CEditToolBar::kId));
+    ASSERT_NE(toolBar, nullptr);
+    QTest::mouseClick(toolBar->button(1221), Qt::LeftButton);
+    EXPECT_EQ(heartRecord->photoangle, 90);
+
+    // A text added through the text dialog: nothing of text selected, so a new one.
+    OnModal<CTextAttrDlg> typing([](CTextAttrDlg *dlg) {
+        dlg->textEdit()->setPlainText(QStringLiteral("我们的夏天"));
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(toolBar->button(1215), Qt::LeftButton);
+    EXPECT_EQ(typing.seen(), 1);
+    ASSERT_EQ(page1.textCount(), 2);
+    EXPECT_EQ(page1.text(0)->textstr, QStringLiteral("我们的夏天"));
+
+    // Ctrl+Z takes the text away, Ctrl+Y brings it back (in the editor's window, active again
+    // once the dialog has gone).
+    QApplication::setActiveWindow(&m_parent);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_parent));
+    QTest::keyClick(m_parent.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page1.textCount(), 1);
+    QTest::keyClick(m_parent.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(page1.textCount(), 2);
+
+    // Next page with the navigation bar: pages 2 and 3 side by side; Page Up back to the cover.
+    auto *nav = m_frame->findChild<CPageNavBar *>(QString::number(CPageNavBar::kId));
+    auto *next = nav->findChild<CPicButton *>(QStringLiteral("1517"));
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(session()->currentPage(), 2);
+    EXPECT_EQ(editor(CPageViewWnd::kLeftWndId)->pageIndex(), 2);
+    EXPECT_EQ(editor(CPageViewWnd::kRightWndId)->pageIndex(), 3);
+    EXPECT_EQ(nav->labels().left, QStringLiteral("第2页"));
+    EXPECT_EQ(nav->labels().right, QStringLiteral("第3页"));
+    QTest::keyClick(m_parent.windowHandle(), Qt::Key_PageUp);
+    EXPECT_EQ(session()->currentPage(), 1);
+    EXPECT_EQ(editor(CPageViewWnd::kRightWndId)->pageIndex(), 1);
+    EXPECT_EQ(nav->labels().right, QStringLiteral("封面"));
+
+    // Saved, the pages are what the edit file holds.
+    m_frame->SaveEditData();
+    const QString editFile = session()->productEditPath();
+    std::vector<PageSnapshot> kept;
+    for (const auto &p : session()->pages())
+        kept.push_back(PageSnapshot::take(*p));
+    const QString folder = session()->orderFolder();
+    const int make = session()->makeNumber();
+    ASSERT_TRUE(session()->waitForPreviews());
+
+    // Home, keeping the order.
+    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_frame->handleMessage(0x657);
+    EXPECT_NE(std::find(m_sent.begin(), m_sent.end(), UM_GO_HOME), m_sent.end());
+    EXPECT_EQ(session()->pageCount(), 0);
+
+    PageList restored;
+    ProductEditFile::restorePages(editFile, 6, restored);
+    ASSERT_EQ(restored.pageCount(), 6);
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        PageSnapshot want = kept[size_t(n - 1)];
+        // a framed photo layer without photo is not restored
+        std::erase_if(want.layers, [](const CLayerRecord &l) { return l.layerclass == LAYER_PHOTO && !l.hasPhoto(); });
+        const PageSnapshot got = PageSnapshot::take(*restored.page(n));
+        ASSERT_EQ(got.layers.size(), want.layers.size());
+        for (size_t i = 0; i < want.layers.size(); ++i)
+            EXPECT_TRUE(got.layers[i] == want.layers[i]) << "layer " << i;
+        ASSERT_EQ(got.texts.size(), want.texts.size());
+        for (size_t i = 0; i < want.texts.size(); ++i)
+            EXPECT_TRUE(got.texts[i] == want.texts[i]) << "text " << i;
+    }
+    // The previews of the pages shown, whole 300-dpi JPEGs.
+    for (int n = 1; n <= 3; ++n) {
+        QImageReader reader(folder + QStringLiteral("mi/%1-%2.jpg").arg(make).arg(n));
+        EXPECT_FALSE(reader.read().isNull()) << n;
+    }
+}
+
+} // namespace
