@@ -136,7 +136,18 @@ void CPageViewWnd::placeWindows()
 void CPageViewWnd::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    const QSize before = m_layout.left.toQRect().size();
     layOut();
+    // The pages on show are saved and shown again at the new size: their images and the window
+    // pixels of their items follow the page rectangle.
+    if (m_mode >= 0 && m_session && m_layout.left.toQRect().size() != before) {
+        for (CWorkEditWnd *w : {m_left, m_right})
+            if (w->editor() && w->editor()->isDragging())
+                return;
+        const int mode = m_mode;
+        saveShown();
+        showPages(mode);
+    }
 }
 
 void CPageViewWnd::setSession(EditSession *session)

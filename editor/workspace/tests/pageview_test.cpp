@@ -249,6 +249,13 @@ TEST_F(PageShowTest, CoverWithAnEditRectangleShowsTheOuterFrameUntilTheInnerPage
     EXPECT_EQ(right()->geometry(), QRect(500, 0, 480, 600));
     EXPECT_TRUE(left()->isVisible());
     EXPECT_TRUE(right()->isVisible());
+
+    // A resize that changes the page size shows the pages again at it.
+    m_view.resize(800, 480);
+    EXPECT_EQ(left()->geometry().size(), QSize(384, 480));
+    EXPECT_EQ(left()->editor()->image().size(), QSize(384, 480));
+    EXPECT_EQ(right()->editor()->image().size(), QSize(384, 480));
+    EXPECT_EQ(right()->editor()->pageIndex(), 3);
 }
 
 TEST_F(PageShowTest, DropsGoByTheThumbnailsCornerToAShownPage)
