@@ -10,6 +10,7 @@ Layout under ROOT:
     www/zadadirud/...      files served over HTTP (the URL path below the host)
     templet/<tpid>/        the sample templates unpacked (what a package holds)
     catalogue.ini          the print catalogue that getproductini.asp answers with
+    www/samples/           camera-like sample photos and their index (for the demo and tests)
     upload/                FTP root and target of the HTTP upload (created by the server)
 """
 
@@ -20,7 +21,7 @@ import zipfile
 
 from PIL import Image, ImageDraw, ImageFilter
 
-CONTENT_VERSION = '5'
+CONTENT_VERSION = '6'
 MARKER = '.devshop-content'
 ZIP_TIME = (2019, 1, 7, 10, 0, 0)
 
@@ -550,6 +551,73 @@ def catalogue_ini():
     return ini_bytes(sections)
 
 
+# ---------------------------------------------------------------- sample photos
+
+# (name, width, height, seed): camera-sized photos in both orientations and square.
+SAMPLE_PHOTOS = [
+    ('photo1.jpg', 2400, 1600, 1),
+    ('photo2.jpg', 1600, 2400, 2),
+    ('photo3.jpg', 2000, 2000, 3),
+    ('photo4.jpg', 2400, 1600, 4),
+    ('photo5.jpg', 1600, 2400, 5),
+    ('photo6.jpg', 2000, 2000, 6),
+]
+
+
+def noise(rng, w, h):
+    """Uniform grey noise from a seeded generator, so every run draws the same bytes."""
+    return Image.frombytes('L', (w, h), rng.randbytes(w * h))
+
+
+def sample_photo(w, h, seed):
+    """A picture that encodes like a camera's photo: a sky-to-ground gradient, soft blurred shapes,
+    a few sharp-edged ones, cloudy light and shade, and fine grain, so that JPEG needs about
+    2-4 bits per pixel."""
+    import random
+    rng = random.Random(seed)
+
+    def colour():
+        return tuple(rng.randrange(30, 230) for _ in range(3))
+
+    sky, horizon, ground = colour(), colour(), colour()
+    split = h * rng.randrange(35, 65) // 100
+    img = Image.new('RGB', (w, h))
+    img.paste(gradient(w, split, sky, horizon), (0, 0))
+    img.paste(gradient(w, h - split, horizon, ground), (0, split))
+    d = ImageDraw.Draw(img)
+    for _ in range(14):
+        r = rng.randrange(min(w, h) // 20, min(w, h) // 4)
+        cx, cy = rng.randrange(w), rng.randrange(h)
+        d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=colour())
+    img = img.filter(ImageFilter.GaussianBlur(min(w, h) // 60))
+    d = ImageDraw.Draw(img)
+    for _ in range(5):  # things in focus: sharp edges
+        x, y = rng.randrange(w), rng.randrange(split // 2, h)
+        bw, bh = rng.randrange(w // 16, w // 5), rng.randrange(h // 12, h // 3)
+        d.rectangle((x, y - bh, x + bw, y), fill=colour())
+        d.polygon([(x, y - bh), (x + bw // 2, y - bh - bh // 3), (x + bw, y - bh)], fill=colour())
+    # Light and shade: coarse noise blown up smoothly.
+    shade = noise(rng, w // 50, h // 50).resize((w, h), Image.Resampling.BICUBIC)
+    shade = shade.filter(ImageFilter.GaussianBlur(min(w, h) // 100))
+    img = Image.composite(img.point(lambda v: min(255, v * 5 // 4)), img.point(lambda v: v * 3 // 4), shade)
+    # Texture: detail as of foliage or fabric, and the sensor's grain.
+    detail = noise(rng, w // 2, h // 2).resize((w, h), Image.Resampling.BICUBIC)
+    grain = noise(rng, w, h).filter(ImageFilter.GaussianBlur(0.4))
+    texture = Image.blend(detail, grain, 0.7).point(lambda v: 128 + (v - 128) * 4 // 5)
+    img = Image.composite(img.point(lambda v: min(255, v + 30)), img.point(lambda v: max(0, v - 30)), texture)
+    buf = io.BytesIO()
+    img.save(buf, 'JPEG', quality=90, dpi=(300, 300))
+    return buf.getvalue()
+
+
+def build_samples(out):
+    names = []
+    for name, w, h, seed in SAMPLE_PHOTOS:
+        out.put('www/samples/' + name, sample_photo(w, h, seed))
+        names.append(name)
+    out.put('www/samples/index.txt', ('\r\n'.join(names) + '\r\n').encode('ascii'))
+
+
 TEMPLATES = [
     # (template id, files builder, package URL path, backslash member names, directory entries)
     ('T1001', template_single, 'album/T1001.zip', False, True),
@@ -567,6 +635,7 @@ def build(root):
         out.put('www/zadadirud/templet/' + url, zip_bytes(files, backslash, dirs))
     build_libraries(out)
     build_pages(out)
+    build_samples(out)
     out.put('catalogue.ini', catalogue_ini())
     with open(os.path.join(root, MARKER), 'w') as f:
         f.write(CONTENT_VERSION)

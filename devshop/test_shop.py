@@ -456,6 +456,31 @@ TEMPLATE_PACKAGES = [  # (URL, template id, pagecount, pagestyle)
 ]
 
 
+class SamplesTest(ShopTest):
+    def test_index_lists_camera_like_photos_that_are_served_as_jpegs(self):
+        from PIL import Image
+        status, headers, data = get('/samples/index.txt')
+        self.assertEqual(status, 200)
+        names = data.decode('ascii').split('\r\n')
+        self.assertEqual(names.pop(), '')  # every line ends with CRLF
+        self.assertEqual(names, ['photo%d.jpg' % n for n in range(1, 7)])
+        shapes = set()
+        for name in names:
+            with self.subTest(name=name):
+                status, headers, body = get('/samples/' + name)
+                self.assertEqual(status, 200)
+                self.assertEqual(headers['content-type'], 'image/jpeg')
+                self.assertEqual(int(headers['content-length']), len(body))
+                self.assertGreater(len(body), 150001)
+                img = Image.open(io.BytesIO(body))
+                self.assertEqual(img.format, 'JPEG')
+                img.load()  # the whole stream decodes
+                w, h = img.size
+                self.assertTrue(2 <= len(body) * 8 / (w * h) <= 4, (w, h, len(body)))
+                shapes.add((w > h) - (w < h))
+        self.assertEqual(shapes, {-1, 0, 1})  # wide, tall and square
+
+
 class TemplatesTest(ShopTest):
     def package(self, url):
         status, headers, data = get(url)

@@ -8,6 +8,7 @@
 #include "setupsettings.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMouseEvent>
@@ -134,12 +135,39 @@ void CMainFrame::goHome()
     showUploadHostTab();
 }
 
+void CMainFrame::setStartActions(const QString &link, const QStringList &photos)
+{
+    m_startLink = link;
+    m_startPhotos = photos;
+}
+
 void CMainFrame::onStartTimer()
 {
     if (!m_frame)
         return;
     m_frame->GetSysFontList();
     m_frame->ShowHOList();
+    if (!m_startLink.isEmpty())
+        runStartActions();
+}
+
+void CMainFrame::runStartActions()
+{
+    // The link takes the road of a click: the page's command handling, then its signals.
+    const int before = m_frame->basketSize();
+    m_productPage->onBeforeNavigate(m_startLink);
+    if (m_startPhotos.isEmpty() || m_frame->basketSize() == before) {
+        if (!m_startPhotos.isEmpty())
+            qWarning().noquote() << "no product opened; the photos are not dropped";
+        emit startActionsDone(0);
+        return;
+    }
+    // Once the shown page has been laid out and shown.
+    QTimer::singleShot(0, this, [this] {
+        const int placed = m_frame->DropPhotos(m_startPhotos);
+        qInfo().noquote() << "placed" << placed << "of" << m_startPhotos.size() << "photos";
+        emit startActionsDone(placed);
+    });
 }
 
 bool CMainFrame::runSettings(QWidget *owner)

@@ -6,6 +6,7 @@
 #include "titlestrip.h"
 
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 
@@ -24,6 +25,10 @@ public:
 
     // Creates the window's children and timers and places it; call once, then show().
     void create();
+    // What to do once start-up is done (the editor has read its font list): act on `link` as on a
+    // clicked link of the product page, then, when that opened a product, drop `photos` onto the
+    // frames of its shown page as a drop from the photo panel does. Call before create().
+    void setStartActions(const QString &link, const QStringList &photos);
 
     // The main window's numbered messages (UM_UPDATE_FOUND, UM_GO_HOME, UM_MINIMIZE_MAIN,
     // UM_HIDE_PAGE, UM_OPEN_SETTINGS).
@@ -55,6 +60,9 @@ public:
 signals:
     // The window was closed: the program ends, whatever other windows are still open.
     void closed();
+    // The start actions are done: how many photos were placed (0 without any or when no product
+    // opened).
+    void startActionsDone(int photosPlaced);
 
 protected:
     // What the main window does for the update check, housekeeping, the package login and the
@@ -86,6 +94,7 @@ private:
     void openProduct(const OpenFrameArgs &args);
     void goHome();
     void onStartTimer();
+    void runStartActions();
 
     QString m_programDir;
     QSize m_screenSize;
@@ -96,4 +105,6 @@ private:
     CFrameMainWnd *m_frame = nullptr;
     CProductPageDlg *m_productPage = nullptr;
     bool m_created = false;
+    QString m_startLink;
+    QStringList m_startPhotos;
 };

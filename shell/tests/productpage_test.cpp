@@ -419,4 +419,44 @@ TEST_F(MainWindow, ProductLinkOpensTheEditorAndHomeComesBack)
     EXPECT_LE(main.frame()->geometry().right(), 0);
 }
 
+// The start actions of the command line: the link goes the way of a click on the page, then the
+// photos are dropped onto the opened product's frames.
+TEST_F(MainWindow, StartLinkOpensTheProductAndThePhotosAreDropped)
+{
+    const QString run = QDate::currentDate().toString("yyyyMMdd") + "000001";
+    const QString samples = s_shop->root() + "/www/samples/";
+    const QStringList photos{samples + "photo1.jpg", samples + "photo2.jpg"};
+    CMainFrame main(programDir, QSize(1920, 1080));
+    main.setStartActions("#openframe|P02|" + run + "|8|8|T2001|8寸对开相册|1003|album|spread|", photos);
+    int placed = -1;
+    QObject::connect(&main, &CMainFrame::startActionsDone, [&](int n) { placed = n; });
+    prompts.queuePageCount(12);
+    main.create();
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return placed >= 0; }, 60000));
+    EXPECT_FALSE(main.productPage()->isVisible());
+    EXPECT_EQ(main.frame()->basketSize(), 1);
+    EXPECT_EQ(main.frame()->runNumber(), run);
+    EXPECT_EQ(prompts.pageCountAsked.size(), 1); // kind 1003 asks for the page count
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(placed, photos.size());
+}
+
+// A link that opens no product drops nothing; any page command is acted on.
+TEST_F(MainWindow, StartLinkWithoutProductDropsNoPhotos)
+{
+    CMainFrame main(programDir, QSize(1920, 1080));
+    main.setStartActions("http://127.0.0.1/zadadirud/clientproduct/mainproduct.asp#about",
+                         {s_shop->root() + "/www/samples/photo1.jpg"});
+    int placed = -1;
+    QObject::connect(&main, &CMainFrame::startActionsDone, [&](int n) { placed = n; });
+    main.create();
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return placed >= 0; }, 10000));
+    EXPECT_EQ(placed, 0);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("关于Lumivane"));
+    EXPECT_EQ(main.frame()->basketSize(), 0);
+}
+
 } // namespace

@@ -1,12 +1,14 @@
 // Start-up decisions without a real screen: screen size, date, single instance,
 // command line, and the title strip's layout and button rule.
 #include "atriumoptions.h"
+#include "defaultanswers.h"
 #include "gbk.h"
 #include "prompter.h"
 #include "scripteduser.h"
 #include "startupchecks.h"
 #include "titlestrip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -143,6 +145,71 @@ TEST(AtriumOptionsLine, ProgramDirectoryFromTheCommandLine)
               dir.path() + u'/');
     EXPECT_EQ(AtriumOptions::programDir({"Atrium"}, "/opt/app"), QStringLiteral("/opt/app/"));
     EXPECT_EQ(AtriumOptions::programDir({"Atrium", "--program-dir"}, "/opt/app"), QStringLiteral("/opt/app/"));
+}
+
+TEST(AtriumOptionsLine, LinkToOpenAndAnswersFromTheCommandLine)
+{
+    const QString link = QStringLiteral("#openframe|P02|20190107000001|8|8|T2001|8寸对开相册|1003|album|spread|");
+    EXPECT_EQ(AtriumOptions::openLink({"Atrium", "--open-link", link}), link);
+    EXPECT_EQ(AtriumOptions::openLink({"Atrium", "--open-link=#about", "--program-dir", "/x"}),
+              QStringLiteral("#about"));
+    EXPECT_EQ(AtriumOptions::openLink({"Atrium", "--open-link", "#about", "--open-link", link}), link); // the last
+    EXPECT_EQ(AtriumOptions::openLink({"Atrium", "--open-link"}), QString());
+    EXPECT_EQ(AtriumOptions::openLink({"Atrium"}), QString());
+
+    EXPECT_TRUE(AtriumOptions::answerDefaults({"Atrium", "--program-dir", "/x", "--answer-defaults"}));
+    EXPECT_FALSE(AtriumOptions::answerDefaults({"Atrium", "--answer-defaults=1"}));
+    EXPECT_FALSE(AtriumOptions::answerDefaults({"Atrium"}));
+}
+
+TEST(AtriumOptionsLine, PhotosToDropAreFilesAndTheFoldersPhotos)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(QDir(d).mkpath("folder/sub"));
+    for (const char *name : {"one.jpg", "folder/b.png", "folder/A.JPG", "folder/c.jpeg", "folder/notes.txt",
+                             "folder/sub/deep.jpg", "folder/d.gif", "folder/e.bmp"}) {
+        QFile f(d + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        QStringList arguments;
+        QStringList photos;
+    };
+    const QString folder = d + "/folder/";
+    const QStringList inFolder{folder + "A.JPG", folder + "b.png", folder + "c.jpeg", folder + "d.gif",
+                               folder + "e.bmp"}; // name order, no subfolders, no other files
+    const QList<Case> cases{
+        {{"Atrium", "--drop-photos", d + "/one.jpg"}, {d + "/one.jpg"}},
+        {{"Atrium", "--drop-photos", d + "/folder"}, inFolder},
+        // Up to the next option; a missing path is left out.
+        {{"Atrium", "--drop-photos", d + "/one.jpg", d + "/none.jpg", d + "/folder", "--program-dir", d},
+         QStringList{d + "/one.jpg"} + inFolder},
+        {{"Atrium", "--drop-photos=" + d + "/one.jpg", d + "/folder"}, {d + "/one.jpg"}},
+        {{"Atrium", "--drop-photos", d + "/one.jpg", "--answer-defaults", "--drop-photos", d + "/one.jpg"},
+         {d + "/one.jpg", d + "/one.jpg"}},
+        {{"Atrium", "--drop-photos"}, {}},
+        {{"Atrium", d + "/one.jpg"}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AtriumOptions::dropPhotos(c.arguments), c.photos) << c.arguments.join(' ').toStdString();
+}
+
+TEST(DefaultAnswerPrompter, AnswersAsTheDialogsDoWhenConfirmedAtOnce)
+{
+    DefaultAnswers answers;
+    EXPECT_EQ(answers.ask(nullptr, "提示", "?", Prompter::YesNo, Prompter::No), Prompter::No);
+    EXPECT_EQ(answers.ask(nullptr, "提示", "?", Prompter::YesNoCancel, Prompter::Cancel), Prompter::Cancel);
+    EXPECT_EQ(answers.askLeaveEditing(nullptr), Prompter::LeaveChoice::Stay);
+    // The page-count dialog's OK with the count it starts with: in range, in colour.
+    PageCountQuestion q;
+    q.asksColour = true;
+    q.initialPageCount = 12;
+    const std::optional<PageCountAnswer> a = answers.askPageCount(nullptr, q);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->pageCount, 12);
+    EXPECT_TRUE(a->colourPrint);
 }
 
 TEST(TitleStripLayout, TilesCoverTheWidthPlusOne)
