@@ -220,9 +220,10 @@ bool CFrameMainWnd::initchildwnd()
     d->navBar->setGeometry(edges((W - 650) / 2 + 40, H - 180, (W - 650) / 2 + 670, H - 156));
     connect(d->navBar, &CPageNavBar::message, this, [this](unsigned m) { handleMessage(m); });
 
-    // Undo and redo stand below the upload badge, left of the pages.
+    // Undo and redo stand below the pages, left of the page navigation bar and clear of the
+    // upload badge, on every display size the frame is given.
     d->undoBar = new CUndoBar(this);
-    d->undoBar->setGeometry(edges(2, 610, 62, 700));
+    d->undoBar->setGeometry(QRect(QPoint(80, H - 188), CUndoBar::barSize()));
     d->undoBar->hide();
     QUndoStack *undo = d->session->undoStack();
     d->undoBar->setUndoEnabled(undo->canUndo());

@@ -13,17 +13,18 @@ CUndoBar::CUndoBar(QWidget *parent) : QWidget(parent)
     setPalette(pal);
     resize(barSize());
 
-    const QSize size(56, 40);
-    auto make = [&](unsigned id, int y, int normal, int active, const QString &tip) {
+    // the two buttons side by side, left of the page navigation bar
+    const QSize size(56, 28);
+    auto make = [&](unsigned id, int x, int normal, int active, const QString &tip) {
         auto *b = new CPicButton(int(id), this);
-        b->setGeometry(QRect(QPoint(2, y), size));
+        b->setGeometry(QRect(QPoint(x, 2), size));
         b->setPictures(EditorArt::picture(normal, size), EditorArt::picture(active, size));
         b->setToolTip(tip);
         connect(b, &CPicButton::command, this, [this](int c) { emit command(unsigned(c)); });
         return b;
     };
     m_undo = make(kUndo, 2, EditorArt::kUndo, EditorArt::kUndoActive, QStringLiteral("撤销 (Ctrl+Z)"));
-    m_redo = make(kRedo, 2 + 40 + 5, EditorArt::kRedo, EditorArt::kRedoActive, QStringLiteral("重做 (Ctrl+Y)"));
+    m_redo = make(kRedo, 2 + 56 + 4, EditorArt::kRedo, EditorArt::kRedoActive, QStringLiteral("重做 (Ctrl+Y)"));
 }
 
 void CUndoBar::setUndoEnabled(bool enabled)

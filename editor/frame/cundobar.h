@@ -1,5 +1,5 @@
 #pragma once
-// A small vertical bar in the look of the edit tool bar with the undo and the redo button. The
+// A small bar in the look of the edit tool bar with the undo and the redo button side by side. The
 // owner enables each button as the undo history allows; a disabled button sends nothing.
 #include <QSize>
 #include <QWidget>
@@ -21,7 +21,7 @@ public:
     CPicButton *redoButton() const { return m_redo; }
 
     // Two 56 x 40 buttons one above the other, 5 pixels apart, inside a 2-pixel margin.
-    static QSize barSize() { return {60, 89}; }
+    static QSize barSize() { return {120, 32}; }
     QSize sizeHint() const override { return barSize(); }
 
 signals:

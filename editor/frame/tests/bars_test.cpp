@@ -77,8 +77,8 @@ TEST(UndoBar, DisabledButtonsSendNothing)
     auto *bar = new CUndoBar(&parent);
     parent.show();
     QSignalSpy spy(bar, &CUndoBar::command);
-    EXPECT_EQ(bar->undoButton()->geometry(), QRect(2, 2, 56, 40));
-    EXPECT_EQ(bar->redoButton()->geometry(), QRect(2, 47, 56, 40));
+    EXPECT_EQ(bar->undoButton()->geometry(), QRect(2, 2, 56, 28));
+    EXPECT_EQ(bar->redoButton()->geometry(), QRect(62, 2, 56, 28));
     EXPECT_EQ(bar->undoButton()->toolTip(), QStringLiteral("撤销 (Ctrl+Z)"));
     EXPECT_EQ(bar->redoButton()->toolTip(), QStringLiteral("重做 (Ctrl+Y)"));
 

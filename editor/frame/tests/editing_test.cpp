@@ -46,7 +46,10 @@ protected:
         ASSERT_TRUE(m_data.isValid());
         m_parent.resize(1280, 738);
         m_parent.show();
+        m_parent.activateWindow();
+        m_parent.activateWindow();
         QApplication::setActiveWindow(&m_parent);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_parent));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_parent));
         m_frame = std::make_unique<CFrameMainWnd>();
         ProgramSettings settings;
@@ -71,6 +74,14 @@ protected:
     }
 
     EditSession *session() const { return m_frame->findChild<EditSession *>(); }
+    // With LV_EDITING_SHOTS naming a folder, the editor's window is saved there as a picture at
+    // the steps worth looking at.
+    void shot(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("LV_EDITING_SHOTS");
+        if (!dir.isEmpty())
+            m_parent.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
     CPageViewWnd *view() const { return m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008")); }
     CWorkEditWnd *window(int id) const { return view()->workEditWnd(id); }
     PageEditor *editor(int id) const { return view()->editor(id); }
@@ -140,8 +151,11 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
     ASSERT_EQ(page1.textCount(), 2);
     EXPECT_EQ(page1.text(0)->textstr, QStringLiteral("我们的夏天"));
 
+    shot("cover-edited");
+
     // Ctrl+Z takes the text away, Ctrl+Y brings it back (in the editor's window, active again
     // once the dialog has gone).
+    m_parent.activateWindow();
     QApplication::setActiveWindow(&m_parent);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m_parent));
     QTest::keyClick(m_parent.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
@@ -159,6 +173,7 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
     EXPECT_EQ(editor(CPageViewWnd::kRightWndId)->pageIndex(), 3);
     EXPECT_EQ(nav->labels().left, QStringLiteral("第2页"));
     EXPECT_EQ(nav->labels().right, QStringLiteral("第3页"));
+    shot("pages-2-3");
     QTest::keyClick(m_parent.windowHandle(), Qt::Key_PageUp);
     EXPECT_EQ(session()->currentPage(), 1);
     EXPECT_EQ(editor(CPageViewWnd::kRightWndId)->pageIndex(), 1);
