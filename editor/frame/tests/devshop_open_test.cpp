@@ -5,7 +5,6 @@
 #include "cframemainwnd.h"
 #include "cpagecountdlg.h"
 #include "cuploaddlg.h"
-#include "devshoptest.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
 #include "framewindows.h"
@@ -13,6 +12,7 @@
 #include "pageviewwnd.h"
 #include "programsettings.h"
 #include "scripteduser.h"
+#include "shopframe.h"
 #include "tempdatadir.h"
 
 #include <QApplication>
@@ -28,52 +28,15 @@ namespace {
 constexpr const char *kRun = "20190107000123";
 const QString kDay = QStringLiteral("2019-1-7");
 
-class DevShopOpenTest : public DevShopTest
+class DevShopOpenTest : public ShopFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        DevShopTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_data.isValid());
-        m_parent.resize(1280, 738);
-        m_frame = std::make_unique<CFrameMainWnd>();
-        ProgramSettings settings;
-        settings.programDir = m_data.base() + u'/';
-        settings.workpath = m_data.data();
-        settings.web = s_shop->host();
-        settings.httpport = s_shop->httpPort();
-        m_frame->SetSettings(settings);
-        m_frame->SetDisplayRect(QRect(0, 0, 1280, 738));
-        m_frame->init(&m_parent, [this](unsigned m, std::intptr_t, std::intptr_t) { m_sent.push_back(m); });
-        // The frame's own dialogs, with short delays.
-        m_templates = std::make_unique<DialogTemplateSource>(m_frame.get(), DownloadDelays{1, 5, 1, 1, 1, 1, 10000},
-                                                             UnpackDelays{1, 1, 1});
-        session()->setTemplateSource(m_templates.get());
-    }
-    void TearDown() override
-    {
-        m_frame.reset();
-        setPrompter(nullptr);
-        DevShopTest::TearDown();
-    }
-
     bool openAlbum()
     {
         return m_frame->OpenAnProduct(QStringLiteral("P02"), QString::fromLatin1(kRun), 8, 8, QStringLiteral("T2001"),
                                       QStringLiteral("8寸对开相册"), QStringLiteral("1003"), QStringLiteral("album"),
                                       QStringLiteral("spread"));
     }
-    bool sent(unsigned m) const { return std::find(m_sent.begin(), m_sent.end(), m) != m_sent.end(); }
-    EditSession *session() const { return m_frame->findChild<EditSession *>(); }
-    template <class T> T *child(int id) const { return m_frame->findChild<T *>(QString::number(id)); }
-
-    TempDataDir m_data;
-    QWidget m_parent;
-    std::unique_ptr<CFrameMainWnd> m_frame;
-    std::unique_ptr<DialogTemplateSource> m_templates;
-    std::vector<unsigned> m_sent;
 };
 
 TEST_F(DevShopOpenTest, SampleAlbumOpensThroughTheDialogs)

@@ -4,10 +4,7 @@
 // pages are turned with the navigation bar and the keys, and the editor goes home keeping the
 // order. The edit file then reads back into the same records.
 #include "cedittoolbar.h"
-#include "cframemainwnd.h"
 #include "cpagenavbar.h"
-#include "devshoptest.h"
-#include "dialogtemplatesource.h"
 #include "editsession.h"
 #include "onmodal.h"
 #include "pageeditor.h"
@@ -18,6 +15,7 @@
 #include "producteditfile.h"
 #include "programsettings.h"
 #include "scripteduser.h"
+#include "shopframe.h"
 #include "tempdatadir.h"
 #include "testphotos.h"
 #include "textattrdlg.h"
@@ -35,45 +33,25 @@ namespace {
 
 constexpr const char *kRun = "20190107000123";
 
-class EditingTest : public DevShopTest
+class EditingTest : public ShopFrameTest
 {
 protected:
     void SetUp() override
     {
-        DevShopTest::SetUp();
+        ShopFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(m_data.isValid());
-        m_parent.resize(1280, 738);
+        // The window is active, as the customer's is: the keys go to it.
         m_parent.show();
-        m_parent.activateWindow();
         m_parent.activateWindow();
         QApplication::setActiveWindow(&m_parent);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_parent));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_parent));
-        m_frame = std::make_unique<CFrameMainWnd>();
-        ProgramSettings settings;
-        settings.programDir = m_data.base() + u'/';
-        settings.workpath = m_data.data();
-        settings.web = s_shop->host();
-        settings.httpport = s_shop->httpPort();
-        m_frame->SetSettings(settings);
-        m_frame->SetDisplayRect(QRect(0, 0, 1280, 738));
-        m_frame->init(&m_parent, [this](unsigned m, std::intptr_t, std::intptr_t) { m_sent.push_back(m); });
-        m_templates = std::make_unique<DialogTemplateSource>(m_frame.get(), DownloadDelays{1, 5, 1, 1, 1, 1, 10000},
-                                                             UnpackDelays{1, 1, 1});
-        session()->setTemplateSource(m_templates.get());
         for (int i = 0; i < 3; ++i)
             m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 1800, 1200,
                                    quint32(i + 1));
     }
-    void TearDown() override
-    {
-        m_frame.reset();
-        DevShopTest::TearDown();
-    }
 
-    EditSession *session() const { return m_frame->findChild<EditSession *>(); }
     // With LV_EDITING_SHOTS naming a folder, the editor's window is saved there as a picture at
     // the steps worth looking at.
     void shot(const char *name)
@@ -86,12 +64,7 @@ protected:
     CWorkEditWnd *window(int id) const { return view()->workEditWnd(id); }
     PageEditor *editor(int id) const { return view()->editor(id); }
 
-    TempDataDir m_data;
     ScopedUser m_user;
-    QWidget m_parent;
-    std::unique_ptr<CFrameMainWnd> m_frame;
-    std::unique_ptr<DialogTemplateSource> m_templates;
-    std::vector<unsigned> m_sent;
     QStringList m_photos;
 };
 
