@@ -39,7 +39,7 @@ const QSize kPhotos[] = {{6000, 4000}, {4000, 6000}, {6000, 4000}, {4000, 6000}}
 QString cacheDir()
 {
     static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-editor-v1/";
+        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-editor-v2/";
         QDir().mkpath(d);
         return d;
     }();

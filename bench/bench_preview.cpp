@@ -4,6 +4,7 @@
 // waited for against 20 writeNow() calls one after another.
 #include "previewwriter.h"
 
+#include "testphotos.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,28 +25,6 @@
 
 namespace {
 
-// Gradients, soft scene structure and grain, as a page composed of camera photos.
-QImage photoLike(const QSize &size, int seed, int grain)
-{
-    QImage img(size, QImage::Format_RGB32);
-    quint32 noise = 2166136261u ^ quint32(seed * 7919);
-    const double fx1 = 0.004 + 0.001 * (seed % 3), fy1 = 0.005, fx2 = 0.021 + 0.002 * (seed % 5), fy2 = 0.013;
-    const int w = size.width(), h = size.height(), span = 2 * grain + 1;
-    for (int y = 0; y < h; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n1 = int((noise >> 24) % span) - grain, n2 = int(((noise >> 16) & 0xff) % span) - grain;
-            const double s = 40 * std::sin(x * fx1 + y * fy1 + seed) + 25 * std::sin(x * fx2) * std::cos(y * fy2);
-            const int r = int(x * 160 / w + 50 + s) + n1;
-            const int g = int(y * 150 / h + 60 + s * 0.8) + n2;
-            const int b = int((x + y) * 120 / (w + h) + 70 - s * 0.6) + (n1 + n2) / 2;
-            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
-        }
-    }
-    return img;
-}
-
 constexpr int kGrain = 1; // the grain that gives 2 to 4 bits per pixel at quality 100
 const QSize kSizes[] = {{1000, 800}, {1600, 1200}};
 constexpr int kPages = 20;
@@ -54,7 +34,7 @@ const QImage &pageImage(int sizeIndex, int seed)
     static std::map<std::pair<int, int>, QImage> images;
     auto &img = images[{sizeIndex, seed}];
     if (img.isNull())
-        img = photoLike(kSizes[sizeIndex], seed, kGrain);
+        img = photoLike(kSizes[sizeIndex], seed, kGrain, 2.0);
     return img;
 }
 
@@ -64,7 +44,7 @@ const std::vector<QImage> &pageSet()
     static const std::vector<QImage> pages = [] {
         std::vector<QImage> v;
         for (int i = 0; i < kPages; ++i)
-            v.push_back(photoLike(kSizes[i % 2], 100 + i, kGrain));
+            v.push_back(photoLike(kSizes[i % 2], 100 + i, kGrain, 2.0));
         return v;
     }();
     return pages;

@@ -6,6 +6,7 @@
 #include "pagecomposer.h"
 #include "photocache.h"
 
+#include "testphotos.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,35 +51,13 @@ QString cacheDir()
     return dir;
 }
 
-// Gradients, soft scene structure and sensor grain, so the JPEG is as large as a camera's.
-QImage cameraLike(const QSize &size, int seed, int grain)
-{
-    QImage img(size, QImage::Format_RGB32);
-    quint32 noise = 2166136261u ^ quint32(seed * 7919);
-    const double fx1 = 0.002 + 0.001 * (seed % 3), fy1 = 0.003, fx2 = 0.011 + 0.002 * (seed % 5), fy2 = 0.007;
-    const int w = size.width(), h = size.height(), span = 2 * grain + 1;
-    for (int y = 0; y < h; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n1 = int((noise >> 24) % span) - grain, n2 = int(((noise >> 16) & 0xff) % span) - grain;
-            const double s = 40 * std::sin(x * fx1 + y * fy1 + seed) + 25 * std::sin(x * fx2) * std::cos(y * fy2);
-            const int r = int(x * 160 / w + 50 + s) + n1;
-            const int g = int(y * 150 / h + 60 + s * 0.8) + n2;
-            const int b = int((x + y) * 120 / (w + h) + 70 - s * 0.6) + (n1 + n2) / 2;
-            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
-        }
-    }
-    return img;
-}
-
 QString ensurePhoto(const QString &name, const QSize &size, int seed, int grain)
 {
     const QString path = cacheDir() + name;
     if (QFileInfo::exists(path))
         return path;
     const QString tmp = path + ".part";
-    cameraLike(size, seed, grain).save(tmp, "JPG", 92);
+    photoLike(size, seed, grain).save(tmp, "JPG", 92);
     QFile::rename(tmp, path);
     return path;
 }

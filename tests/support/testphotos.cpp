@@ -4,34 +4,35 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cmath>
 
-QImage photoLike(int width, int height, quint32 seed)
+QImage photoLike(const QSize &size, int seed, int grain, double detail)
 {
-    QImage img(width, height, QImage::Format_RGB32);
-    quint32 s = seed * 2654435761u + 12345u;
-    const double fx = 2.0 + seed % 5, fy = 1.5 + seed % 3;
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        const double v = double(y) / height;
-        for (int x = 0; x < width; ++x) {
-            const double u = double(x) / width;
-            s = s * 1664525u + 1013904223u;
-            const int noise = int((s >> 24) % 25) - 12;
-            const double light = 0.5 + 0.5 * std::sin(u * fx * 3.1416 + v * fy * 2.0);
-            const int r = int(60 + 150 * light * (1.0 - v)) + noise;
-            const int g = int(80 + 120 * u * light) + noise;
-            const int b = int(90 + 140 * v * (1.0 - light * 0.5)) + noise;
+    QImage img(size, QImage::Format_RGB32);
+    quint32 noise = 2166136261u ^ quint32(seed * 7919);
+    const double fx1 = (0.002 + 0.001 * (seed % 3)) * detail, fy1 = 0.003 * detail;
+    const double fx2 = (0.011 + 0.002 * (seed % 5)) * detail, fy2 = 0.007 * detail;
+    const int w = size.width(), h = size.height(), span = 2 * grain + 1;
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n1 = int((noise >> 24) % span) - grain, n2 = int(((noise >> 16) & 0xff) % span) - grain;
+            const double s = 40 * std::sin(x * fx1 + y * fy1 + seed) + 25 * std::sin(x * fx2) * std::cos(y * fy2);
+            const int r = int(x * 160 / w + 50 + s) + n1;
+            const int g = int(y * 150 / h + 60 + s * 0.8) + n2;
+            const int b = int((x + y) * 120 / (w + h) + 70 - s * 0.6) + (n1 + n2) / 2;
             line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
         }
     }
     return img;
 }
 
-QString writePhoto(const QString &path, int width, int height, quint32 seed, int quality)
+QString writePhoto(const QString &path, int width, int height, quint32 seed, int quality, int grain)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImageWriter writer(path, "jpeg");
     writer.setQuality(quality);
-    return writer.write(photoLike(width, height, seed)) ? path : QString();
+    return writer.write(photoLike(QSize(width, height), int(seed), grain)) ? path : QString();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Camera-like test photos: smooth light with fine texture, so that a JPEG of them is as large
-// per pixel as a real photo (2-4 bits per pixel at quality 90), deterministic per seed.
+// Camera-like photos for tests and benchmarks: gradients, soft scene structure and sensor grain,
+// so that a JPEG of them is as large per pixel as a camera's (more grain, more bits per pixel;
+// `detail` scales the scene's frequencies). Deterministic per seed.
 #include <QImage>
+#include <QSize>
 #include <QString>
 
-QImage photoLike(int width, int height, quint32 seed = 1);
-// Writes a photo-like JPEG (folders created); the path, or empty on failure.
-QString writePhoto(const QString &path, int width, int height, quint32 seed = 1, int quality = 90);
+QImage photoLike(const QSize &size, int seed, int grain, double detail = 1.0);
+// Writes a camera-like JPEG (folders created); the path, or empty on failure.
+QString writePhoto(const QString &path, int width, int height, quint32 seed = 1, int quality = 90, int grain = 12);
