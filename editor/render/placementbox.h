@@ -70,9 +70,8 @@ public:
     bool isOffPage(const QSize &image) const;
 
 private:
-    void rebuild();          // unrotated and rotated points from centre, size and angle
-    void rotatePoints();     // rotated points from the unrotated ones
-    void rebuildSquares() {} // squares are computed from the rotated corners on demand
+    void rebuild();      // unrotated and rotated points from centre, size and angle
+    void rotatePoints(); // rotated points from the unrotated ones
     void rotateStep(const QPoint &q);
     void uniformResizeStep(const QPoint &q);
     void freeResizeStep(const QPoint &q);

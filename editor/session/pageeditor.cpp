@@ -206,7 +206,7 @@ void PageEditor::clear()
     m_page = nullptr;
     m_pageIndex = 0;
     m_selLayer = m_selText = -1;
-    m_dragging = m_active = m_panning = m_rightDrag = false;
+    m_dragging = m_active = false;
     m_snapshot.reset();
     if (had)
         emit changed(QRect());
@@ -218,7 +218,7 @@ void PageEditor::reloadFromRecords()
         return;
     const QImage base = m_composer.background();
     m_selLayer = m_selText = -1;
-    m_dragging = m_panning = m_rightDrag = false;
+    m_dragging = false;
     buildViews(base, m_composer.scale());
     m_page->cacheImage[1] = m_composer.canvas();
     takeSnapshot();
@@ -417,8 +417,6 @@ void PageEditor::leftPress(const QPoint &p)
     if (h.text < 0 && h.layer < 0)
         return;
     m_dragging = true;
-    m_rightDrag = false;
-    m_pressPoint = p;
     if (h.text >= 0) {
         const bool front = h.text == 0;
         bringTextToFront(h.text);
@@ -433,9 +431,9 @@ void PageEditor::leftPress(const QPoint &p)
     bringLayerToFront(h.layer);
     CPlacementBox &box = m_layerBoxes[0];
     // A template layer the customer may not move pans its photo instead.
-    m_panning = layerView(0)->isFixed();
-    box.setPanInsteadOfMove(m_panning);
-    if (m_panning)
+    const bool pan = layerView(0)->isFixed();
+    box.setPanInsteadOfMove(pan);
+    if (pan)
         box.forceMoving();
     if (front)
         emit changed(box.frameBounds());
@@ -447,13 +445,9 @@ void PageEditor::rightPress(const QPoint &p)
 {
     emit pressed(m_id);
     m_active = true;
-    m_dragging = true;
-    m_rightDrag = true;
-    if (!m_page) {
-        m_dragging = false;
+    m_dragging = m_page != nullptr;
+    if (!m_page)
         return;
-    }
-    m_pressPoint = p;
     const Hit h = hitTest(p);
     if (h.layer >= 0) {
         const bool front = h.layer == 0;
@@ -463,7 +457,6 @@ void PageEditor::rightPress(const QPoint &p)
         else
             recompose();
         if (takesPhoto(layerView(0)->kind())) {
-            m_panning = true;
             m_layerBoxes[0].setPanInsteadOfMove(true);
             m_layerBoxes[0].forceMoving();
         } else {
@@ -591,14 +584,12 @@ void PageEditor::rightRelease(const QPoint &p)
     Q_UNUSED(p);
     const bool was = m_dragging;
     m_dragging = false;
-    m_rightDrag = false;
     if (!m_page || !was)
         return;
     if (m_selLayer >= 0) {
         CPlacementBox &box = m_layerBoxes[size_t(m_selLayer)];
         box.endDrag();
         box.setPanInsteadOfMove(false);
-        m_panning = false;
         recompose();
         commit(QStringLiteral("移动照片"));
         return;
@@ -645,10 +636,8 @@ void PageEditor::nudge(int direction)
     const QPoint start = box.centre();
     box.hit(start);
     box.forceMoving();
-    m_panning = !text && layerView(0)->isFixed();
-    box.setPanInsteadOfMove(m_panning);
+    box.setPanInsteadOfMove(!text && layerView(0)->isFixed());
     m_dragging = true;
-    m_pressPoint = start;
     if (index != 0)
         recompose();
     pointerMove(start + steps[direction]);

@@ -139,7 +139,6 @@ private:
     };
     Hit hitTest(const QPoint &p);
     bool hiddenFixed(const CLayerView *v) const;
-    void select(int layer, int text);
     void bringLayerToFront(int index);
     void bringTextToFront(int index);
     void updateBox(int layer);
@@ -181,9 +180,6 @@ private:
     int m_selText = -1;
     bool m_dragging = false;
     bool m_active = false;
-    bool m_panning = false; // the selected layer's photo pans instead of moving
-    bool m_rightDrag = false;
-    QPoint m_pressPoint;
     QRect m_textReach;                        // where the text being dragged was drawn last
     std::unique_ptr<PageSnapshot> m_snapshot; // the page as the last step left it
 };
