@@ -154,6 +154,33 @@ QRect newPhotoLayerBox(const QPoint &topLeft, double scaleX, double scaleY, cons
     return QRect(topLeft, QSize(w, h));
 }
 
+double printResolution(const QSize &photo, const QSize &drawn, const QRect &frame, const QPoint &shift,
+                       bool quarterTurn, double scaleX, double scaleY, const QSizeF &productInches,
+                       const QSize &templatePage)
+{
+    if (photo.isEmpty() || drawn.isEmpty() || frame.isEmpty() || templatePage.isEmpty() || !(scaleX > 0) ||
+        !(scaleY > 0) || !(productInches.width() > 0) || !(productInches.height() > 0))
+        return 0.0;
+    // the photo's footprint on screen, and its pixels along the screen's axes
+    const QSizeF footprint = quarterTurn ? QSizeF(drawn.height(), drawn.width()) : QSizeF(drawn);
+    const QSizeF pixels = quarterTurn ? QSizeF(photo.height(), photo.width()) : QSizeF(photo);
+    const QPointF centre = QRectF(frame).center() + QPointF(shift);
+    const QRectF placed(centre - QPointF(footprint.width() / 2, footprint.height() / 2), footprint);
+    const QRectF shows = placed & QRectF(frame);
+    if (shows.isEmpty())
+        return 0.0;
+    auto ppi = [](double photoPixels, double screenPixels, double scale, double inches, int templatePixels) {
+        const double printed = screenPixels / scale * inches / templatePixels; // inches on paper
+        return photoPixels / printed;
+    };
+    const double ppiX = ppi(shows.width() * pixels.width() / footprint.width(), shows.width(), scaleX,
+                            productInches.width(), templatePage.width());
+    const double ppiY = ppi(shows.height() * pixels.height() / footprint.height(), shows.height(), scaleY,
+                            productInches.height(), templatePage.height());
+    const double v = std::min(ppiX, ppiY);
+    return std::isfinite(v) ? v : 0.0;
+}
+
 QRect boundingRect(const QRect &box, int angle)
 {
     if (angle % 360 == 0)

@@ -3,6 +3,7 @@
 // picture aspect and the rotated-drawing convention.
 #include <QRect>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QTransform>
 
@@ -38,6 +39,20 @@ QRect pictureAspect(const QRect &box, const QSize &picture);
 // The first box of a framed photo layer that receives a photo as a new layer: 300 x 300 template
 // pixels at `topLeft`, then narrowed to the photo's aspect.
 QRect newPhotoLayerBox(const QPoint &topLeft, double scaleX, double scaleY, const QSize &photo);
+
+// The photo's resolution on paper, in photo pixels per printed inch: the photo's own pixels
+// across the part of it that shows in the frame, against that part's printed size. The photo of
+// `photo` pixels (as shown) is drawn at `drawn` screen pixels, centred in `frame` (the layer's
+// unrotated box, screen pixels) and moved by `shift`; `quarterTurn` when it is turned by 90
+// degrees inside the frame. Screen pixels become template pixels by the display scales, and
+// template pixels inches by the product's size over the template page's size. When the photo
+// covers the frame (a cover fit at zoom 1 or more) the part that shows is the whole frame. The
+// lower figure of the two axes; 0 when no part of the photo shows or a size is missing.
+double printResolution(const QSize &photo, const QSize &drawn, const QRect &frame, const QPoint &shift,
+                       bool quarterTurn, double scaleX, double scaleY, const QSizeF &productInches,
+                       const QSize &templatePage);
+// Below this many pixels per inch a photo prints visibly soft.
+constexpr double kMinPrintPpi = 150.0;
 
 // Axis-aligned rectangle around `box` turned by `angle` degrees about its centre.
 QRect boundingRect(const QRect &box, int angle);

@@ -145,6 +145,7 @@ void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
     m_state = 0;
     m_photoAngle = 0;
     m_photoImage = QImage();
+    m_source = QSize();
     m_fit = Fit::Due;
     if (asNewLayer && m_kind == LAYER_PHOTO) {
         setBox(newPhotoLayerBox(m_box.topLeft(), m_scale.x, m_scale.y, m_photo.sourceSize(bkfile)));
@@ -156,6 +157,7 @@ void CLayerView::clearPhoto()
 {
     m_bkfile.clear();
     m_photoImage = QImage();
+    m_source = QSize();
     m_fitted = m_drawn = QSize();
     m_fit = Fit::Due;
 }
@@ -164,8 +166,10 @@ void CLayerView::refit()
 {
     if (!hasPhoto()) {
         m_fitted = m_drawn = QSize();
+        m_source = QSize();
         return;
     }
+    m_source = m_photo.sourceSize(m_bkfile);
     const int W = m_box.width(), H = m_box.height();
     if (m_kind == LAYER_PHOTO) {
         // a framed photo keeps its size once fitted (moves and resizes leave it)
@@ -173,14 +177,24 @@ void CLayerView::refit()
         if (m_fit == Fit::Stretch) {
             m_fitted = m_drawn = QSize(W - 2 * t + 4, H - 2 * t + 4);
         } else if (m_fit == Fit::Due) {
-            m_fitted = coverFit(m_photo.sourceSize(m_bkfile), QSize(W - 2 * t + 4, H - 2 * t2 + 4));
+            m_fitted = coverFit(m_source, QSize(W - 2 * t + 4, H - 2 * t2 + 4));
             m_drawn = zoomedSize(m_fitted, m_zoom);
         }
         m_fit = Fit::Keep;
         return;
     }
-    m_fitted = coverFit(m_photo.sourceSize(m_bkfile), QSize(W, H));
+    m_fitted = coverFit(m_source, QSize(W, H));
     m_drawn = zoomedSize(m_fitted, m_zoom);
+}
+
+double CLayerView::printResolution(const QSizeF &productInches, const QSize &templatePage) const
+{
+    if (!hasPhoto() || m_photoImage.isNull())
+        return 0.0;
+    // a framed photo is not turned inside its frame
+    const bool quarter = m_kind != LAYER_PHOTO && (m_photoAngle == 90 || m_photoAngle == -90);
+    return layerrules::printResolution(m_source, m_drawn, m_box, m_shift, quarter, m_scale.x, m_scale.y, productInches,
+                                       templatePage);
 }
 
 void CLayerView::preparePhoto()

@@ -79,6 +79,14 @@ public:
     // What became of the photo when it was last prepared: Decoded when it is shown, NoFile when
     // the layer has none; otherwise why the frame stays empty (the window tells the customer).
     PhotoCache::Status photoStatus() const { return hasPhoto() ? m_photo.status() : PhotoCache::Status::NoFile; }
+    // The layer names a photo whose file is not there (nothing else is wrong with the layer).
+    bool photoMissing() const { return hasPhoto() && photoStatus() == PhotoCache::Status::NoFile; }
+    // The photo's size as shown, as last prepared; invalid without a readable photo.
+    QSize photoSize() const { return m_source; }
+    // The photo's resolution on paper in pixels per inch (layerrules::printResolution) for a
+    // product of `productInches` whose template page is `templatePage` template pixels; 0 when
+    // the layer shows no photo.
+    double printResolution(const QSizeF &productInches, const QSize &templatePage) const;
 
     // --- drawing ---
     // Draws the layer on a freshly built canvas: the canvas under the layer is saved first.
@@ -132,6 +140,7 @@ private:
     QString m_bkfile;
     PhotoCache m_photo;
     QImage m_photoImage; // decoded at m_drawn
+    QSize m_source;      // the photo's size as shown
     enum class Fit { Due, Stretch, Keep };
     Fit m_fit = Fit::Due;
     QSize m_fitted, m_drawn;

@@ -24,11 +24,14 @@ struct Kind
     qint64 maxPixels;
     qint64 maxFileBytes;
     int allocationMB;
+    // Photos are shown as the camera's Exif orientation says; a library picture is drawn as stored,
+    // so that it stays aligned with its companions (an overlay beside its mask).
+    bool upright;
 };
 constexpr Kind kPhoto{renderlimits::kMaxPhotoSide, renderlimits::kMaxPhotoPixels, renderlimits::kMaxPhotoFileBytes,
-                      renderlimits::kPhotoAllocationMB};
+                      renderlimits::kPhotoAllocationMB, true};
 constexpr Kind kPicture{renderlimits::kMaxPictureSide, renderlimits::kMaxPicturePixels,
-                        renderlimits::kMaxPhotoFileBytes, renderlimits::kPictureAllocationMB};
+                        renderlimits::kMaxPhotoFileBytes, renderlimits::kPictureAllocationMB, false};
 
 // Photos decoded for showing, shared by every layer view of the process and kept while they fit
 // the budget, the least recently used dropped first: a page shown again (a page turn back, an
@@ -98,8 +101,17 @@ void report(Status *status, Status value)
         *status = value;
 }
 
-// A reader on `path` whose declared size is within `kind`, or null with the reason. The file is
-// looked at before the reader opens it: opening a FIFO would block until someone writes to it.
+// Whether the reader turns the image by a quarter when it reads it (Exif orientations 5 to 8 with
+// auto-transform): the header's size and a scaled size are then the stored image's, width and
+// height swapped against the image as shown.
+bool turnsQuarter(QImageReader &reader)
+{
+    return reader.autoTransform() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// A reader on `path` whose declared size is within `kind`, or null with the reason. `own` is the
+// size as shown (the stored size turned by the Exif orientation for photos). The file is looked
+// at before the reader opens it: opening a FIFO would block until someone writes to it.
 std::unique_ptr<QImageReader> openReader(const QString &path, const Kind &kind, QSize *own, Status *status)
 {
     if (path.isEmpty()) {
@@ -117,6 +129,7 @@ std::unique_ptr<QImageReader> openReader(const QString &path, const Kind &kind, 
     }
     auto reader = std::make_unique<QImageReader>(path);
     reader->setAllocationLimit(kind.allocationMB);
+    reader->setAutoTransform(kind.upright);
     const QSize size = reader->size();
     if (!size.isValid() || size.isEmpty()) {
         report(status, Status::NotAnImage);
@@ -127,7 +140,7 @@ std::unique_ptr<QImageReader> openReader(const QString &path, const Kind &kind, 
         report(status, Status::TooLarge);
         return nullptr;
     }
-    *own = size;
+    *own = turnsQuarter(*reader) ? size.transposed() : size;
     return reader;
 }
 
@@ -155,11 +168,12 @@ QImage opaqueRgb32(QImage img)
 }
 
 // The photo decoded at `target` (no larger than its own size, so what a reader without scaled
-// decoding returns is scaled down, never up).
+// decoding returns is scaled down, never up). Both sizes are as shown; the reader scales the
+// stored image before it turns it.
 QImage decodeAt(QImageReader &reader, const QSize &own, const QSize &target, Status *status)
 {
     if (target != own)
-        reader.setScaledSize(target);
+        reader.setScaledSize(turnsQuarter(reader) ? target.transposed() : target);
     QImage img = read(reader, status);
     if (!img.isNull() && img.size() != target)
         img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -7,6 +7,11 @@
 // than it is stays at its own size (the drawing scales it up), so a photo of 1 x 20000 pixels
 // stretched over a layer costs no more than its own pixels.
 //
+// A photo is shown upright as its Exif orientation says (a camera held upright stores a portrait
+// photo as landscape pixels with orientation 6 or 8): every size below is the size as shown,
+// width and height swapped against the stored pixels for orientations 5 to 8. Library pictures
+// (loadPicture) are drawn as stored.
+//
 // Files come from the customer and from downloads: only regular files are opened (a FIFO would
 // block the reader), the size a file declares is checked against renderlimits before anything is
 // decoded, and every reader carries an allocation limit.
@@ -26,8 +31,8 @@ public:
         Damaged,    // the header is readable, the picture data is not
     };
 
-    // The image size from the file's header; invalid when the file is no photo we would decode
-    // (see Status).
+    // The image size as shown, from the file's header; invalid when the file is no photo we would
+    // decode (see Status).
     static QSize imageSize(const QString &path, Status *status = nullptr);
     // The size a photo of `source` pixels is decoded at to be shown at `wanted`: `wanted` when that
     // is no larger on either side; otherwise the photo scaled by its longer side to `wanted` along
@@ -47,7 +52,7 @@ public:
     QImage photo(const QString &path, const QSize &size);
     // What the last look at a file (photo() or sourceSize()) found; NoFile before any.
     Status status() const { return m_status; }
-    // The photo's own size (header only), cached with the path.
+    // The photo's own size as shown (header only), cached with the path.
     QSize sourceSize(const QString &path);
     bool holds(const QString &path, const QSize &size) const { return m_tried && m_path == path && m_size == size; }
     void clear();
