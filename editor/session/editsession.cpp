@@ -264,6 +264,7 @@ EditSession::OpenResult EditSession::openDesigned(const ProductLink &link, bool 
     askPageCount();
     // The history starts with the product as it opened.
     m_undo->clear();
+    m_relinked.clear();
     emit pagesChanged();
     setCurrentPage(1);
     return OpenResult::Opened;
@@ -339,6 +340,7 @@ void EditSession::restorePage(int page, const PageSnapshot &state)
     emit showPageRequested(page);
     const PageSnapshot now = PageSnapshot::take(*record);
     state.restore(*record);
+    applyRelinks(*record);
     reconcileUploads(page, now, state);
     emit pageRestored(page);
 }
@@ -493,6 +495,123 @@ void EditSession::setPhotoWanted(int index, bool wanted)
     emit photoWantedChanged(index, wanted);
 }
 
+namespace {
+// Layers whose photo the customer placed: the photo frames and a photo as the page's background.
+bool holdsPlacedPhoto(const CLayerRecord &layer)
+{
+    return !layer.bkfile.isEmpty() && (layer.layerclass == LAYER_MASKPHOTO || layer.layerclass == LAYER_PHOTO ||
+                                       layer.layerclass == LAYER_ARTFRAME || layer.layerclass == LAYER_BGPHOTO);
+}
+
+bool photoMissing(const CLayerRecord &layer)
+{
+    return holdsPlacedPhoto(layer) && !QFileInfo(layer.bkfile).isFile();
+}
+
+// The regular file named `name` (case ignored) right inside `folder`; empty when there is none.
+QString fileInFolder(const QString &folder, const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || !paths::isSafeRelative(name))
+        return QString();
+    const QString path = paths::resolveNoCase(folder, name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+} // namespace
+
+int EditSession::missingPhotoCount() const
+{
+    int n = 0;
+    for (int i = 1; i <= m_pages.pageCount(); ++i) {
+        const CPageRecord *page = m_pages.page(i);
+        for (const auto &l : page->layers)
+            n += photoMissing(*l) ? 1 : 0;
+        if (page->background && photoMissing(*page->background))
+            ++n;
+    }
+    return n;
+}
+
+bool EditSession::relinkLayer(CLayerRecord &layer, const QString &folder)
+{
+    if (!photoMissing(layer))
+        return false;
+    QString source = QFileInfo(layer.photofile).isFile() ? layer.photofile : QString();
+    if (source.isEmpty())
+        source = fileInFolder(folder, paths::fileName(layer.photofile));
+    if (source.isEmpty())
+        source = fileInFolder(folder, paths::fileName(layer.bkfile));
+    if (source.isEmpty())
+        return false;
+    const QString backup = backupPhoto(source);
+    if (backup.isEmpty())
+        return false;
+    const QString missing = layer.bkfile;
+    layer.photofile = source;
+    layer.bkfile = backup;
+    m_relinked.insert(missing, {source, backup});
+    const int index = layer.uploadindex;
+    if (index >= 0 && index < int(m_uploads.size())) {
+        CPhotoRecord &r = *m_uploads[size_t(index)];
+        r.srcFile = backup;
+        if (r.status != CPhotoRecord::Uploading)
+            r.status = CPhotoRecord::Waiting;
+        if (!m_photoListPath.isEmpty())
+            UploadListFile::saveEntry(m_photoListPath, r, index + 1, true);
+        setPhotoWanted(index, true);
+        emit photoRelinked(index);
+    }
+    return true;
+}
+
+int EditSession::relinkMissingPhotos(const QString &folder)
+{
+    if (!hasOrder() || m_printProduct || folder.isEmpty() || !QFileInfo(folder).isDir())
+        return 0;
+    const QString dir = paths::withSlash(paths::normalize(folder));
+    const paths::NoCaseScope scope; // one listing of the folder for every photo looked for
+    int relinked = 0;
+    QList<int> changed;
+    for (int n = 1; n <= m_pages.pageCount(); ++n) {
+        CPageRecord *page = m_pages.page(n);
+        const int before = relinked;
+        for (auto &l : page->layers)
+            relinked += relinkLayer(*l, dir) ? 1 : 0;
+        if (page->background && relinkLayer(*page->background, dir)) {
+            ++relinked;
+            page->backgroundImage = QImage(); // decoded again from the new backup
+        }
+        if (relinked > before)
+            changed.append(n);
+    }
+    if (relinked == 0)
+        return 0;
+    savePages();
+    saveOrderSummary(); // the backup counter grew
+    emit photosRelinked(changed);
+    return relinked;
+}
+
+void EditSession::applyRelinks(CPageRecord &page) const
+{
+    if (m_relinked.isEmpty())
+        return;
+    auto apply = [this](CLayerRecord &layer) {
+        const auto it = m_relinked.constFind(layer.bkfile);
+        if (it != m_relinked.constEnd() && !layer.bkfile.isEmpty()) {
+            layer.photofile = it->photofile;
+            layer.bkfile = it->bkfile;
+        }
+    };
+    for (auto &l : page.layers)
+        apply(*l);
+    if (page.background) {
+        const QString was = page.background->bkfile;
+        apply(*page.background);
+        if (page.background->bkfile != was)
+            page.backgroundImage = QImage();
+    }
+}
+
 bool EditSession::waitForPreviews()
 {
     return m_previews->waitForAll();
@@ -553,6 +672,7 @@ void EditSession::release()
     m_orderFileList.clear();
     m_pages.releaseAll();
     m_uploads.clear();
+    m_relinked.clear();
     m_undo->clear();
     emit basketChanged();
     emit pagesChanged();

@@ -14,6 +14,8 @@
 #include "serveraddress.h"
 #include "templateloader.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -181,6 +183,17 @@ public:
     // The photo record `index` is wanted or no longer wanted (never changed while it is being
     // uploaded).
     void setPhotoWanted(int index, bool wanted);
+    // Photos of the open product that went missing: frames (and page background photos) whose
+    // shown file, the backup in "photobk/", is gone. Each is linked to a file again: its original
+    // when that is still there, else the file of the same name (the original's, then the backup's;
+    // case ignored) in `folder`. The file is backed up anew, the layer takes the original and the
+    // backup, its photo record the backup as its source (wanted, uploaded anew), and undo steps
+    // that put the old names back get the new ones instead. The edit file and the order summary
+    // are saved when anything was relinked. Nothing is deleted. How many photos were relinked.
+    int relinkMissingPhotos(const QString &folder);
+    // Photos whose shown file is gone, on every page of the open product (what relinking would
+    // look for).
+    int missingPhotoCount() const;
 
     // The page previews of the order's "mi/" folder, encoded off the window thread.
     PreviewWriter *previews() const { return m_previews; }
@@ -211,6 +224,10 @@ signals:
     void photoAppended(int index);
     // A resized layer's photo record took a new paper size.
     void photoResized(const CLayerRecord *layer, int index);
+    // A relinked photo's record takes a new source file and is to be uploaded anew.
+    void photoRelinked(int index);
+    // The records of these pages took relinked photos: the windows that show one build it anew.
+    void photosRelinked(const QList<int> &pages);
 
 private:
     // Why a link cannot open here; empty when it can.
@@ -229,6 +246,10 @@ private:
     // Wanted flags follow a page going from `from` to `to`.
     void reconcileUploads(int page, const PageSnapshot &from, const PageSnapshot &to);
     bool shownElsewhere(int index, int page) const;
+    // Relinks one layer's missing photo (see relinkMissingPhotos); true when it was relinked.
+    bool relinkLayer(CLayerRecord &layer, const QString &folder);
+    // Undo steps put relinked photos back under their new names.
+    void applyRelinks(CPageRecord &page) const;
 
     // settings
     QString m_dataPath;
@@ -272,4 +293,9 @@ private:
     QUndoStack *m_undo;
     PhotoList m_uploads;
     PreviewWriter *m_previews;
+    struct Relinked
+    {
+        QString photofile, bkfile;
+    };
+    QHash<QString, Relinked> m_relinked; // by the missing backup's name
 };

@@ -2,9 +2,11 @@
 
 #include "editordialogs.h"
 #include "editsession.h"
+#include "layerrules.h"
 #include "pagerecord.h"
 #include "pagesnapshot.h"
 #include "paths.h"
+#include "photocache.h"
 #include "pickers.h"
 #include "previewwriter.h"
 #include "producteditfile.h"
@@ -70,6 +72,10 @@ PageEditor::PageEditor(EditSession *session, int id, QObject *parent) : QObject(
         if (m_page && page == m_pageIndex)
             reloadFromRecords();
     });
+    connect(session, &EditSession::photosRelinked, this, [this](const QList<int> &pages) {
+        if (m_page && pages.contains(m_pageIndex))
+            reloadFromRecords();
+    });
     connect(session, &EditSession::pagesAboutToChange, this, [this] { clear(); });
     connect(session, &EditSession::released, this, [this] { clear(); });
 }
@@ -107,6 +113,9 @@ void PageEditor::loadPage(int pageIndex)
     }
     const DisplayScale scale = page->cacheScale;
     m_session->setDisplayScale(scale);
+    m_templatePage = page->tpfile.isEmpty() ? QSize() : PhotoCache::imageSize(page->tpfile);
+    if (!m_templatePage.isValid())
+        m_templatePage = CPageComposer::placeholderSize();
 
     // With an edit rectangle the window covers only that part of the page, and its image is the
     // background under it.
@@ -205,6 +214,7 @@ void PageEditor::clear()
     m_textBoxes.clear();
     m_page = nullptr;
     m_pageIndex = 0;
+    m_templatePage = QSize();
     m_selLayer = m_selText = -1;
     m_dragging = m_active = false;
     m_snapshot.reset();
@@ -253,6 +263,83 @@ const CPlacementBox *PageEditor::selectionBox() const
     if (m_selLayer >= 0 && m_selLayer < int(m_layerBoxes.size()))
         return &m_layerBoxes[size_t(m_selLayer)];
     return nullptr;
+}
+
+QSizeF PageEditor::productInches() const
+{
+    return QSizeF(m_session->productWidth(), m_session->productHeight());
+}
+
+double PageEditor::printResolution(int i) const
+{
+    const CLayerView *v = layerView(i);
+    return v ? v->printResolution(productInches(), m_templatePage) : 0.0;
+}
+
+QList<PageEditor::PhotoBadge> PageEditor::photoBadges() const
+{
+    QList<PhotoBadge> badges;
+    if (!m_page)
+        return badges;
+    const QString relink = QStringLiteral("点击此处选择照片现在所在的文件夹,本订单丢失的照片将按文件名重新链接。");
+    for (int i = 0; i < layerCount(); ++i) {
+        const CLayerView *v = layerView(i);
+        if (!v->hasPhoto() || hiddenFixed(v) || !v->drawable())
+            continue;
+        PhotoBadge b;
+        b.layer = i;
+        b.anchor = v->boundingRect();
+        const QString name =
+            paths::fileName(v->record()->photofile.isEmpty() ? v->photoPath() : v->record()->photofile);
+        switch (v->photoStatus()) {
+        case PhotoCache::Status::NoFile:
+            b.kind = PhotoBadge::Missing;
+            b.text = QStringLiteral("照片丢失");
+            b.toolTip = QStringLiteral("找不到照片“%1”:它可能已被移动、改名或删除。").arg(name) + relink;
+            break;
+        case PhotoCache::Status::NotAnImage:
+            b.kind = PhotoBadge::NotAnImage;
+            b.text = QStringLiteral("无法识别");
+            b.toolTip = QStringLiteral("照片“%1”不是能识别的图片文件,请换一张照片。").arg(name);
+            break;
+        case PhotoCache::Status::TooLarge:
+            b.kind = PhotoBadge::TooLarge;
+            b.text = QStringLiteral("照片过大");
+            b.toolTip = QStringLiteral("照片“%1”的文件或尺寸太大,无法显示,请换一张照片。").arg(name);
+            break;
+        case PhotoCache::Status::Damaged:
+            b.kind = PhotoBadge::Damaged;
+            b.text = QStringLiteral("照片损坏");
+            b.toolTip = QStringLiteral("照片“%1”的文件已损坏,无法显示,请换一张照片。").arg(name);
+            break;
+        case PhotoCache::Status::Decoded: {
+            const double ppi = v->printResolution(productInches(), m_templatePage);
+            if (!(ppi > 0.0) || ppi >= layerrules::kMinPrintPpi)
+                continue;
+            b.kind = PhotoBadge::LowResolution;
+            b.ppi = int(ppi + 0.5);
+            b.text = QStringLiteral("精度低");
+            b.toolTip = QStringLiteral("这张照片在此处印出来约 %1 ppi,低于 %2 ppi,成品可能模糊。"
+                                       "请缩小照片或换一张像素更高的照片。")
+                            .arg(b.ppi)
+                            .arg(int(layerrules::kMinPrintPpi));
+            break;
+        }
+        }
+        badges.append(b);
+    }
+    const CLayerRecord *bg = m_page->background.get();
+    if (bg && bg->layerclass == LAYER_BGPHOTO && !bg->bkfile.isEmpty() && !QFileInfo(bg->bkfile).isFile()) {
+        PhotoBadge b;
+        b.kind = PhotoBadge::Missing;
+        b.anchor = image().rect();
+        b.text = QStringLiteral("背景照片丢失");
+        b.toolTip = QStringLiteral("找不到背景照片“%1”:它可能已被移动、改名或删除。")
+                        .arg(paths::fileName(bg->photofile.isEmpty() ? bg->bkfile : bg->photofile)) +
+                    relink;
+        badges.append(b);
+    }
+    return badges;
 }
 
 void PageEditor::clearSelection()

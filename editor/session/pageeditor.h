@@ -12,10 +12,12 @@
 #include "placementbox.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -92,6 +94,28 @@ public:
     CLayerView *layerView(int i) const;
     CTextView *textView(int i) const;
     bool isDragging() const { return m_dragging; }
+    // The page picture's size in template pixels (what the display scales were made from).
+    QSize templatePageSize() const { return m_templatePage; }
+    // The open product's size in inches.
+    QSizeF productInches() const;
+    // The photo of layer `i` on paper in pixels per inch; 0 when the layer shows no photo.
+    double printResolution(int i) const;
+
+    // A warning shown over a photo of the page (never drawn into the page's image).
+    struct PhotoBadge
+    {
+        enum Kind { LowResolution, Missing, NotAnImage, TooLarge, Damaged };
+        Kind kind = LowResolution;
+        int layer = -1; // the layer view; -1 for the page's background photo
+        QRect anchor;   // where the photo lies on the window: the layer's bounding rectangle
+        QString text;   // the badge's few words
+        QString toolTip;
+        int ppi = 0; // LowResolution: the photo's pixels per inch on paper
+    };
+    // Badges of the shown page, front layer first: every photo whose file is missing or cannot
+    // be shown, and every photo printed below layerrules::kMinPrintPpi.
+    QList<PhotoBadge> photoBadges() const;
+
     // Only an active window takes tool bar commands and arrow keys.
     bool isActive() const { return m_active; }
     // Called for a press in the other window: selection -1, not active.
@@ -171,6 +195,7 @@ private:
     int m_id;
     EditorDialogs *m_dialogs = nullptr;
     QSize m_pageSize{800, 1000};
+    QSize m_templatePage;
     CPageRecord *m_page = nullptr;
     int m_pageIndex = 0;
     CPageComposer m_composer;

@@ -1,12 +1,30 @@
 #include "workeditwnd.h"
 
+#include "editsession.h"
 #include "pageeditor.h"
+#include "pickers.h"
 #include "placementbox.h"
+#include "prompter.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+QFont badgeFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    f.setBold(true);
+    return f;
+}
+} // namespace
 
 CWorkEditWnd::CWorkEditWnd(EditSession *session, int controlId, QWidget *parent)
     : QWidget(parent), m_controlId(controlId)
@@ -80,6 +98,66 @@ QRect CWorkEditWnd::currentFrame() const
     return box ? frameBounds(*box) : QRect();
 }
 
+QList<CWorkEditWnd::Badge> CWorkEditWnd::badges() const
+{
+    QList<Badge> out;
+    if (!m_editor)
+        return out;
+    const QFontMetrics fm(badgeFont());
+    for (const PageEditor::PhotoBadge &b : m_editor->photoBadges()) {
+        Badge badge;
+        badge.kind = b.kind;
+        badge.layer = b.layer;
+        badge.text = b.text;
+        badge.toolTip = b.toolTip;
+        const QSize size(fm.horizontalAdvance(b.text) + 10, fm.height() + 6);
+        // at the photo's top-left corner, kept inside the window
+        const int x = std::clamp(b.anchor.left() + 4, 0, std::max(0, width() - size.width()));
+        const int y = std::clamp(b.anchor.top() + 4, 0, std::max(0, height() - size.height()));
+        badge.rect = QRect(QPoint(x, y), size);
+        out.append(badge);
+    }
+    return out;
+}
+
+QString CWorkEditWnd::toolTipAt(const QPoint &p) const
+{
+    for (const Badge &b : badges())
+        if (b.rect.contains(p))
+            return b.toolTip;
+    return QString();
+}
+
+QRegion CWorkEditWnd::badgeRegion() const
+{
+    QRegion region;
+    for (const Badge &b : badges())
+        region += b.rect;
+    return region;
+}
+
+int CWorkEditWnd::relinkMissingPhotos()
+{
+    if (!m_editor)
+        return 0;
+    EditSession *session = m_editor->session();
+    const QString folder = pickers().folder(this, QStringLiteral("请选择丢失的照片现在所在的文件夹"), QString());
+    if (folder.isEmpty())
+        return 0;
+    const int relinked = session->relinkMissingPhotos(folder);
+    const int left = session->missingPhotoCount();
+    QString text;
+    if (relinked == 0)
+        text = QStringLiteral("在所选文件夹中没有找到丢失的照片。");
+    else
+        text = QStringLiteral("已重新链接 %1 张照片。").arg(relinked);
+    if (left > 0)
+        text += QStringLiteral("还有 %1 张照片没有找到。").arg(left);
+    prompter().inform(this, QStringLiteral("提示"), text);
+    update();
+    return relinked;
+}
+
 void CWorkEditWnd::onChanged(const QRect &area)
 {
     const QRect frame = currentFrame();
@@ -91,9 +169,28 @@ void CWorkEditWnd::onChanged(const QRect &area)
             region += m_frame;
         if (!frame.isNull())
             region += frame;
+        // a badge may come, go or move with the change
+        region += m_badgeArea;
+        region += badgeRegion();
         update(region);
     }
     m_frame = frame;
+}
+
+bool CWorkEditWnd::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CWorkEditWnd::paintEvent(QPaintEvent *)
@@ -108,6 +205,17 @@ void CWorkEditWnd::paintEvent(QPaintEvent *)
         paintFrame(painter, *box);
         m_frame = frameBounds(*box);
     }
+    m_badgeArea = QRegion();
+    painter.setFont(badgeFont());
+    for (const Badge &b : badges()) {
+        const bool low = b.kind == PageEditor::PhotoBadge::LowResolution;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(low ? QColor(255, 190, 0) : QColor(210, 30, 30));
+        painter.drawRoundedRect(b.rect, 3, 3);
+        painter.setPen(low ? QColor(60, 40, 0) : QColor(255, 255, 255));
+        painter.drawText(b.rect, Qt::AlignCenter, b.text);
+        m_badgeArea += b.rect;
+    }
 }
 
 void CWorkEditWnd::mousePressEvent(QMouseEvent *event)
@@ -116,6 +224,14 @@ void CWorkEditWnd::mousePressEvent(QMouseEvent *event)
     if (!m_editor || event->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
         return;
     const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        for (const Badge &b : badges()) {
+            if (b.kind == PageEditor::PhotoBadge::Missing && b.rect.contains(p)) {
+                relinkMissingPhotos();
+                return;
+            }
+        }
+    }
     if (event->button() == Qt::LeftButton)
         m_editor->leftPress(p);
     else if (event->button() == Qt::RightButton)

@@ -3,8 +3,11 @@
 // PageEditor: it turns the mouse into the editor's calls, paints the composed page with the
 // selection frame, and repaints what the editor reports as changed. The page display window
 // holds two (control ids 2001 and 2002) and places them on the page rectangles.
+#include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QRgb>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -37,18 +40,40 @@ public:
     // corner squares filled, a filled circle around the rotation knob.
     static void paintFrame(QPainter &painter, const CPlacementBox &box);
 
+    // Photo warnings over the page (PageEditor::photoBadges()), each drawn as a small label at the
+    // top-left corner of its photo, inside the window. They are painted over the page's image and
+    // never drawn into it. Hovering a badge shows its tool tip; a left click on a missing-photo
+    // badge relinks (relinkMissingPhotos()).
+    struct Badge
+    {
+        int kind = 0; // PageEditor::PhotoBadge::Kind
+        int layer = -1;
+        QRect rect; // on the window
+        QString text, toolTip;
+    };
+    QList<Badge> badges() const;
+    // The tool tip of the badge at `p`; empty where there is none.
+    QString toolTipAt(const QPoint &p) const;
+    // The relink command: asks for the folder the order's missing photos are in now, relinks every
+    // one found there (EditSession::relinkMissingPhotos), tells the customer how many, repaints.
+    // How many were relinked; 0 when cancelled.
+    int relinkMissingPhotos();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void onChanged(const QRect &area);
     QRect currentFrame() const;
+    QRegion badgeRegion() const;
 
     int m_controlId;
     std::unique_ptr<PageEditor> m_editor;
-    QRect m_frame; // where the selection frame was last painted; null when none
+    QRect m_frame;       // where the selection frame was last painted; null when none
+    QRegion m_badgeArea; // where badges were last painted
 };

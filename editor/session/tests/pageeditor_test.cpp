@@ -14,6 +14,7 @@
 #include "tempdatadir.h"
 #include "testfiles.h"
 #include "testphotos.h"
+#include "uploadlistfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -449,6 +450,94 @@ TEST_F(PageEditorTest, UndoOfAnotherPageShowsThatPageFirstAndHistoryHoldsManySte
     EXPECT_EQ(m_session.pageCount(), pages);
     ASSERT_TRUE(m_session.redo());
     EXPECT_EQ(m_session.pageCount(), pages + 1);
+}
+
+// An order continued after its photos' folder was moved and its backups were lost: every frame
+// reports its photo missing; relinking from the folder the photos are in now gives every frame
+// a new backup, and the upload list, "upload.spf" and the edit file name them. Undo steps made
+// before the relink bring the photos back under their new names.
+TEST_F(PageEditorTest, MissingPhotosOfARestoredOrderAreRelinkedFromTheirNewFolder)
+{
+    const QString sea = writePhoto(m_data.base() + QStringLiteral("/photos/sea.jpg"), 1400, 1000, 4);
+    const QPoint frame = centreOf(layerOfKind(LAYER_PHOTO));
+    m_editor.drop(PageEditor::DropPhoto, m_photo, frame, frame);
+    const QPoint heart = centreOf(layerOfKind(LAYER_MASKPHOTO));
+    m_editor.drop(PageEditor::DropPhoto, sea, heart, heart);
+    ASSERT_EQ(m_session.uploadList().size(), 2u);
+    ASSERT_TRUE(m_editor.savePage());
+    ASSERT_TRUE(m_session.saveOrderSummary());
+    EXPECT_EQ(m_session.relinkMissingPhotos(m_data.base() + QStringLiteral("/photos")), 0); // nothing missing
+
+    // The photos move (one renamed in capitals), the backups are gone; the order is read back.
+    const QString moved = m_data.base() + QStringLiteral("/moved");
+    ASSERT_TRUE(QDir().rename(m_data.base() + QStringLiteral("/photos"), moved));
+    ASSERT_TRUE(QFile::rename(moved + QStringLiteral("/sea.jpg"), moved + QStringLiteral("/SEA.JPG")));
+    ASSERT_TRUE(QDir(m_session.orderFolder() + QStringLiteral("photobk")).removeRecursively());
+    m_editor.clear();
+    const int pages = m_session.pageCount();
+    m_session.pages().releaseAll();
+    ProductEditFile::restorePages(m_session.productEditPath(), pages, m_session.pages());
+    m_session.uploadList().clear();
+    UploadListFile::read(m_session.photoListPath(), m_session.uploadList());
+    ASSERT_EQ(m_session.uploadList().size(), 2u);
+    m_editor.loadPage(1);
+
+    auto badgesOf = [&](PageEditor::PhotoBadge::Kind kind) {
+        int n = 0;
+        for (const auto &b : m_editor.photoBadges())
+            n += b.kind == kind ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(badgesOf(PageEditor::PhotoBadge::Missing), 2);
+    EXPECT_EQ(m_session.missingPhotoCount(), 2);
+    for (const auto &b : m_editor.photoBadges())
+        EXPECT_EQ(b.text, QStringLiteral("照片丢失"));
+
+    // A folder without them relinks nothing; the folder they are in now relinks both.
+    EXPECT_EQ(m_session.relinkMissingPhotos(m_data.base()), 0);
+    QSignalSpy relinked(&m_session, &EditSession::photosRelinked);
+    EXPECT_EQ(m_session.relinkMissingPhotos(moved), 2);
+    EXPECT_EQ(relinked.count(), 1);
+    EXPECT_EQ(m_session.missingPhotoCount(), 0);
+    EXPECT_EQ(badgesOf(PageEditor::PhotoBadge::Missing), 0); // the shown page was built anew
+    for (int i = 0; i < m_editor.layerCount(); ++i)
+        if (m_editor.layerView(i)->hasPhoto())
+            EXPECT_EQ(m_editor.layerView(i)->photoStatus(), PhotoCache::Status::Decoded);
+
+    PhotoList saved;
+    UploadListFile::read(m_session.photoListPath(), saved);
+    auto restored = ProductEditFile::restorePage(m_session.productEditPath(), 1);
+    ASSERT_TRUE(restored);
+    int checked = 0;
+    for (const auto &l : page().layers) {
+        if (!l->hasPhoto())
+            continue;
+        SCOPED_TRACE(l->photofile.toStdString());
+        ++checked;
+        EXPECT_TRUE(l->photofile.startsWith(moved));
+        EXPECT_TRUE(QFileInfo(l->bkfile).isFile());
+        EXPECT_EQ(readFile(l->bkfile), readFile(l->photofile));
+        const CPhotoRecord &r = *m_session.uploadList()[size_t(l->uploadindex)];
+        EXPECT_EQ(r.srcFile, l->bkfile);
+        EXPECT_EQ(r.bvalue, 1);
+        EXPECT_EQ(r.status, CPhotoRecord::Waiting);
+        EXPECT_EQ(saved[size_t(l->uploadindex)]->srcFile, l->bkfile);
+        bool inEditFile = false;
+        for (const auto &rl : restored->layers)
+            inEditFile |= rl->bkfile == l->bkfile && rl->photofile == l->photofile;
+        EXPECT_TRUE(inEditFile);
+    }
+    EXPECT_EQ(checked, 2);
+    // nothing is deleted by a relink
+    EXPECT_TRUE(QFileInfo(moved + QStringLiteral("/beach.jpg")).isFile());
+    EXPECT_TRUE(QFileInfo(moved + QStringLiteral("/SEA.JPG")).isFile());
+
+    // Undoing the last drop and redoing it puts the photo back under its new name.
+    const QString seaBackup = page().layer(0)->bkfile;
+    ASSERT_TRUE(m_session.undo());
+    ASSERT_TRUE(m_session.redo());
+    EXPECT_EQ(page().layer(0)->bkfile, seaBackup);
+    EXPECT_EQ(m_session.missingPhotoCount(), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "shopfiles.h"
 #include "tempdatadir.h"
 #include "testfiles.h"
+#include "testphotos.h"
 #include "textattrdlg.h"
 #include "workeditwnd.h"
 #include "zipbuilder.h"
@@ -21,6 +22,7 @@
 #include <QBitmap>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -401,6 +404,118 @@ TEST_F(OpenedProductTest, APhotoDroppedOnATemplateFrameGoesIntoIt)
     EXPECT_EQ(e->pageIndex(), 2);
     EXPECT_TRUE(m_view.saveAll());
     EXPECT_TRUE(e->hasPage()); // saving everything keeps the page shown
+}
+
+// A photo printed below 150 pixels an inch carries a badge over the page (not in its image)
+// whose tool tip gives the figure; zooming in brings it, zooming out takes it away.
+TEST_F(OpenedProductTest, LowResolutionBadgeFollowsTheZoom)
+{
+    PageEditor *e = m_view.editor(CPageViewWnd::kLeftWndId);
+    CWorkEditWnd *wnd = m_view.workEditWnd(CPageViewWnd::kLeftWndId);
+    ASSERT_TRUE(e->hasPage());
+    EXPECT_EQ(e->templatePageSize(), QSize(1000, 800));
+    int frame = -1;
+    for (int i = 0; i < e->layerCount(); ++i)
+        if (e->layerView(i)->kind() == LAYER_PHOTO)
+            frame = i;
+    ASSERT_NE(frame, -1);
+    const QRect box = e->layerView(frame)->box();
+    const QString file = writePhoto(m_data.base() + QStringLiteral("/camera/IMG_0002.jpg"), 960, 720, 7, 92, 24);
+    ASSERT_GT(QFileInfo(file).size(), 150001);
+    const QPoint release = wnd->mapToGlobal(box.center());
+    ASSERT_TRUE(m_view.dropItem(release - QPoint(40, 30), release, PageEditor::DropPhoto, file));
+    ASSERT_EQ(e->selectedLayer(), 0);
+    ASSERT_EQ(e->layerView(0)->photoPath(), e->page()->layer(0)->bkfile);
+
+    auto lowBadge = [&]() -> std::optional<CWorkEditWnd::Badge> {
+        for (const CWorkEditWnd::Badge &b : wnd->badges())
+            if (b.kind == PageEditor::PhotoBadge::LowResolution && b.layer == 0)
+                return b;
+        return std::nullopt;
+    };
+    // 720 photo pixels over a frame some 2.7 inches high
+    const double atOne = e->printResolution(0);
+    EXPECT_GT(atOne, 150);
+    EXPECT_LT(atOne, 300);
+    EXPECT_FALSE(lowBadge());
+
+    float zoom = 1.0f;
+    while (zoom < 2.0f && !lowBadge()) {
+        e->zoomIn();
+        zoom = e->layerView(0)->zoom();
+        // the photo's pixels spread over a larger print
+        EXPECT_NEAR(e->printResolution(0) * zoom, atOne, atOne * 0.01);
+    }
+    const auto badge = lowBadge();
+    ASSERT_TRUE(badge) << "no badge at zoom " << zoom;
+    const int ppi = int(e->printResolution(0) + 0.5);
+    EXPECT_LT(ppi, 150);
+    EXPECT_TRUE(badge->toolTip.contains(QStringLiteral("约 %1 ppi").arg(ppi))) << badge->toolTip.toStdString();
+    EXPECT_EQ(wnd->toolTipAt(badge->rect.center()), badge->toolTip);
+    EXPECT_TRUE(wnd->toolTipAt(QPoint(box.center().x(), box.bottom() - 5)).isEmpty());
+    QHelpEvent help(QEvent::ToolTip, badge->rect.center(), wnd->mapToGlobal(badge->rect.center()));
+    QApplication::sendEvent(wnd, &help);
+    EXPECT_EQ(QToolTip::text(), badge->toolTip);
+
+    // Painted over the window, never into the page's image.
+    const QImage shown = wnd->grab().toImage();
+    const QPoint at = badge->rect.topLeft() + QPoint(2, badge->rect.height() / 2);
+    EXPECT_LE(renderfix::channelDistance(shown.pixel(at), qRgb(255, 190, 0)), 8);
+    EXPECT_GT(renderfix::channelDistance(e->image().pixel(at), qRgb(255, 190, 0)), 8);
+
+    e->zoomOut();
+    EXPECT_FALSE(lowBadge());
+    EXPECT_GE(e->printResolution(0), 150);
+}
+
+// A photo whose backup and original are both gone shows "照片丢失"; a click on the badge asks for
+// the folder the photo is in now and relinks it.
+TEST_F(OpenedProductTest, MissingPhotoBadgeRelinksOnAClick)
+{
+    PageEditor *e = m_view.editor(CPageViewWnd::kLeftWndId);
+    CWorkEditWnd *wnd = m_view.workEditWnd(CPageViewWnd::kLeftWndId);
+    int frame = -1;
+    for (int i = 0; i < e->layerCount(); ++i)
+        if (e->layerView(i)->kind() == LAYER_PHOTO)
+            frame = i;
+    ASSERT_NE(frame, -1);
+    const QPoint release = wnd->mapToGlobal(e->layerView(frame)->box().center());
+    const QString file = photo();
+    ASSERT_TRUE(m_view.dropItem(release - QPoint(40, 30), release, PageEditor::DropPhoto, file));
+    ASSERT_TRUE(m_view.saveShown());
+    const QString backup = m_session.pages().page(1)->layer(0)->bkfile;
+    ASSERT_TRUE(QFile::remove(backup));
+    const QString moved = m_data.base() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().rename(QFileInfo(file).path(), moved));
+    m_view.showPages(0);
+    ASSERT_TRUE(e->hasPage());
+
+    const QList<CWorkEditWnd::Badge> badges = wnd->badges();
+    ASSERT_EQ(badges.size(), 1);
+    EXPECT_EQ(badges[0].kind, PageEditor::PhotoBadge::Missing);
+    EXPECT_EQ(badges[0].text, QStringLiteral("照片丢失"));
+    EXPECT_TRUE(badges[0].toolTip.contains(QStringLiteral("IMG_0001.jpg")));
+    EXPECT_TRUE(e->layerView(0)->photoMissing());
+
+    // Cancelled: nothing changes.
+    const QPoint click = wnd->mapTo(&m_view, badges[0].rect.center());
+    QTest::mouseClick(m_view.windowHandle(), Qt::LeftButton, {}, click);
+    ASSERT_EQ(m_user.pickers.asked.size(), 1);
+    EXPECT_EQ(m_user.pickers.asked[0].kind, QStringLiteral("folder"));
+    EXPECT_EQ(wnd->badges().size(), 1);
+
+    m_user.pickers.queueFolder(moved);
+    QTest::mouseClick(m_view.windowHandle(), Qt::LeftButton, {}, click);
+    ASSERT_EQ(m_user.pickers.asked.size(), 2);
+    // shown again, this small photo only warns of its resolution
+    ASSERT_EQ(wnd->badges().size(), 1);
+    EXPECT_EQ(wnd->badges()[0].kind, PageEditor::PhotoBadge::LowResolution);
+    EXPECT_EQ(e->layerView(0)->photoStatus(), PhotoCache::Status::Decoded);
+    EXPECT_EQ(e->page()->layer(0)->photofile, moved + QStringLiteral("/IMG_0001.jpg"));
+    ASSERT_FALSE(m_user.prompter.asked.isEmpty());
+    EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("已重新链接 1 张照片。"));
+    // the click went to the badge, not to the page
+    EXPECT_EQ(e->selectedLayer(), -1);
 }
 
 // --- the editor's dialogs ---
