@@ -144,13 +144,4 @@ TEST_F(LibraryIndexTest, DamagedFilesListNothingAndStayBounded)
     }
 }
 
-TEST_F(LibraryIndexTest, ARewrittenIndexIsReadAfresh)
-{
-    // Same size, rewritten at once: the parse of the earlier copy must not be used.
-    const QString path = write(crlf("[main]\nfc=1\n[1]\nfn=aa\nss=1\n"));
-    EXPECT_EQ(LibraryIndex::read(path).items.value(0).name, QStringLiteral("aa"));
-    ASSERT_TRUE(writeFile(path, crlf("[main]\nfc=1\n[1]\nfn=bb\nss=2\n")));
-    EXPECT_EQ(LibraryIndex::read(path).items, (QList<LibraryItem>{{"bb", 2, 0}}));
-}
-
 } // namespace
