@@ -57,6 +57,8 @@ bool DataDir::createLayout() const
     ok = paths::makeDir(templetRoot()) && ok;
     for (const QString &library : libraryFolders())
         ok = paths::makeDir(libraryRoot(library)) && ok;
+    // The customer's solid colours are kept here; without it no colour could be added.
+    ok = paths::makeDir(libraryRoot(QStringLiteral("backcolor")) + QStringLiteral("solidcolor/")) && ok;
     return ok;
 }
 

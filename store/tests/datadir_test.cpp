@@ -74,6 +74,7 @@ TEST(DataDir, CreatesTheLayoutOneLevelAtATime)
     EXPECT_EQ(QDir(dir.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), expected);
     EXPECT_EQ(DataDir::libraryFolders(),
               QStringList({"artframe", "backcolor", "backphoto", "frame", "maskframe", "sigil"}));
+    EXPECT_TRUE(QDir(dir.libraryRoot("backcolor") + "solidcolor").exists());
 
     EXPECT_TRUE(dir.createOrderFolder("2019-1-7", "2019010700012"));
     EXPECT_TRUE(QDir(dir.orderFolder("2019-1-7", "2019010700012")).exists());
