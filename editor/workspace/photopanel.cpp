@@ -1,0 +1,76 @@
+#include "photopanel.h"
+
+#include "picbutton.h"
+#include "pickers.h"
+#include "slimscrollbar.h"
+#include "thumblist.h"
+
+#include <QApplication>
+
+namespace {
+
+CPicButton *textButton(int id, const QString &caption, const QRect &geometry, QWidget *parent)
+{
+    auto *b = new CPicButton(id, parent);
+    b->setCaption(caption);
+    b->setBackground(QColor(236, 236, 236));
+    b->setGeometry(geometry);
+    return b;
+}
+
+} // namespace
+
+CPhotoPanel::CPhotoPanel(QWidget *parent, int workers)
+    : QWidget(parent), m_open(textButton(kOpenCommand, QStringLiteral("打开照片"), QRect(10, 30, 60, 28), this)),
+      m_clear(textButton(kClearCommand, QStringLiteral("清空照片"), QRect(10, 70, 60, 28), this)),
+      m_list(new CThumbList(this, kDropType, workers)), m_bar(new CSlimScrollBar(this))
+{
+    setObjectName(QStringLiteral("photoPanel"));
+    m_list->setObjectName(QStringLiteral("photoList"));
+    m_bar->setObjectName(QStringLiteral("photoScrollBar"));
+    m_list->setScrollBar(m_bar);
+    connect(m_open, &CPicButton::command, this, &CPhotoPanel::onCommand);
+    connect(m_clear, &CPicButton::command, this, &CPhotoPanel::onCommand);
+    connect(m_list, &CThumbList::dropRequested, this, &CPhotoPanel::dropRequested);
+}
+
+QString CPhotoPanel::fileFilter()
+{
+    return QStringLiteral("图片文件(*.jpg);;(*.bmp)");
+}
+
+void CPhotoPanel::onCommand(int id)
+{
+    if (id == kOpenCommand)
+        openPhotos();
+    else if (id == kClearCommand)
+        clearPhotos();
+}
+
+void CPhotoPanel::openPhotos()
+{
+    const QStringList files = pickers().openFiles(this, QString(), QString(), fileFilter(), true);
+    if (files.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The list's loader reads its own copy of the paths, so adding while it runs is safe; the
+    // restart loads what is new along with whatever the last load had not reached.
+    m_list->beginAdding();
+    for (const QString &file : files)
+        m_list->addPath(file);
+    m_list->startLoading();
+    QApplication::restoreOverrideCursor();
+}
+
+void CPhotoPanel::clearPhotos()
+{
+    m_list->clear();
+}
+
+void CPhotoPanel::resizeEvent(QResizeEvent *)
+{
+    // (71, 0)-(width - 20, height) and (width - 20, 0)-(width, height), right and bottom edges
+    // excluded.
+    m_list->setGeometry(kListLeft, 0, std::max(0, width() - kBarWidth - kListLeft), height());
+    m_bar->setGeometry(width() - kBarWidth, 0, kBarWidth, height());
+}
