@@ -267,15 +267,16 @@ QImage Thumbnailer::thumbnail(const QString &path, const QSize &cell, Status *st
     reader.setAllocationLimit(kAllocationMB);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    if (stored != checked) { // changed since it was checked
-        report(status, Status::NotAnImage);
-        return QImage();
-    }
     const bool jpeg = reader.format() == "jpeg";
     // The reader scales in the stored orientation and turns afterwards.
     const QImageIOHandler::Transformations t = reader.transformation();
     const bool turned = t.testFlag(QImageIOHandler::TransformationRotate90);
     const QSize own = turned ? stored.transposed() : stored;
+    // The check gave the size as shown; a file that reads otherwise changed since it was checked.
+    if (own != checked) {
+        report(status, Status::NotAnImage);
+        return QImage();
+    }
     const QSize target = fitSize(own, cell);
 
     if (jpeg && endsWithMarker) {
