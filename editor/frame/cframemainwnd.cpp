@@ -13,9 +13,11 @@
 #include "dialogeditordialogs.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
+#include "librarypage.h"
 #include "pageeditor.h"
 #include "pagenavigation.h"
 #include "pageviewwnd.h"
+#include "photopanel.h"
 #include "programsettings.h"
 #include "prompter.h"
 #include "workeditwnd.h"
@@ -25,6 +27,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -99,7 +102,17 @@ struct CFrameMainWnd::Private
     CLibTabBar *libTabBar = nullptr;
     CPrintDeskMain *printDesk = nullptr;
     CUndoBar *undoBar = nullptr;
+    CPhotoPanel *photoPanel = nullptr;
+    QList<CLibraryPage *> libraries;
 
+    // Where the libraries live and are fetched from follow the settings.
+    void pointLibraries()
+    {
+        for (CLibraryPage *page : std::as_const(libraries)) {
+            page->setDataDir(DataDir(session->dataPath()));
+            page->setServer(session->server());
+        }
+    }
     void sendToParent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
     {
         if (toParent)
@@ -174,6 +187,7 @@ void CFrameMainWnd::SetSettings(const ProgramSettings &settings)
 void CFrameMainWnd::SetDataPath(const QString &dataPath)
 {
     d->session->setDataPath(dataPath);
+    d->pointLibraries();
 }
 
 bool CFrameMainWnd::init(QWidget *parent, MessageSink sink)
@@ -246,6 +260,31 @@ bool CFrameMainWnd::initchildwnd()
     d->libTabBar = new CLibTabBar(this);
     d->libTabBar->setGeometry(edges(0, H - 155, W, H));
     d->libTabBar->setServer(d->session->server());
+    // The tab pages: the photo panel and the libraries, each dragging onto the pages.
+    auto fill = [this](int tab, QWidget *content) {
+        QWidget *page = d->libTabBar->page(tab);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    };
+    auto drop = [this](const QPoint &corner, const QPoint &release, int type, const QString &path) {
+        if (d->editing)
+            d->pageView->dropItem(corner, release, type, path);
+    };
+    d->photoPanel = new CPhotoPanel();
+    fill(1415, d->photoPanel);
+    connect(d->photoPanel, &CPhotoPanel::dropRequested, this, drop);
+    const std::pair<int, LibraryKind> libraries[] = {{1416, LibraryKind::ArtFrame},
+                                                     {1418, LibraryKind::Mask},
+                                                     {1419, LibraryKind::Stamp},
+                                                     {1420, LibraryKind::BackgroundPicture}};
+    for (const auto &[tab, kind] : libraries) {
+        auto *page = new CLibraryPage(kind);
+        fill(tab, page);
+        connect(page, &CLibraryPage::dropRequested, this, drop);
+        d->libraries.append(page);
+    }
+    d->pointLibraries();
 
     d->printDesk = new CPrintDeskMain();
     d->printDesk->init(this, edges(0, 50, W, H));
@@ -261,6 +300,7 @@ void CFrameMainWnd::SetGweb(const QString &host)
         d->printDesk->SetWeb(host);
     if (d->libTabBar)
         d->libTabBar->setServer(d->session->server());
+    d->pointLibraries();
 }
 
 bool CFrameMainWnd::GetSysFontList()
@@ -313,6 +353,9 @@ void CFrameMainWnd::Private::onOpeningStage(EditSession::OpenStage stage)
         pageView->setPageStyle(session->templateMain().pagestyle);
         pageView->setTemplateFolder(session->templateFolder());
         pageView->layOut();
+        // Background pictures come in the product's orientation.
+        for (CLibraryPage *page : std::as_const(libraries))
+            page->setPageSize(QSize(int(session->productWidth() * 100), int(session->productHeight() * 100)));
         q->setGeometry(displayRect);
         break;
     }
