@@ -3,22 +3,29 @@
 // the tool bar, a text is added through the text dialog, undone and redone with the keyboard,
 // pages are turned with the navigation bar and the keys, and the editor goes home keeping the
 // order. The edit file then reads back into the same records.
+#include "browserview.h"
 #include "cedittoolbar.h"
+#include "clibtabbar.h"
 #include "cpagenavbar.h"
+#include "datadir.h"
 #include "editsession.h"
+#include "librarypage.h"
 #include "onmodal.h"
 #include "pageeditor.h"
 #include "pagerecord.h"
 #include "pagesnapshot.h"
 #include "pageviewwnd.h"
+#include "photopanel.h"
 #include "picbutton.h"
 #include "producteditfile.h"
 #include "programsettings.h"
 #include "scripteduser.h"
+#include "shopfiles.h"
 #include "shopframe.h"
 #include "tempdatadir.h"
 #include "testphotos.h"
 #include "textattrdlg.h"
+#include "thumblist.h"
 #include "workeditwnd.h"
 
 #include <QApplication>
@@ -26,7 +33,9 @@
 #include <QImageReader>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +56,8 @@ protected:
         QApplication::setActiveWindow(&m_parent);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_parent));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_parent));
+        // the data directory's folders, as the settings make them when it is chosen
+        ASSERT_TRUE(DataDir(m_data.data()).createLayout());
         for (int i = 0; i < 3; ++i)
             m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 1800, 1200,
                                    quint32(i + 1));
@@ -189,6 +200,79 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
         QImageReader reader(folder + QStringLiteral("mi/%1-%2.jpg").arg(make).arg(n));
         EXPECT_FALSE(reader.read().isNull()) << n;
     }
+}
+
+// Photos from the photo panel and a mask from the mask library, dragged out of their tabs onto the
+// cover with the mouse.
+TEST_F(EditingTest, PhotoPanelAndLibraryThumbnailsDragOntoThePage)
+{
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P02"), QString::fromLatin1(kRun), 8, 8, QStringLiteral("T2001"),
+                                       QStringLiteral("8寸对开相册"), QStringLiteral("1003"), QStringLiteral("album"),
+                                       QStringLiteral("spread")));
+    auto *tabs = m_frame->findChild<CLibTabBar *>(QString::number(CLibTabBar::kId));
+    ASSERT_NE(tabs, nullptr);
+    CWorkEditWnd *cover = window(CPageViewWnd::kRightWndId);
+    PageEditor *e = editor(CPageViewWnd::kRightWndId);
+    CPageRecord &page1 = *session()->pages().page(1);
+
+    // A thumbnail dragged from `list` and released over `target` on the cover.
+    auto dragOnto = [&](CThumbList *list, int item, const QPoint &target) {
+        const QPoint from = list->cellRect(item).center();
+        const QPoint to = list->mapFromGlobal(cover->mapToGlobal(target));
+        QTest::mousePress(list, Qt::LeftButton, {}, from);
+        QTest::mouseMove(list, from + QPoint(8, -8));
+        QTest::mouseMove(list, to);
+        QTest::mouseRelease(list, Qt::LeftButton, {}, to);
+    };
+
+    // The photo panel: two photos opened, the first dragged into the round frame.
+    QTest::mouseClick(tabs->tabButton(1415), Qt::LeftButton);
+    auto *panel = m_frame->findChild<CPhotoPanel *>();
+    ASSERT_TRUE(panel && panel->isVisible());
+    m_user.pickers.queueFiles(m_photos.mid(0, 2));
+    panel->openPhotos();
+    ASSERT_EQ(panel->list()->count(), 2);
+    int round = -1;
+    for (int i = 0; i < e->layerCount(); ++i)
+        if (e->layerView(i)->kind() == LAYER_MASKPHOTO && !e->layerView(i)->record()->canDelete())
+            round = i;
+    ASSERT_GE(round, 0);
+    const CLayerRecord *roundRecord = e->layerView(round)->record();
+    // the thumbnail's corner (where it is dropped) and the release point inside the frame
+    dragOnto(panel->list(), 0, e->layerView(round)->box().center());
+    EXPECT_EQ(roundRecord->photofile, m_photos[0]);
+    EXPECT_EQ(session()->uploadList().size(), 1u);
+    ASSERT_TRUE(shopfiles::waitUntil([&] { return panel->list()->isLoaded(0) && panel->list()->isLoaded(1); }, 10000));
+    shot("photo-panel");
+
+    // The mask library: its category page in the real browser, the heart category, a mask dragged
+    // onto the cover.
+    QTest::mouseClick(tabs->tabButton(1418), Qt::LeftButton);
+    CLibraryPage *masks = nullptr;
+    for (CLibraryPage *p : m_frame->findChildren<CLibraryPage *>())
+        if (p->kind() == LibraryKind::Mask)
+            masks = p;
+    ASSERT_TRUE(masks && masks->isVisible() && masks->browser());
+    QSignalSpy loaded(masks, &CLibraryPage::categoryLoaded);
+    ASSERT_TRUE(shopfiles::waitUntil(
+        [&] {
+            // clicked again until the page has loaded and the category is listed
+            if (loaded.isEmpty()) {
+                masks->browser()->page()->runJavaScript(
+                    QStringLiteral("var a = document.getElementById('cat-heart'); if (a) a.click();"));
+                loaded.wait(300);
+            }
+            return !loaded.isEmpty();
+        },
+        20000));
+    ASSERT_EQ(masks->list()->count(), 2);
+    const int layers = page1.layerCount();
+    dragOnto(masks->list(), 0, QPoint(30, 30));
+    ASSERT_EQ(page1.layerCount(), layers + 1) << m_user.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(page1.layer(0)->layerclass, LAYER_MASKPHOTO);
+    EXPECT_TRUE(QFileInfo(page1.layer(0)->maskfile).isFile());
+    EXPECT_TRUE(page1.layer(0)->maskfile.endsWith(QStringLiteral("maskframe/heart/image/mk01.bmp")));
+    shot("mask-library");
 }
 
 } // namespace
