@@ -71,6 +71,13 @@ public:
                 return i;
         return -1;
     }
+    int layerOfIndexOf(const CLayerRecord *r) const
+    {
+        for (int i = 0; i < m_editor.layerCount(); ++i)
+            if (m_editor.layerView(i)->record() == r)
+                return i;
+        return -1;
+    }
     QPoint centreOf(int layer) const { return m_editor.layerView(layer)->box().center(); }
     void drag(const QPoint &from, const QPoint &to)
     {
@@ -282,6 +289,30 @@ TEST_F(PageEditorTest, PlacedPhotoIsBackedUpRecordedAndReleasedByUndo)
     m_session.uploadList()[0]->status = CPhotoRecord::Uploading;
     ASSERT_TRUE(m_session.undo());
     EXPECT_EQ(m_session.uploadList()[0]->bvalue, 1);
+}
+
+TEST_F(PageEditorTest, SameNamedPhotosFromTwoFoldersGetTheirOwnBackups)
+{
+    const QString a = writePhoto(m_data.base() + QStringLiteral("/trip/day1/IMG_0001.jpg"), 1600, 1200, 7);
+    const QString b = writePhoto(m_data.base() + QStringLiteral("/trip/day2/IMG_0001.jpg"), 1600, 1200, 8);
+    const int frame = layerOfKind(LAYER_PHOTO);
+    const int heart = layerOfKind(LAYER_MASKPHOTO);
+    const CLayerRecord *frameRecord = m_editor.layerView(frame)->record();
+    const CLayerRecord *heartRecord = m_editor.layerView(heart)->record();
+    m_user.pickers.queueFiles({a});
+    ASSERT_TRUE(m_editor.importPhoto(frame));
+    m_user.pickers.queueFiles({b});
+    ASSERT_TRUE(m_editor.importPhoto(layerOfIndexOf(heartRecord)));
+    EXPECT_EQ(m_user.pickers.asked.last().filter, QStringLiteral("图片文件(*.jpg);;(*.bmp)"));
+    ASSERT_NE(frameRecord->bkfile, heartRecord->bkfile);
+    EXPECT_EQ(readFile(frameRecord->bkfile), readFile(a));
+    EXPECT_EQ(readFile(heartRecord->bkfile), readFile(b));
+    // Importing the photo a frame shows already changes nothing and makes no backup.
+    const auto files = filesBelow(m_session.orderFolder() + QStringLiteral("photobk"));
+    m_user.pickers.queueFiles({b});
+    ASSERT_TRUE(m_editor.importPhoto(layerOfIndexOf(heartRecord)));
+    EXPECT_EQ(filesBelow(m_session.orderFolder() + QStringLiteral("photobk")), files);
+    EXPECT_EQ(m_session.uploadList().size(), 2u);
 }
 
 TEST_F(PageEditorTest, PhotoDropRules)
