@@ -1,5 +1,6 @@
 #include "cframemainwnd.h"
 
+#include "backcolorpage.h"
 #include "cedittoolbar.h"
 #include "cedittopbar.h"
 #include "cguidelinewnd.h"
@@ -104,6 +105,7 @@ struct CFrameMainWnd::Private
     CUndoBar *undoBar = nullptr;
     CPhotoPanel *photoPanel = nullptr;
     QList<CLibraryPage *> libraries;
+    CBackColorPage *backColor = nullptr;
 
     // Where the libraries live and are fetched from follow the settings.
     void pointLibraries()
@@ -111,6 +113,10 @@ struct CFrameMainWnd::Private
         for (CLibraryPage *page : std::as_const(libraries)) {
             page->setDataDir(DataDir(session->dataPath()));
             page->setServer(session->server());
+        }
+        if (backColor) {
+            backColor->setDataDir(DataDir(session->dataPath()));
+            backColor->setServer(session->server());
         }
     }
     void sendToParent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
@@ -284,6 +290,9 @@ bool CFrameMainWnd::initchildwnd()
         connect(page, &CLibraryPage::dropRequested, this, drop);
         d->libraries.append(page);
     }
+    d->backColor = new CBackColorPage();
+    fill(1417, d->backColor);
+    connect(d->backColor, &CBackColorPage::dropRequested, this, drop);
     d->pointLibraries();
 
     d->printDesk = new CPrintDeskMain();
