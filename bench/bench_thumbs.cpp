@@ -299,8 +299,9 @@ std::optional<Pass> passInChild(const QString &kind, int threads)
 }
 
 // vipsthumbnail on the same files to the same box: `threads` processes at once, each evaluating
-// on one thread (vips' own threads gain nothing on a 60-pixel output, processes do), each given
-// its share of the files in as few invocations as the command line allows (one, for this set).
+// on one thread (--vips-concurrency=1), so that the pass uses as many threads as the loader's;
+// each process is given its share of the files in as few invocations as the command line allows
+// (one, for this set).
 struct VipsPass
 {
     double seconds = 0;
@@ -329,17 +330,17 @@ VipsPass vipsPass(const QByteArray &vips, int threads)
         budget -= long(a.size() + 1 + sizeof(char *));
 
     std::vector<std::vector<std::vector<QByteArray>>> shares(threads); // share, invocation, files
+    std::vector<long> used(threads, 0);                                // of the share's last invocation
     for (int i = 0; i < kFiles; ++i) {
-        auto &inv = shares[i % threads];
+        const int k = i % threads;
         const QByteArray f = QFile::encodeName(photos()[i]);
         const long cost = long(f.size() + 1 + sizeof(char *));
-        long used = 0;
-        if (!inv.empty())
-            for (const QByteArray &g : inv.back())
-                used += long(g.size() + 1 + sizeof(char *));
-        if (inv.empty() || used + cost > budget)
-            inv.emplace_back();
-        inv.back().push_back(f);
+        if (shares[k].empty() || used[k] + cost > budget) {
+            shares[k].emplace_back();
+            used[k] = 0;
+        }
+        shares[k].back().push_back(f);
+        used[k] += cost;
     }
 
     std::vector<long> sharePeak(threads, 0);
