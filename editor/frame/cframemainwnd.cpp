@@ -30,6 +30,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The editor's own commands and messages.
@@ -362,9 +365,14 @@ void CFrameMainWnd::Private::onOpeningStage(EditSession::OpenStage stage)
         pageView->setPageStyle(session->templateMain().pagestyle);
         pageView->setTemplateFolder(session->templateFolder());
         pageView->layOut();
-        // Background pictures come in the product's orientation.
-        for (CLibraryPage *page : std::as_const(libraries))
-            page->setPageSize(QSize(int(session->productWidth() * 100), int(session->productHeight() * 100)));
+        // Background pictures come in the product's orientation. The sizes come from the product
+        // link: kept finite and within range before they become pixels.
+        for (CLibraryPage *page : std::as_const(libraries)) {
+            auto side = [](float inches) {
+                return std::isfinite(inches) && inches > 0 ? int(std::min(inches, 10000.0f) * 100) : 0;
+            };
+            page->setPageSize(QSize(side(session->productWidth()), side(session->productHeight())));
+        }
         q->setGeometry(displayRect);
         break;
     }
