@@ -1,5 +1,7 @@
 #include "blend.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace blend {
@@ -16,6 +18,20 @@ QImage toRgb32(const QImage &img)
     if (img.format() == QImage::Format_RGB32)
         return img;
     return img.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage opaqueRgb32(QImage img)
+{
+    if (img.isNull())
+        return img;
+    if (img.hasAlphaChannel()) {
+        QImage out(img.size(), QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        p.drawImage(0, 0, img);
+        return out;
+    }
+    return toRgb32(img);
 }
 
 namespace {

@@ -10,6 +10,8 @@ namespace blend {
 QImage filled(int width, int height, QRgb color);
 // Converts to RGB32 unless it already is (a no-op share for RGB32 input).
 QImage toRgb32(const QImage &img);
+// An opaque RGB32 copy: a transparent picture drawn over black (a photo shows no holes).
+QImage opaqueRgb32(QImage img);
 
 // m = 255 takes a, m = 0 takes b, otherwise (a * m + b * (255 - m)) / 256.
 // dst may be a or b; all four images have the same size (smaller ones limit the area).

@@ -1,5 +1,6 @@
 #include "photocache.h"
 
+#include "blend.h"
 #include "paths.h"
 #include "renderlimits.h"
 
@@ -151,22 +152,6 @@ QImage read(QImageReader &reader, Status *status)
     return img;
 }
 
-QImage opaqueRgb32(QImage img)
-{
-    if (img.isNull())
-        return img;
-    if (img.hasAlphaChannel()) {
-        QImage out(img.size(), QImage::Format_RGB32);
-        out.fill(Qt::black);
-        QPainter p(&out);
-        p.drawImage(0, 0, img);
-        return out;
-    }
-    if (img.format() != QImage::Format_RGB32)
-        img = img.convertToFormat(QImage::Format_RGB32);
-    return img;
-}
-
 // The photo decoded at `target` (no larger than its own size, so what a reader without scaled
 // decoding returns is scaled down, never up). Both sizes are as shown; the reader scales the
 // stored image before it turns it.
@@ -177,7 +162,7 @@ QImage decodeAt(QImageReader &reader, const QSize &own, const QSize &target, Sta
     QImage img = read(reader, status);
     if (!img.isNull() && img.size() != target)
         img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return opaqueRgb32(std::move(img));
+    return blend::opaqueRgb32(std::move(img));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "thumbnailer.h"
 
+#include "blend.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -62,20 +64,6 @@ private:
     char m_last = 0;
     bool m_reachedEnd = false;
 };
-
-QImage opaqueRgb32(QImage img)
-{
-    if (img.isNull())
-        return img;
-    if (img.hasAlphaChannel()) {
-        QImage out(img.size(), QImage::Format_RGB32);
-        out.fill(Qt::black);
-        QPainter p(&out);
-        p.drawImage(0, 0, img);
-        return out;
-    }
-    return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
-}
 
 // What QImageReader's automatic transformation does to a decoded image: mirror and flip first,
 // then a quarter turn clockwise.
@@ -284,7 +272,7 @@ QImage Thumbnailer::thumbnail(const QString &path, const QSize &cell, Status *st
         QImage img = exif.isValid() ? fromEmbedded(head.mid(exif.offset, exif.length), t, own, target) : QImage();
         if (!img.isNull()) {
             report(status, Status::Decoded);
-            return opaqueRgb32(std::move(img));
+            return blend::opaqueRgb32(std::move(img));
         }
     }
 
@@ -295,7 +283,7 @@ QImage Thumbnailer::thumbnail(const QString &path, const QSize &cell, Status *st
         return QImage();
     }
     report(status, Status::Decoded);
-    return opaqueRgb32(atSize(std::move(img), target));
+    return blend::opaqueRgb32(atSize(std::move(img), target));
 }
 
 // One load of a list: the files, the next one to start and who is told. A stopped load keeps
