@@ -130,3 +130,16 @@ TEST(PageCommand, SelfUpFileProductListIsTheTextAfterTheSecondBar)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageCommand, AddProductDialogKeepsAnEmptyProductCode)
+{
+    const OpenFrameArgs a =
+        PageCommand::parseOpenFrame(QStringLiteral("openframe||R1|8|10|T01|Album|1001|album|big|"), false);
+    EXPECT_EQ(a.pcode, QString());
+    EXPECT_EQ(a.tpid, QStringLiteral("T01"));
+    EXPECT_EQ(a.runNumber, QStringLiteral("R1"));
+}
+
+} // namespace

@@ -29,8 +29,10 @@ public:
     static QList<Kind> match(const QString &command);
     static QString word(Kind kind);
 
-    // "openframe|f1|...|f9|": the nine fields; a field without a following '|' is empty.
-    static OpenFrameArgs parseOpenFrame(const QString &command);
+    // "openframe|f1|...|f9|": the nine fields; a field without a following '|' is empty. The
+    // product page takes the template id for an empty product code (`codeFromTemplate`); the
+    // editor's add-product dialog takes the fields as they stand.
+    static OpenFrameArgs parseOpenFrame(const QString &command, bool codeFromTemplate = true);
     // "selfupfile|...": the text after the command's second '|' (the package's product list).
     static QString selfUpFileProductList(const QString &command);
 

@@ -42,7 +42,7 @@ QString PageCommand::word(Kind kind)
     return QString();
 }
 
-OpenFrameArgs PageCommand::parseOpenFrame(const QString &command)
+OpenFrameArgs PageCommand::parseOpenFrame(const QString &command, bool codeFromTemplate)
 {
     QString fields[9];
     qsizetype pos = command.indexOf(u'|');
@@ -57,7 +57,7 @@ OpenFrameArgs PageCommand::parseOpenFrame(const QString &command)
         }
     }
     OpenFrameArgs a;
-    a.pcode = fields[0].isEmpty() ? fields[4] : fields[0];
+    a.pcode = fields[0].isEmpty() && codeFromTemplate ? fields[4] : fields[0];
     a.runNumber = fields[1];
     a.width = toFraction(fields[2]);
     a.height = toFraction(fields[3]);
