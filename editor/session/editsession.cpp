@@ -2,9 +2,12 @@
 
 #include "datadir.h"
 #include "editcommands.h"
+#include "gbk.h"
 #include "numbers.h"
+#include "orderbasket.h"
 #include "orderindex.h"
 #include "orderinfofile.h"
+#include "orderrestore.h"
 #include "pagecountchoice.h"
 #include "paths.h"
 #include "previewwriter.h"
@@ -677,4 +680,192 @@ void EditSession::release()
     emit basketChanged();
     emit pagesChanged();
     emit released();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The basket
+
+void EditSession::setMemo(const QString &memo)
+{
+    m_memo = memo;
+}
+
+void EditSession::setQuantity(int quantity)
+{
+    m_quantity = quantity;
+    if (m_openProduct) {
+        m_openProduct->num = quantity;
+        emit basketChanged();
+    }
+}
+
+bool EditSession::isOpenProductComplete() const
+{
+    return m_printProduct || m_pages.isComplete();
+}
+
+void EditSession::dropOpenProduct()
+{
+    if (!m_openProduct)
+        return;
+    m_openProduct->bvalue = 0;
+    emit basketChanged();
+}
+
+void EditSession::restoreOpenProduct()
+{
+    if (!m_openProduct)
+        return;
+    m_openProduct->bvalue = 1;
+    m_openProduct->current = 1;
+    emit basketChanged();
+}
+
+void EditSession::dropProduct(int index)
+{
+    if (index < 0 || index >= int(m_basket.size()))
+        return;
+    m_basket[size_t(index)]->bvalue = 0;
+    emit basketChanged();
+}
+
+void EditSession::suspendOpenProduct()
+{
+    if (m_openProduct)
+        m_openProduct->current = 0;
+    savePages();
+    saveOrderSummary();
+}
+
+QString EditSession::statistics(QString *detail) const
+{
+    return OrderBasket::statistics(m_basket, detail);
+}
+
+void EditSession::writeOrderListEntry() const
+{
+    if (m_indexId <= 0 || m_orderDate.isEmpty())
+        return;
+    const OrderIndex index(DataDir(m_dataPath), m_orderDate);
+    ProfileBatch batch;
+    index.setKey(m_indexId, QString::fromLatin1(OrderIndex::kMemo), m_memo);
+    index.setKey(m_indexId, QString::fromLatin1(OrderIndex::kPList), OrderBasket::productListText(m_basket));
+}
+
+bool EditSession::takeProduct(CProductRecord *product)
+{
+    // The basket's names come from the order summary: outside input, like a product link's.
+    if (!DataDir::isPlainName(product->tpid) || !DataDir::isPlainName(product->pcode))
+        return false;
+    const QString folder = TemplateLoader::templateFolder(m_dataPath, product->tpid);
+    const QString frameIni = TemplateLoader::frameIniPath(folder);
+    const TemplateMain main = TemplateLoader::readMain(frameIni);
+    if (main.pagecount <= 0)
+        return false;
+    m_openProduct = product;
+    m_tpid = product->tpid;
+    m_pcode = product->pcode;
+    m_pname = product->pname;
+    m_makeNumber = numbers::leadingInt(product->makeid);
+    m_productWidth = product->width;
+    m_productHeight = product->height;
+    m_templateFolder = folder;
+    m_frameIniPath = frameIni;
+    m_templateMain = main;
+    m_productEditPath = ProductEditFile::path(orderFolder(), m_pcode, product->makeid);
+    m_printProduct = false;
+    m_undo->clear();
+    m_relinked.clear();
+    return true;
+}
+
+bool EditSession::switchToProduct(int index)
+{
+    if (index < 0 || index >= int(m_basket.size()))
+        return false;
+    CProductRecord *target = m_basket[size_t(index)].get();
+    if (target == m_openProduct)
+        return true;
+    savePages();
+    CProductRecord *was = m_openProduct;
+    if (was)
+        was->current = 0;
+    saveOrderSummary();
+    if (!takeProduct(target)) {
+        if (was)
+            was->current = 1;
+        inform(QStringLiteral("无法读取该产品的模板,请重新下载模板后再编辑!"));
+        return false;
+    }
+    emit pagesAboutToChange();
+    m_pages.releaseAll();
+    ProductEditFile::restorePages(m_productEditPath, target->pagenum, m_pages);
+    target->pagenum = pageCount();
+    target->current = 1;
+    target->bvalue = 1;
+    emit basketChanged();
+    emit pagesChanged();
+    setCurrentPage(1);
+    return true;
+}
+
+bool EditSession::continueOrder(const QString &runNumber, int entry, const QString &memo)
+{
+    const QString date = DataDir::dateFolderFromRunNumber(runNumber);
+    if (date.isEmpty() || entry <= 0 || m_dataPath.isEmpty())
+        return false;
+    const DataDir dir(m_dataPath);
+    RestoredOrder restored = OrderRestore::restoreOrder(dir.datePath(date), runNumber);
+    if (restored.openIndex < 0)
+        return false;
+    CProductRecord *open = restored.basket[size_t(restored.openIndex)].get();
+    // Whether the open product can be shown is known before the order open now is let go.
+    const TemplateMain main = DataDir::isPlainName(open->tpid)
+                                  ? TemplateLoader::readMain(TemplateLoader::frameIniPath(
+                                        TemplateLoader::templateFolder(m_dataPath, open->tpid)))
+                                  : TemplateMain();
+    if (main.pagecount <= 0)
+        return false;
+
+    release();
+    m_runNumber = runNumber;
+    m_orderDate = date;
+    m_orderDatePath = dir.datePath(date);
+    m_indexId = entry;
+    m_orderInfoPath = OrderInfoFile::path(orderFolder());
+    m_photoListPath = orderFolder() + QStringLiteral("upload.spf");
+    // The memo is text of the index file: bounded as the edit files' texts are.
+    m_memo = gbk::truncateToBytes(memo, 259);
+    m_quantity = 1;
+    m_photoNum = restored.photonum;
+    m_basket = std::move(restored.basket);
+    for (const auto &p : m_basket)
+        p->current = 0;
+    m_uploads = std::move(restored.photos);
+    // The order's edit files, to be sent with it: the photo list, then every product's edit file.
+    m_orderFileList.clear();
+    m_orderFileList.append(m_photoListPath);
+    for (const auto &p : m_basket)
+        if (DataDir::isPlainName(p->pcode) && DataDir::isPlainName(p->makeid))
+            m_orderFileList.append(ProductEditFile::path(orderFolder(), p->pcode, p->makeid));
+    m_productKind = 0;
+    if (!takeProduct(open)) {
+        release();
+        return false;
+    }
+    m_pages = std::move(restored.pages);
+    open->pagenum = pageCount();
+    open->current = 1;
+    emit basketChanged();
+    emit pagesChanged();
+    setCurrentPage(1);
+    return true;
+}
+
+void EditSession::finishOrder()
+{
+    writeStatus(2);
+    release();
+    m_memo.clear();
+    m_quantity = 1;
 }

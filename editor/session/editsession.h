@@ -117,6 +117,37 @@ public:
     // The index entry's status (0 abandoned, 1 designing, 2 sent).
     void writeStatus(int status) const;
 
+    // --- the basket ---
+    // The order memo (the memo dialog checks its length) and the copies of the open product.
+    void setMemo(const QString &memo);
+    void setQuantity(int quantity);
+    // The open product holds a photo in every frame (a photo-print product always does).
+    bool isOpenProductComplete() const;
+    // The open product leaves the order (bvalue 0), or comes back into it with its current mark.
+    void dropOpenProduct();
+    void restoreOpenProduct();
+    // Product `index` of the basket leaves the order.
+    void dropProduct(int index);
+    // Before another product is added: the open product loses its current mark and its pages and
+    // the order summary are saved.
+    void suspendOpenProduct();
+    // The statistics string of the basket (its detail text into `detail`).
+    QString statistics(QString *detail = nullptr) const;
+    // The order memo and the product list text into the order's index entry.
+    void writeOrderListEntry() const;
+    // Product `index` of the basket becomes the open product: the shown product's pages (already
+    // saved by the windows) and the order summary are written, its pages released, and the other
+    // product's pages restored from its edit file. False, with the customer told, when its template
+    // cannot be read; the open product then stays as it was.
+    bool switchToProduct(int index);
+    // Continues an order being designed, found in the index of `dateFolder` as entry `entry`:
+    // the basket, the photo counter, the upload list and the open product's pages come from the
+    // order's files; the last kept product opens. False (nothing kept open) when the order has no
+    // kept product or its template cannot be read.
+    bool continueOrder(const QString &runNumber, int entry, const QString &memo);
+    // The order was sent: its index entry goes to status 2 and the order is released.
+    void finishOrder();
+
     // --- the open product ---
     bool isPrintProduct() const { return m_printProduct; }
     int makeNumber() const { return m_makeNumber; }
@@ -241,6 +272,9 @@ private:
     CProductRecord *appendProduct(float width, float height, int pagenum);
     OpenResult openPrint(bool newOrder);
     OpenResult openDesigned(const ProductLink &link, bool newOrder);
+    // The open product's template (frameini path and main section) and edit file; false when the
+    // template defines no pages.
+    bool takeProduct(CProductRecord *product);
     void askPageCount();
     void inform(const QString &text) const;
     // Wanted flags follow a page going from `from` to `to`.
