@@ -56,6 +56,10 @@ public:
     // closed: stay in the editor, no page count.
     virtual LeaveChoice askLeaveEditing(QWidget *parent);
     virtual std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question);
+    // Whether the program's own windows that are more than a question (the unfinished-order list,
+    // the order login) may be shown. A prompter that answers for no one says no: they are then
+    // left out, as if the customer closed them at once.
+    virtual bool showsWindows() const { return true; }
 };
 
 // The prompter every caller uses. Until one is installed, questions are answered with their

@@ -10,4 +10,5 @@ public:
     Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
                Answer defaultAnswer) override;
     std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
+    bool showsWindows() const override { return false; }
 };

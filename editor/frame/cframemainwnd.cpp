@@ -1,30 +1,41 @@
 #include "cframemainwnd.h"
 
 #include "backcolorpage.h"
+#include "caddproductdlg.h"
 #include "cedittoolbar.h"
 #include "cedittopbar.h"
 #include "cguidelinewnd.h"
 #include "clibtabbar.h"
+#include "cmemoquantitydlg.h"
+#include "cordermanagedlg.h"
+#include "cordersuccessdlg.h"
 #include "cpagenavbar.h"
 #include "cprintdeskmain.h"
 #include "cundobar.h"
 #include "cuploaddlg.h"
+#include "cwaituploaddlg.h"
+#include "datadir.h"
 #include "designprompter.h"
 #include "desktop.h"
 #include "dialogeditordialogs.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
 #include "librarypage.h"
+#include "loginaddress.h"
+#include "orderlogindlg.h"
 #include "pageeditor.h"
 #include "pagenavigation.h"
 #include "pageviewwnd.h"
 #include "photopanel.h"
 #include "programsettings.h"
 #include "prompter.h"
+#include "unfinishedorderdlg.h"
+#include "unfinishedorders.h"
 #include "workeditwnd.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QUndoStack>
@@ -58,6 +69,10 @@ constexpr unsigned MSG_ACCOUNT = 0x655;
 constexpr unsigned MSG_HELP = 0x656;
 constexpr unsigned MSG_HOME = 0x657;
 constexpr unsigned MSG_MINIMIZE = 0x658;
+constexpr unsigned MSG_SWITCH_PRODUCT = 0x1789;
+
+const QString kImportant = QStringLiteral("重要提示!");
+const QString kIncompleteProduct = QStringLiteral("尚未完成当前产品编辑,选择放弃请点'是'!");
 
 // The wait cursor for a scope, restored on every way out.
 class WaitCursor
@@ -109,6 +124,7 @@ struct CFrameMainWnd::Private
     CPhotoPanel *photoPanel = nullptr;
     QList<CLibraryPage *> libraries;
     CBackColorPage *backColor = nullptr;
+    COrderManageDlg *orderManage = nullptr;
 
     // Where the libraries live and are fetched from follow the settings.
     void pointLibraries()
@@ -145,6 +161,17 @@ struct CFrameMainWnd::Private
     void redo();
     void releaseWindows();
     void goHome();
+
+    // The basket and the order.
+    void layOutProduct();
+    void refreshOrderManage();
+    void memoDialog(CMemoQuantityDlg::Mode mode);
+    void addProduct();
+    void switchProduct(std::intptr_t wParam, std::intptr_t lParam);
+    void deleteFromList(int index);
+    void order();
+    bool sendOrder(const QString &statistics, const QString &detail);
+    void continueOrder(const FoundOrder &found);
 };
 
 Prompter *CFrameMainWnd::editorPrompter()
@@ -296,6 +323,14 @@ bool CFrameMainWnd::initchildwnd()
     d->backColor = new CBackColorPage();
     fill(1417, d->backColor);
     connect(d->backColor, &CBackColorPage::dropRequested, this, drop);
+    // The order management page: the basket of the order, created once and filled at once.
+    d->orderManage = new COrderManageDlg();
+    d->orderManage->setServer(d->session->server());
+    fill(CLibTabBar::kOrderManageTab, d->orderManage);
+    connect(d->orderManage, &COrderManageDlg::editRequested, this,
+            [this](int index) { handleMessage(MSG_SWITCH_PRODUCT, index, index); });
+    connect(d->orderManage, &COrderManageDlg::deleteRequested, this, [this](int index) { d->deleteFromList(index); });
+    d->refreshOrderManage();
     d->pointLibraries();
 
     d->printDesk = new CPrintDeskMain();
@@ -312,6 +347,8 @@ void CFrameMainWnd::SetGweb(const QString &host)
         d->printDesk->SetWeb(host);
     if (d->libTabBar)
         d->libTabBar->setServer(d->session->server());
+    if (d->orderManage)
+        d->orderManage->setServer(d->session->server());
     d->pointLibraries();
 }
 
@@ -322,7 +359,20 @@ bool CFrameMainWnd::GetSysFontList()
 
 void CFrameMainWnd::ShowHOList()
 {
-    // Unfinished orders are looked for by the order recovery; nothing is open to continue yet.
+    // The list is a window of its own: a run that answers for no one shows none.
+    if (!prompter().showsWindows() || d->session->dataPath().isEmpty())
+        return;
+    const DataDir dir(d->session->dataPath());
+    QList<FoundOrder> found = UnfinishedOrders::search(dir, QDateTime::currentDateTime());
+    // The order open in the editor now is not one to continue.
+    if (d->session->hasOrder())
+        found.removeIf([this](const FoundOrder &f) { return f.runNumber == d->session->runNumber(); });
+    if (found.isEmpty())
+        return;
+    CUnfinishedOrderDlg dlg(dir, found, window());
+    if (dlg.exec() != QDialog::Accepted || !dlg.chosen())
+        return;
+    d->continueOrder(*dlg.chosen());
 }
 
 bool CFrameMainWnd::OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height,
@@ -360,22 +410,30 @@ void CFrameMainWnd::Private::onOpeningStage(EditSession::OpenStage stage)
         pageView->hide();
         break;
     case EditSession::OpenStage::PagesSized:
-        sendToParent(UM_HIDE_PAGE);
-        pageView->setProductSize(session->productWidth(), session->productHeight());
-        pageView->setPageStyle(session->templateMain().pagestyle);
-        pageView->setTemplateFolder(session->templateFolder());
-        pageView->layOut();
-        // Background pictures come in the product's orientation. The sizes come from the product
-        // link: kept finite and within range before they become pixels.
-        for (CLibraryPage *page : std::as_const(libraries)) {
-            auto side = [](float inches) {
-                return std::isfinite(inches) && inches > 0 ? int(std::min(inches, 10000.0f) * 100) : 0;
-            };
-            page->setPageSize(QSize(side(session->productWidth()), side(session->productHeight())));
-        }
-        q->setGeometry(displayRect);
+        layOutProduct();
         break;
     }
+}
+
+// The pages' windows take the open product's size and page style; the frame covers its display
+// rectangle.
+void CFrameMainWnd::Private::layOutProduct()
+{
+    sendToParent(UM_HIDE_PAGE);
+    printDesk->hide();
+    pageView->setProductSize(session->productWidth(), session->productHeight());
+    pageView->setPageStyle(session->templateMain().pagestyle);
+    pageView->setTemplateFolder(session->templateFolder());
+    pageView->layOut();
+    // Background pictures come in the product's orientation. The sizes come from the product
+    // link: kept finite and within range before they become pixels.
+    for (CLibraryPage *page : std::as_const(libraries)) {
+        auto side = [](float inches) {
+            return std::isfinite(inches) && inches > 0 ? int(std::min(inches, 10000.0f) * 100) : 0;
+        };
+        page->setPageSize(QSize(side(session->productWidth()), side(session->productHeight())));
+    }
+    q->setGeometry(displayRect);
 }
 
 void CFrameMainWnd::Private::showDesigned()
@@ -391,6 +449,7 @@ void CFrameMainWnd::Private::showDesigned()
     uploadDlg->setSmallView(edges(-2, 502, 72, 602));
     uploadDlg->show();
     libTabBar->showTab(CLibTabBar::kOrderManageTab);
+    refreshOrderManage();
     openingCursor.reset();
     topBar->setProductName(session->pname());
 }
@@ -539,6 +598,204 @@ void CFrameMainWnd::Private::goHome()
     sendToParent(UM_GO_HOME);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The basket and the order
+
+void CFrameMainWnd::Private::refreshOrderManage()
+{
+    if (!orderManage)
+        return;
+    QList<COrderManageDlg::Row> rows;
+    const ProductList &basket = session->basket();
+    for (size_t i = 0; i < basket.size(); ++i) {
+        const CProductRecord &p = *basket[i];
+        if (p.bvalue == 1)
+            rows.append({p.pname, p.num, int(i), p.current == 1, p.tpid});
+    }
+    orderManage->setMemo(session->memo());
+    orderManage->setRows(rows);
+    session->writeOrderListEntry();
+}
+
+void CFrameMainWnd::Private::memoDialog(CMemoQuantityDlg::Mode mode)
+{
+    if (!session->hasOrder() || !session->openProductRecord())
+        return;
+    CMemoQuantityDlg dlg(session->pname(), session->memo(), session->quantity(), mode, session->isPrintProduct(), q);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    session->setMemo(dlg.memo());
+    session->setQuantity(dlg.quantity());
+    refreshOrderManage();
+    if (mode == CMemoQuantityDlg::Mode::Memo)
+        uploadDlg->setMemo(dlg.memo());
+}
+
+void CFrameMainWnd::Private::addProduct()
+{
+    // Print products have no further product to add; a designed one needs its pages on show.
+    if (session->isPrintProduct() || !editing || dragging())
+        return;
+    if (!session->isOpenProductComplete()) {
+        if (!prompter().askYesNo(q, kImportant, kIncompleteProduct, Prompter::No))
+            return;
+        session->dropOpenProduct();
+    }
+    uploadDlg->pause();
+    pageView->saveShown();
+    session->suspendOpenProduct();
+    CloseAllRuler();
+    std::optional<OpenFrameArgs> link;
+    if (prompter().showsWindows()) {
+        CAddProductDlg dlg(session->server(), q);
+        if (dlg.exec() == QDialog::Accepted)
+            link = dlg.link();
+    }
+    if (!link) {
+        session->restoreOpenProduct();
+        refreshOrderManage();
+        uploadDlg->startCycle();
+        return;
+    }
+    // The product joins the order open now: the link's run number is not taken.
+    q->OpenAnProduct(link->pcode, QString(), link->width, link->height, link->tpid, link->pname, link->productKind,
+                     link->templetPath, link->templetSubPath);
+    uploadDlg->startCycle();
+}
+
+void CFrameMainWnd::Private::switchProduct(std::intptr_t wParam, std::intptr_t lParam)
+{
+    const ProductList &basket = session->basket();
+    if (!editing || dragging() || lParam < 0 || lParam >= std::intptr_t(basket.size()))
+        return;
+    if (basket[size_t(lParam)].get() == session->openProductRecord())
+        return;
+    pageView->saveShown();
+    if (wParam == -1) {
+        session->dropOpenProduct();
+    } else if (!session->isOpenProductComplete()) {
+        if (!prompter().askYesNo(q, kImportant, kIncompleteProduct, Prompter::No))
+            return;
+        session->dropOpenProduct();
+    }
+    refreshOrderManage();
+    // The pages on show are let go before the other product's pages come.
+    editing = false;
+    pageView->releaseAll();
+    if (!session->switchToProduct(int(lParam))) {
+        // The other product cannot be shown: the open one stays, in the order again.
+        session->restoreOpenProduct();
+        refreshOrderManage();
+        showDesigned();
+        return;
+    }
+    layOutProduct();
+    showDesigned();
+}
+
+void CFrameMainWnd::Private::deleteFromList(int index)
+{
+    const ProductList &basket = session->basket();
+    if (index < 0 || index >= int(basket.size()) || basket[size_t(index)]->bvalue != 1)
+        return;
+    if (basket[size_t(index)].get() != session->openProductRecord()) {
+        if (!prompter().askYesNo(q, kImportant, QStringLiteral("选择删除产品请点'是'!"), Prompter::No))
+            return;
+        session->dropProduct(index);
+        session->saveOrderSummary();
+        refreshOrderManage();
+        return;
+    }
+    // The open product goes only when another remains: the editor moves to the first other one.
+    for (size_t i = 0; i < basket.size(); ++i) {
+        if (int(i) != index && basket[i]->bvalue == 1) {
+            switchProduct(-1, std::intptr_t(i));
+            return;
+        }
+    }
+}
+
+void CFrameMainWnd::Private::order()
+{
+    if (!session->hasOrder() || !session->openProductRecord() || dragging())
+        return;
+    const bool print = session->isPrintProduct();
+    {
+        WaitCursor wait;
+        if (editing)
+            pageView->saveAll();
+        session->saveOrderSummary();
+    }
+    if (!session->isOpenProductComplete() &&
+        !prompter().askYesNo(q, kImportant,
+                             QStringLiteral("尚有未完成编辑的页面,如果要继续下单,请点'是'按钮!,继续编辑请点'否'按钮"),
+                             Prompter::No))
+        return;
+    if (print)
+        uploadDlg->openSmallView();
+    QString detail;
+    const QString statistics = print ? printDesk->GetPtListStr() : session->statistics(&detail);
+    if (statistics.isEmpty()) {
+        prompter().inform(q, QStringLiteral("提示!"), QStringLiteral("没有提交任何实际的产品"));
+        return;
+    }
+    if (!sendOrder(statistics, detail))
+        return;
+    session->finishOrder();
+    if (print)
+        uploadDlg->openSmallView();
+    uploadDlg->hide();
+    undoBar->hide();
+    CloseAllRuler();
+    sendToParent(UM_GO_HOME);
+}
+
+bool CFrameMainWnd::Private::sendOrder(const QString &statistics, const QString &detail)
+{
+    if (!prompter().showsWindows())
+        return false;
+    // The previews of the saved pages are on disk before the order's files go.
+    session->waitForPreviews();
+    // The memo as the login sends it; the order keeps it so.
+    session->setMemo(LoginAddress::replaceMemo(session->memo()));
+    uploadDlg->openLargeView();
+    CWaitUploadDlg wait(uploadDlg.get(), session->orderFileList(), session->orderInfoPath(), session->orderDate(),
+                        session->runNumber(), q);
+    if (wait.exec() != QDialog::Accepted)
+        return false;
+    const LoginParams params{statistics,
+                             session->isPrintProduct() ? LoginAddress::kEditModePrints : LoginAddress::kEditModeDesigned,
+                             session->runNumber(), session->memo()};
+    COrderLoginDlg login(session->server(), params, q);
+    if (login.exec() != QDialog::Accepted || !login.result()) {
+        uploadDlg->dropOrderFiles();
+        return false;
+    }
+    const LoginResult &r = *login.result();
+    COrderSuccessDlg done(r.runNumber, r.amountText(), r.account, r.deliveryText(), r.orderTime, detail, q);
+    done.exec();
+    session->writeStatus(2);
+    return true;
+}
+
+void CFrameMainWnd::Private::continueOrder(const FoundOrder &found)
+{
+    if (editing) {
+        pageView->saveShown();
+        session->savePages();
+        session->saveOrderSummary();
+    }
+    editing = false;
+    if (!session->continueOrder(found.runNumber, found.entry, found.memo)) {
+        prompter().inform(q, QStringLiteral("提示!"), QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
+        return;
+    }
+    layOutProduct();
+    showDesigned();
+    uploadDlg->setMemo(session->memo());
+    uploadDlg->startCycle();
+}
+
 void CFrameMainWnd::SaveEditData()
 {
     const bool pages = d->pageView->saveAll();
@@ -599,8 +856,6 @@ int CFrameMainWnd::DropPhotos(const QStringList &files)
 
 void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam)
 {
-    Q_UNUSED(wParam);
-    Q_UNUSED(lParam);
     const ServerAddress server = d->session->server();
     switch (message) {
     case CMD_SAVE: {
@@ -622,10 +877,19 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
         d->sendToParent(UM_MINIMIZE_MAIN);
         break;
     case MSG_ORDER:
+        d->order();
+        break;
     case MSG_MEMO:
+        d->memoDialog(CMemoQuantityDlg::Mode::Memo);
+        break;
     case MSG_QUANTITY:
+        d->memoDialog(CMemoQuantityDlg::Mode::Quantity);
+        break;
     case MSG_ADD_PRODUCT:
-        // Order, memo, quantity and add product act on the order basket; nothing happens yet.
+        d->addProduct();
+        break;
+    case MSG_SWITCH_PRODUCT:
+        d->switchProduct(wParam, lParam);
         break;
     case CMD_UNDO:
         d->undo();
