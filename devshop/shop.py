@@ -289,15 +289,11 @@ def valid_run_number(runno):
 def check_order_query(query):
     """The order parameters of the login pages as the shop checks them; raises BadParameter naming
     the first one that is missing or malformed."""
-    for name in ('ptlist', 'editmode', 'runno', 'memo'):
-        if name not in query:
+    checks = (('ptlist', PTLIST.fullmatch), ('editmode', lambda v: v in EDIT_MODES), ('runno', valid_run_number),
+              ('memo', lambda v: True))
+    for name, valid in checks:
+        if name not in query or not valid(query[name]):
             raise BadParameter(name)
-    if not PTLIST.fullmatch(query['ptlist']):
-        raise BadParameter('ptlist')
-    if query['editmode'] not in EDIT_MODES:
-        raise BadParameter('editmode')
-    if not valid_run_number(query['runno']):
-        raise BadParameter('runno')
 
 
 def page(title, body, script=''):

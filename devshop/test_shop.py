@@ -421,6 +421,7 @@ class OrderLoginTest(ShopTest):
             ({'runno': '2019010700012x'}, 'runno'), ({'runno': '+20190107'}, 'runno'),
             ({'memo': None}, 'memo'),
             ({'ptlist': None, 'memo': None}, 'ptlist'),  # the first bad one is named
+            ({'ptlist': 'B', 'editmode': None}, 'ptlist'), ({'runno': '1', 'memo': None}, 'runno'),
         ]
         for page in (LOGIN, SEND):
             for changes in good:
