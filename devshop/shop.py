@@ -50,6 +50,9 @@ STORES = {'1': 'kovel'}
 PRICE_PER_ITEM = 12.5
 LOG_BODY_LIMIT = 65536
 DELIVERY_CODE = '2'
+EDIT_MODES = (b'0', b'1', b'8')
+# One ptlist item: a code without ':' or '|', a count, a number with optional decimals, then '|'.
+PTLIST = re.compile(rb'(?:[^:|]+:[0-9]+:[0-9]+(?:\.[0-9]+)?\|)+')
 
 
 # ---------------------------------------------------------------- text helpers
@@ -75,6 +78,17 @@ def wire_quote(data):
 def form_unquote(data):
     """What a form decoder makes of one field: '+' is a blank, '%XX' the byte XX."""
     return urllib.parse.unquote_to_bytes(data.replace(b'+', b' '))
+
+
+def form_pairs(data):
+    """Form body or query as a form decoder reads it: (name, value) byte pairs in order, repeats kept,
+    empty parts skipped, a part without '=' an empty value."""
+    out = []
+    for part in data.split(b'&'):
+        if part:
+            key, _sep, value = part.partition(b'=')
+            out.append((form_unquote(key), form_unquote(value)))
+    return out
 
 
 def parse_form(data):
@@ -189,7 +203,7 @@ class Shop:
         self.log = RequestLog()
         self.lock = threading.Lock()
         self.users = {k: dict(v) for k, v in TEST_USERS.items()}
-        self.orders = {}
+        self.orders = []  # successful logins in the order they came, newest last
         self.serial = 0
         self.http_port = 0
         self.ftp_port = 0
@@ -200,7 +214,14 @@ class Shop:
         self.log.clear()
         with self.lock:
             self.users = {k: dict(v) for k, v in TEST_USERS.items()}
-            self.orders = {}
+            self.orders = []
+
+    def find_order(self, run):
+        """The latest order with that run number (call with the lock held)."""
+        for order in reversed(self.orders):
+            if order['runno'] == run:
+                return order
+        return None
 
     def new_run_number(self):
         """Date of today followed by a six-digit counter kept under the root across restarts."""
@@ -240,11 +261,52 @@ class Shop:
 
 # ---------------------------------------------------------------- pages
 
+class BadParameter(Exception):
+    """A page request whose parameter the shop refuses; answered with the error page (400)."""
+
+    def __init__(self, name):
+        super().__init__(name)
+        self.name = name
+
+
+def error_page(name):
+    body = '<h2>错误</h2>\r\n<p id="shop-error">参数错误: %s</p>' % html.escape(name)
+    return page('错误', body)
+
+
+def valid_run_number(runno):
+    if runno == b'00':
+        return True
+    if not re.fullmatch(rb'[0-9]{8,}', runno):
+        return False
+    try:
+        datetime.date(int(runno[0:4]), int(runno[4:6]), int(runno[6:8]))
+    except ValueError:
+        return False
+    return True
+
+
+def check_order_query(query):
+    """The order parameters of the login pages as the shop checks them; raises BadParameter naming
+    the first one that is missing or malformed."""
+    checks = (('ptlist', PTLIST.fullmatch), ('editmode', lambda v: v in EDIT_MODES), ('runno', valid_run_number),
+              ('memo', lambda v: True))
+    for name, valid in checks:
+        if name not in query or not valid(query[name]):
+            raise BadParameter(name)
+
+
 def page(title, body, script=''):
     text = ('<!DOCTYPE html>\r\n<html><head><meta http-equiv="Content-Type" content="text/html; charset=gbk">'
             '<title>%s</title><style>body{font-family:sans-serif;font-size:14px}td,th{padding:4px 10px}'
             '</style></head>\r\n<body>\r\n%s\r\n%s</body></html>\r\n' % (html.escape(title), body, script))
     return text.encode('gbk', 'xmlcharrefreplace')
+
+
+def attribute(text):
+    """An attribute value that the HTML parser gives back exactly: line breaks and other controls as
+    character references, which the parser does not normalise as it does raw ones."""
+    return re.sub('[\x01-\x1f\x7f]', lambda m: '&#%d;' % ord(m.group()), html.escape(text, quote=True))
 
 
 def auto_click(element_id):
@@ -266,7 +328,7 @@ def ptlist_amount(ptlist):
     return total
 
 
-def main_product_page(shop, query):
+def main_product_page(shop, query, path):
     rows = []
     for code, w, h, tpid, name, kind, tpath, tsub in make_content.PRODUCTS:
         run = shop.new_run_number()
@@ -286,7 +348,7 @@ def main_product_page(shop, query):
     return page('产品中心', body)
 
 
-def package_page(shop, query):
+def package_page(shop, query, path):
     filename = decode_text(query.get('filename', b''))
     links = []
     for pid, plist, caption in make_content.PACKAGES:
@@ -294,71 +356,79 @@ def package_page(shop, query):
                      % (pid, pid, html.escape(plist, quote=True), html.escape(caption)))
     body = ('<h2>选择设计包对应的产品</h2>\r\n<p>文件: <span id="filename">%s</span></p>\r\n<ul>%s</ul>'
             % (html.escape(filename), '\r\n'.join(links)))
-    pick = shop.faults.get('auto_select', '/zadadirud/selfpsfileup/')
+    pick = shop.faults.get('auto_select', path)
     script = ''
     if pick:
         script = auto_click('pkg-' + (pick if pick != '1' else make_content.PACKAGES[0][0]))
     return page('选择产品', body, script)
 
 
-def login_page(shop, query):
-    fields = {k: decode_text(query.get(k, b'')) for k in ('ptlist', 'editmode', 'runno', 'memo', 'errorstatus')}
-    hidden = ''.join('<input type="hidden" name="%s" value="%s">' % (k, html.escape(v, quote=True))
-                     for k, v in fields.items())
+LOGIN_FIELDS = ('ptlist', 'editmode', 'runno', 'memo', 'errorstatus')
+
+
+def login_page(shop, query, path):
+    check_order_query(query)
+    # The values go on to sendorder.asp as they came: hidden fields of a GET form that the browser
+    # sends in GBK, the page's charset (errorstatus only when it was given).
+    fields = {k: gbk_text(query[k]) for k in LOGIN_FIELDS if k in query}
+    hidden = ''.join('<input type="hidden" name="%s" value="%s">' % (k, attribute(v)) for k, v in fields.items())
     body = ('<h2>下单登录</h2>\r\n<table><tr><td>订单号</td><td id="runno">%s</td></tr>'
             '<tr><td>产品</td><td id="ptlist">%s</td></tr><tr><td>备注</td><td id="memo">%s</td></tr></table>\r\n'
-            '<form id="login" method="get" action="sendorder.asp">%s'
+            '<form id="login" method="get" action="sendorder.asp" accept-charset="gbk">%s'
             '帐号 <input name="user" value="tester"> 密码 <input name="password" type="password" value="123456">'
             ' <input id="submit" type="submit" value="登录"></form>'
             % (html.escape(fields['runno']), html.escape(fields['ptlist']), html.escape(fields['memo']), hidden))
     script = ''
-    if shop.faults.get('auto_login', '/zadadirud/webif/'):
+    if shop.faults.get('auto_login', path):
         script = auto_click('submit')
     return page('下单登录', body, script)
 
 
-def send_order_page(shop, query):
-    user = decode_text(query.get('user', b''))
-    password = decode_text(query.get('password', b''))
-    ptlist = decode_text(query.get('ptlist', b''))
-    memo = decode_text(query.get('memo', b''))
-    editmode = decode_text(query.get('editmode', b'0'))
-    runno = decode_text(query.get('runno', b''))
+def send_order_page(shop, query, path):
+    check_order_query(query)
+    user = gbk_text(query.get('user', b''))
+    password = gbk_text(query.get('password', b''))
+    ptlist = gbk_text(query['ptlist'])
+    memo = gbk_text(query['memo'])
+    editmode = gbk_text(query['editmode'])
+    runno = gbk_text(query['runno'])
     amount = ptlist_amount(ptlist)
+    paid_now = editmode != '8'  # designed products are paid at once, packages when they arrive
+    forced = shop.faults.get('login_status', path)
+    delivery = shop.faults.get('delivery_code', path) or DELIVERY_CODE
+    cut_tail = shop.faults.get('toorder_tail', path) == 'cut'
+    if runno == '00':
+        runno = shop.new_run_number()
     with shop.lock:
         account = shop.users.get(user)
         if account is None or account['password'] != password:
-            status = '1'
-        elif not ptlist:
-            status = '2'
-        elif editmode != '8' and account['balance'] < amount:
-            status = '3'
+            checked = '1'
+        elif paid_now and account['balance'] < amount:
+            checked = '3'
         else:
-            status = '0'
-            if editmode != '8':  # designed products are paid at once, packages when they arrive
-                account['balance'] -= amount
-    forced = shop.faults.get('login_status', '/zadadirud/webif/')
-    if forced is not None:
-        status = forced
-    if runno in ('', '00'):
-        runno = shop.new_run_number()
-    with shop.lock:
+            checked = '0'
+        status = forced if forced is not None else checked
         shop.serial += 1
         serial = shop.serial
         if status == '0':
-            shop.orders[runno] = {'user': user, 'amount': amount, 'ptlist': ptlist, 'memo': memo,
-                                  'editmode': editmode, 'paid': editmode != '8'}
+            # Only an order that passed the account checks is charged; a forced success is not.
+            if checked == '0' and paid_now:
+                account['balance'] -= amount
+            shop.orders.append({'runno': runno, 'serial': serial, 'user': user, 'amount': amount,
+                                'ptlist': ptlist, 'memo': memo, 'editmode': editmode, 'paid': paid_now})
     when = datetime.datetime.now().strftime('%Y-%m-%d%%20%H:%M:%S')
-    link = '#toorder|%s|%d|%.2f|%s|%s|%s|%s|' % (runno, serial, amount, user, DELIVERY_CODE, when, status)
+    link = '#toorder|%s|%d|%.2f|%s|%s|%s|%s' % (runno, serial, amount, user, delivery, when, status)
+    if not cut_tail:
+        link += '|'
     caption = '确认下单' if status == '0' else '返回'
     note = '' if status == '0' else '<p id="error">下单失败,状态 %s</p>' % html.escape(status)
     body = ('<h2>订单确认</h2>\r\n<table><tr><td>订单号</td><td>%s</td></tr><tr><td>金额</td><td>%.2f</td></tr>'
-            '<tr><td>帐户</td><td>%s</td></tr><tr><td>产品</td><td>%s</td></tr><tr><td>备注</td><td>%s</td></tr>'
-            '</table>\r\n%s<p><a id="toorder" href="%s">%s</a></p>'
+            '<tr><td>帐户</td><td>%s</td></tr><tr><td>产品</td><td>%s</td></tr><tr><td>备注</td><td id="memo">%s</td>'
+            '</tr></table>\r\n%s<p><a id="toorder" href="%s">%s</a></p>'
             % (runno, amount, html.escape(user), html.escape(ptlist), html.escape(memo), note,
                html.escape(link, quote=True), caption))
     script = ''
-    if shop.faults.get('auto_login', '/zadadirud/webif/'):
+    if shop.faults.get('auto_login', path):
         script = auto_click('toorder')
     return page('订单确认', body, script)
 
@@ -375,7 +445,7 @@ def account_page(shop, query, path):
                 except ValueError:
                     pass
             balance = account['balance']
-            orders = [(r, o['amount']) for r, o in shop.orders.items() if o['user'] == user]
+            orders = [(o['runno'], o['amount']) for o in shop.orders if o['user'] == user]
         else:
             account = None
     if account is None:
@@ -392,7 +462,7 @@ def account_page(shop, query, path):
     return page('帐号管理', body)
 
 
-def order_help_page(shop, query):
+def order_help_page(shop, query, path):
     return page('订单管理', '<h3>订单管理</h3><p>选中产品后可继续编辑或删除;全部完成后点击"下单"。</p>')
 
 
@@ -402,8 +472,8 @@ PAGES = {
     '/zadadirud/webif/userlogin.asp': login_page,
     '/zadadirud/webif/sendorder.asp': send_order_page,
     '/zadadirud/help/mainhelp.asp': order_help_page,
-    '/zadadirud/cmanage/clogin.asp': lambda s, q: account_page(s, q, 'clogin.asp'),
-    '/zadadirud/cmanage/recharge.asp': lambda s, q: account_page(s, q, 'recharge.asp'),
+    '/zadadirud/cmanage/clogin.asp': account_page,
+    '/zadadirud/cmanage/recharge.asp': account_page,
 }
 
 
@@ -484,7 +554,7 @@ def r_confirm(shop, form):
     if not run:
         return 'status=2%'
     with shop.lock:
-        order = shop.orders.get(run)
+        order = shop.find_order(run)
         if order is not None and not order['paid']:
             account = shop.users.get(order['user'])
             if account is not None:
@@ -566,6 +636,7 @@ class Handler(BaseHTTPRequestHandler):
         entry = {'proto': 'http', 'method': self.command, 'path': wire_quote(self.target_bytes()),
                  'path_text': decode_text(urllib.parse.unquote_to_bytes(path)),
                  'query_text': decode_text(urllib.parse.unquote_to_bytes(query)),
+                 'query_fields': [[decode_text(k), decode_text(v)] for k, v in form_pairs(query)],
                  'user_agent': self.headers.get('User-Agent', ''),
                  'headers': [[k, v] for k, v in self.headers.items()],
                  'body_length': len(body) if extra is None or 'body_length' not in extra else extra['body_length'],
@@ -642,7 +713,10 @@ class Handler(BaseHTTPRequestHandler):
             text = override if override is not None else FORMS[self.lpath](self.shop, form)
             return self.text_reply(text, int(self.shop.faults.get('reply_pad', self.lpath) or 0))
         if self.lpath in PAGES:
-            return self.reply(PAGES[self.lpath](self.shop, parse_form(query)))
+            try:
+                return self.reply(PAGES[self.lpath](self.shop, parse_form(query), self.lpath))
+            except BadParameter as e:
+                return self.reply(error_page(e.name), status=400)
         self.serve_file(path)
 
     def serve_file(self, path):
@@ -775,6 +849,11 @@ class Handler(BaseHTTPRequestHandler):
             lines = [json.dumps(e, ensure_ascii=False) for e in shop.log.since(int(text('since', '0') or 0))]
             return self.reply(('\n'.join(lines) + ('\n' if lines else '')).encode('utf-8'),
                               'application/x-ndjson; charset=utf-8')
+        if path == '/__devshop/orders':
+            with shop.lock:
+                orders = [dict(o, amount='%.2f' % o['amount']) for o in shop.orders]
+            return self.reply(json.dumps(orders, ensure_ascii=False).encode('utf-8'),
+                              'application/json; charset=utf-8')
         if path == '/__devshop/info':
             return self.reply(json.dumps(shop.info()).encode(), 'application/json')
         self.reply(b'{"error": "unknown control"}', 'application/json', 404)

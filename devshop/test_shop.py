@@ -7,6 +7,8 @@ import configparser
 import datetime
 import ftplib
 import hashlib
+import html
+import html.parser
 import http.client
 import io
 import json
@@ -298,9 +300,10 @@ class PagesTest(ShopTest):
 
     def test_auto_login_submits_and_confirms(self):
         fault(auto_login='1')
-        _s, _h, data = get('/zadadirud/webif/userlogin.asp?ptlist=P01:1:4|&editmode=0&runno=1&memo=&errorstatus=0')
+        order = 'ptlist=P01:1:4|&editmode=0&runno=20190107000001&memo='
+        _s, _h, data = get('/zadadirud/webif/userlogin.asp?' + order + '&errorstatus=0')
         self.assertIn(b'getElementById("submit")', data)
-        _s, _h, data = get('/zadadirud/webif/sendorder.asp?user=tester&password=123456&ptlist=P01:1:4|&runno=2')
+        _s, _h, data = get('/zadadirud/webif/sendorder.asp?user=tester&password=123456&' + order)
         self.assertIn(b'getElementById("toorder")', data)
 
     def test_account_and_top_up(self):
@@ -318,6 +321,215 @@ class PagesTest(ShopTest):
                 status, headers, data = get(path)
                 self.assertEqual(status, 200)
                 self.assertIn(b'charset=gbk', data)
+
+
+def client_query(pairs):
+    """The client's login address query: every value GBK percent-encoded, '%XX' for every byte that
+    is not a letter, a digit or one of '-._~'."""
+    return '&'.join('%s=%s' % (k, urllib.parse.quote(v.encode('gbk'), safe='')) for k, v in pairs)
+
+
+def browser_query(pairs):
+    """What a browser sends for a GET form in a GBK page: application/x-www-form-urlencoded of the
+    GBK bytes, a blank as '+', everything but letters, digits and '*-._' as '%XX'."""
+    return '&'.join('%s=%s' % (urllib.parse.quote_plus(k.encode('gbk'), safe='*-._'),
+                               urllib.parse.quote_plus(v.encode('gbk'), safe='*-._')) for k, v in pairs)
+
+
+class FormReader(html.parser.HTMLParser):
+    """The attributes of a page's forms and their controls, in document order."""
+
+    def __init__(self):
+        super().__init__()
+        self.forms = []
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == 'form':
+            self.forms.append({'attrs': attrs, 'inputs': []})
+        elif tag == 'input' and self.forms:
+            self.forms[-1]['inputs'].append(attrs)
+
+
+def form_of(page_bytes, form_id):
+    reader = FormReader()
+    reader.feed(page_bytes.decode('gbk'))
+    found = [f for f in reader.forms if f['attrs'].get('id') == form_id]
+    assert len(found) == 1, found
+    return found[0]
+
+
+def element_text(page_bytes, element_id):
+    m = re.search(r'id="%s"[^>]*>([^<]*)<' % element_id, page_bytes.decode('gbk'))
+    return html.unescape(m.group(1)) if m else None
+
+
+def orders():
+    return json.loads(control('/__devshop/orders').decode('utf-8'))
+
+
+GOOD_ORDER = [('ptlist', 'P01:1:4|'), ('editmode', '0'), ('runno', '20190107000123'), ('memo', 'm')]
+LOGIN = '/zadadirud/webif/userlogin.asp'
+SEND = '/zadadirud/webif/sendorder.asp'
+
+
+class OrderLoginTest(ShopTest):
+    """userlogin.asp and sendorder.asp: the order's parameters, the result link and the orders."""
+
+    def order_query(self, page, changes):
+        """GOOD_ORDER with changes applied (value None: the parameter left out); sendorder.asp gets
+        the tester's account in front."""
+        pairs = [(k, changes.get(k, v)) for k, v in GOOD_ORDER if changes.get(k, v) is not None]
+        if page == LOGIN:
+            pairs.append(('errorstatus', '0'))
+        else:
+            pairs = [('user', 'tester'), ('password', '123456')] + pairs
+        return page + '?' + client_query(pairs)
+
+    def result(self, **changes):
+        status, _h, data = get(self.order_query(SEND, changes))
+        self.assertEqual(status, 200)
+        found = links(data, 'toorder')
+        self.assertEqual(len(found), 1)
+        return found[0]
+
+    def test_order_parameters_are_checked(self):
+        good = [
+            {},
+            {'ptlist': 'B:1:13|A:3:60|'},
+            {'ptlist': '0000P:1:0.015|A6P:5:0|'},
+            {'ptlist': 'p1:3:20|'},
+            {'ptlist': '相册 A:0:7|'},  # a code may hold blanks and Chinese text
+            {'editmode': '1'}, {'editmode': '8'},
+            {'runno': '00'}, {'runno': '20190107'}, {'runno': '20200229000001'}, {'runno': '2019010700012345678'},
+            {'memo': ''},
+        ]
+        bad = [  # (changes, the parameter named)
+            ({'ptlist': None}, 'ptlist'), ({'ptlist': ''}, 'ptlist'), ({'ptlist': 'B:1:13'}, 'ptlist'),
+            ({'ptlist': 'B:1|'}, 'ptlist'), ({'ptlist': ':1:13|'}, 'ptlist'), ({'ptlist': 'B::13|'}, 'ptlist'),
+            ({'ptlist': 'B:x:13|'}, 'ptlist'), ({'ptlist': 'B:-1:13|'}, 'ptlist'), ({'ptlist': 'B:1:|'}, 'ptlist'),
+            ({'ptlist': 'B:1:1.|'}, 'ptlist'), ({'ptlist': 'B:1:.5|'}, 'ptlist'),
+            ({'ptlist': 'B:1:1.2.3|'}, 'ptlist'), ({'ptlist': 'B:1:13:4|'}, 'ptlist'),
+            ({'ptlist': 'B:1:13||'}, 'ptlist'), ({'ptlist': 'B:1:13|C'}, 'ptlist'), ({'ptlist': '|'}, 'ptlist'),
+            ({'ptlist': 'B:1:13|\n'}, 'ptlist'), ({'ptlist': 'B:１:13|'}, 'ptlist'),  # full-width digit
+            ({'editmode': None}, 'editmode'), ({'editmode': ''}, 'editmode'), ({'editmode': '2'}, 'editmode'),
+            ({'editmode': '00'}, 'editmode'), ({'editmode': ' 0'}, 'editmode'),
+            ({'runno': None}, 'runno'), ({'runno': ''}, 'runno'), ({'runno': '0'}, 'runno'),
+            ({'runno': '000'}, 'runno'), ({'runno': '1'}, 'runno'), ({'runno': '2019010'}, 'runno'),
+            ({'runno': '20191301000001'}, 'runno'), ({'runno': '20190132'}, 'runno'),
+            ({'runno': '20190229000001'}, 'runno'), ({'runno': '00000000'}, 'runno'),
+            ({'runno': '2019010700012x'}, 'runno'), ({'runno': '+20190107'}, 'runno'),
+            ({'memo': None}, 'memo'),
+            ({'ptlist': None, 'memo': None}, 'ptlist'),  # the first bad one is named
+            ({'ptlist': 'B', 'editmode': None}, 'ptlist'), ({'runno': '1', 'memo': None}, 'runno'),
+        ]
+        for page in (LOGIN, SEND):
+            for changes in good:
+                with self.subTest(page=page, good=changes):
+                    status, _h, data = get(self.order_query(page, changes))
+                    self.assertEqual(status, 200)
+                    self.assertNotIn(b'shop-error', data)
+            for changes, name in bad:
+                with self.subTest(page=page, bad=changes):
+                    status, headers, data = get(self.order_query(page, changes))
+                    self.assertEqual(status, 400)
+                    self.assertIn('charset=gbk', headers['content-type'].lower())
+                    self.assertIn('<title>错误</title>', data.decode('gbk'))
+                    self.assertIn(name, element_text(data, 'shop-error'))
+                    self.assertFalse(links(data, 'toorder'))
+        self.assertEqual(len(orders()), len(good))  # every good sendorder.asp request was an order
+
+    def test_every_status_delivery_and_tail_through_the_switches(self):
+        self.assertRegex(self.result(), r'^toorder\|20190107000123\|\d+\|12\.50\|tester\|2\|[^|]+\|0\|$')
+        for code in ('0', '1', '2', '3', '4', '5', 'x'):
+            with self.subTest(login_status=code):
+                fault(login_status=code)
+                fields = self.result().split('|')
+                self.assertEqual((len(fields), fields[7], fields[8]), (9, code, ''))
+        control('/__devshop/clearfaults')
+        for code in ('1', '2', '3', '4', '0', '5'):
+            with self.subTest(delivery_code=code):
+                fault(delivery_code=code)
+                self.assertEqual(self.result().split('|')[5], code)
+        control('/__devshop/clearfaults')
+        for status in ('0', '3'):
+            with self.subTest(cut_status=status):
+                fault(toorder_tail='cut', login_status=status)
+                link = self.result()
+                self.assertTrue(link.endswith('|' + status), link)  # no '|' after the status
+                self.assertEqual(len(link.split('|')), 8)
+        control('/__devshop/clearfaults')
+        self.assertTrue(self.result().endswith('|0|'))
+
+    def test_switches_follow_path_and_times(self):
+        fault(name='toorder_tail', value='cut', path=SEND, times='1')
+        fault(name='delivery_code', value='4', path='/zadadirud/webif/userlogin')
+        fields = self.result().split('|')
+        self.assertEqual((len(fields), fields[5], fields[7]), (8, '2', '0'))
+        self.assertTrue(self.result().endswith('|0|'))  # fired once
+        fault(name='login_status', value='4', path='/ZADADIRUD/WEBIF/SEND', times='2')
+        self.assertEqual([self.result().split('|')[7] for _ in range(3)], ['4', '4', '0'])
+        # A refused request does not use up a switch.
+        fault(name='login_status', value='1', times='1')
+        self.assertEqual(get(self.order_query(SEND, {'runno': '1'}))[0], 400)
+        self.assertEqual(self.result().split('|')[7], '1')
+
+    def test_orders_hold_the_successful_ones_and_reset_clears_them(self):
+        self.result(ptlist='B:1:13|A:3:60|', memo='甲')
+        self.result(runno='00', editmode='8', memo='')
+        status, _h, _d = get('/zadadirud/webif/sendorder.asp?' + client_query(
+            [('user', 'tester'), ('password', 'nope')] + GOOD_ORDER))
+        self.assertEqual(status, 200)  # status 1, not an order
+        got = orders()
+        self.assertEqual([(o['runno'], o['user'], o['amount'], o['ptlist'], o['memo'], o['editmode']) for o in got],
+                         [('20190107000123', 'tester', '50.00', 'B:1:13|A:3:60|', '甲', '0'),
+                          (got[1]['runno'], 'tester', '12.50', 'P01:1:4|', '', '8')])
+        self.assertTrue(got[1]['runno'].startswith(datetime.date.today().strftime('%Y%m%d')))  # "00": a new one
+        control('/__devshop/reset')
+        self.assertEqual(orders(), [])
+
+    def test_forced_status_neither_charges_nor_records_a_failure(self):
+        def balance(user):
+            _s, _h, data = get('/zadadirud/cmanage/clogin.asp?user=%s&password=123456' % user)
+            return float(element_text(data, 'balance'))
+
+        fault(login_status='3')
+        self.assertTrue(self.result().endswith('|3|'))
+        self.assertEqual((orders(), balance('tester')), ([], 1000.0))
+        fault(login_status='0')  # a success the account could not pay: listed, nothing charged
+        status, _h, data = get(SEND + '?' + client_query([('user', 'poor'), ('password', '123456')] + GOOD_ORDER))
+        self.assertTrue(links(data, 'toorder')[0].endswith('|0|'))
+        self.assertEqual([o['user'] for o in orders()], ['poor'])
+        self.assertEqual(balance('poor'), 1.0)
+
+    def test_memo_arrives_unchanged_through_the_login_form(self):
+        memo = 'a&b#c%d+e=f 春节'
+        order = [('ptlist', '相册:1:13|A:3:60|'), ('editmode', '0'), ('runno', '20190107000777'), ('memo', memo),
+                 ('errorstatus', '0')]
+        target = LOGIN + '?' + client_query(order)
+        self.assertIn('memo=a%26b%23c%25d%2Be%3Df%20%B4%BA%BD%DA&', target)
+        control('/__devshop/clearlog')
+        status, _h, page = get(target)
+        self.assertEqual(status, 200)
+        self.assertEqual(element_text(page, 'memo'), memo)
+        form = form_of(page, 'login')
+        self.assertEqual(form['attrs']['action'], 'sendorder.asp')
+        self.assertEqual(form['attrs']['method'], 'get')
+        self.assertEqual(form['attrs']['accept-charset'].lower(), 'gbk')
+        hidden = [(i['name'], i['value']) for i in form['inputs'] if i.get('type') == 'hidden']
+        self.assertEqual(hidden, order)
+        # The browser submits every named control in document order.
+        submitted = [(i['name'], i.get('value', '')) for i in form['inputs'] if i.get('name')]
+        self.assertEqual(submitted[len(order):], [('user', 'tester'), ('password', '123456')])
+        status, _h, data = get(SEND + '?' + browser_query(submitted))
+        self.assertEqual(status, 200)
+        self.assertTrue(links(data, 'toorder')[0].endswith('|0|'))
+        self.assertEqual(element_text(data, 'memo'), memo)
+        logged = [e['query_fields'] for e in log_entries() if e['proto'] == 'http']
+        self.assertEqual(logged, [[list(p) for p in order], [list(p) for p in submitted]])
+        got = orders()
+        self.assertEqual([(o['memo'], o['ptlist'], o['runno']) for o in got],
+                         [(memo, '相册:1:13|A:3:60|', '20190107000777')])
 
 
 LIBRARIES = [  # (library, category page, thumbnail ext, item ext, orientation letters)
@@ -809,6 +1021,12 @@ class RequestLogTest(ShopTest):
         self.assertEqual(e['path'], '/zadadirud/clientupload/getfilesize.asp')
         later = control('/__devshop/log?since=%d' % e['seq'])
         self.assertEqual(later, b'')
+
+    def test_query_fields_are_decoded_as_a_form_decoder_does(self):
+        get(b'/zadadirud/help/mainhelp.asp?a=1&b=x+y%2B&memo=a%26b%3Dc%20%B4%BA&memo=2&flag&&e=&%E6%98%A5=%E6%98%A5')
+        e = [e for e in log_entries() if e['proto'] == 'http'][-1]
+        self.assertEqual(e['query_fields'], [['a', '1'], ['b', 'x y+'], ['memo', 'a&b=c 春'], ['memo', '2'],
+                                             ['flag', ''], ['e', ''], ['春', '春']])
 
 
 class FtpTest(ShopTest):
