@@ -27,7 +27,7 @@ public:
     // the entries 1 to idmax - 1 with status 1 and orderclass 0, in entry order. So the rows run
     // from yesterday back to `days` days ago, then today.
     static QList<FoundOrder> search(const DataDir &dir, const QDateTime &now, int days = kDays);
-    // Abandons the order: `status` "0" in its entry. Nothing else is touched. False when the
-    // index could not be written.
+    // Abandons the order: `status` "0" in its entry. Nothing else is touched. False when the entry
+    // is no longer in its index (nothing is written then) or the index could not be written.
     static bool discard(const DataDir &dir, const FoundOrder &order);
 };
