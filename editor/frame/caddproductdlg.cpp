@@ -1,0 +1,42 @@
+#include "caddproductdlg.h"
+
+#include "browserview.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+CAddProductDlg::CAddProductDlg(const ServerAddress &server, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("选择要定制的产品套版"));
+    const QScreen *s = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->geometry() : QRect(0, 0, kWidth, kHeight);
+    setGeometry(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2, kWidth, kHeight);
+
+    m_browser = new BrowserView(this);
+    m_browser->setObjectName(QStringLiteral("6031"));
+    m_browser->setGeometry(-2, -2, 1020, 740);
+    connect(m_browser, &BrowserView::navigationAboutToStart, this,
+            [this](const QUrl &, const QString &address) { followLink(address); });
+    if (server.isValid())
+        m_browser->Navigate(server.url(QString::fromLatin1(kPagePath)));
+}
+
+CAddProductDlg::~CAddProductDlg() = default;
+
+void CAddProductDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_taken = false; // shown again: the next product link counts
+}
+
+void CAddProductDlg::followLink(const QString &address)
+{
+    if (m_taken)
+        return;
+    const QString command = PageCommand::commandOf(address);
+    if (!command.startsWith(QLatin1String("openframe")))
+        return;
+    m_taken = true;
+    m_link = PageCommand::parseOpenFrame(command, false);
+    accept();
+}

@@ -1,0 +1,94 @@
+#include "cwaituploaddlg.h"
+
+#include "cuploaddlg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles, const QString &orderInfoPath,
+                               const QString &dateFolder, const QString &runNumber, QWidget *parent, int delayMs)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_upload(upload),
+      m_files(orderFiles), m_orderInfo(orderInfoPath), m_dateFolder(dateFolder), m_runNumber(runNumber)
+{
+    setObjectName(QStringLiteral("6113"));
+    setWindowTitle(QString());
+    const QScreen *s = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->geometry() : QRect(0, 0, kWidth, 276);
+    setGeometry(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - 276) / 2 - 90, kWidth, kHeight);
+    setFixedSize(kWidth, kHeight);
+
+    auto *text = new QLabel(QStringLiteral("数据上传中,请稍等......"), this);
+    text->setGeometry(20, 20, 300, 50);
+    m_cancel = new QPushButton(QStringLiteral("取消下单"), this);
+    m_cancel->setObjectName(QStringLiteral("2"));
+    m_cancel->setGeometry(340, 30, 90, 30);
+    // Enter must not cancel the order: the button is no default, and the focus rests in an edit
+    // the customer does not see.
+    m_cancel->setAutoDefault(false);
+    m_cancel->setDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &CWaitUploadDlg::reject);
+    m_focus = new QLineEdit(this);
+    m_focus->setObjectName(QStringLiteral("edit6044"));
+    m_focus->setGeometry(0, 0, 0, 0);
+    m_focus->setFocus();
+
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(std::max(0, delayMs));
+    connect(&m_delay, &QTimer::timeout, this, &CWaitUploadDlg::handOver);
+    if (m_upload) {
+        m_upload->setNotify(true);
+        connect(m_upload, &CUpLoadDlg::allUploaded, this, &CWaitUploadDlg::onAllUploaded);
+    }
+}
+
+CWaitUploadDlg::~CWaitUploadDlg() = default;
+
+QString CWaitUploadDlg::remoteName(const QString &dateFolder, const QString &runNumber, const QString &localPath)
+{
+    const QString name = localPath.mid(localPath.lastIndexOf(u'/') + 1);
+    return dateFolder + u'\\' + runNumber + u'\\' + name;
+}
+
+void CWaitUploadDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_focus->setFocus();
+    if (!m_handedOver && !m_delay.isActive())
+        m_delay.start();
+}
+
+void CWaitUploadDlg::handOver()
+{
+    if (m_handedOver || !m_upload)
+        return;
+    m_handedOver = true;
+    for (const QString &file : std::as_const(m_files))
+        m_upload->appendOrderFile(file, remoteName(m_dateFolder, m_runNumber, file));
+    m_upload->appendOrderFile(m_orderInfo, m_dateFolder + u'\\' + m_runNumber + QStringLiteral("\\orderinfo.spf"));
+    if (m_upload->isIdle())
+        m_upload->startCycle();
+    m_armed = true;
+    emit handedOver();
+}
+
+void CWaitUploadDlg::onAllUploaded()
+{
+    if (!m_armed)
+        return;
+    m_armed = false;
+    accept();
+}
+
+void CWaitUploadDlg::reject()
+{
+    m_armed = false;
+    m_delay.stop();
+    if (m_upload) {
+        m_upload->setNotify(false);
+        m_upload->dropOrderFiles();
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,563 @@
+// The order's windows: the memo and quantity dialog, the order management page, the upload wait,
+// the success dialog, and (in the real browser, against devshop) the add-product dialog and the
+// management page's help page.
+#include "browserview.h"
+#include "caddproductdlg.h"
+#include "cmemoquantitydlg.h"
+#include "cordermanagedlg.h"
+#include "cordersuccessdlg.h"
+#include "cuploaddlg.h"
+#include "cwaituploaddlg.h"
+#include "devshoptest.h"
+#include "scripteduser.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAlbum = QStringLiteral("10寸单页相册");
+
+// ---------------------------------------------------------------- memo and quantity
+
+TEST(MemoQuantityDlg, QuantityOutsideOneToAMillionIsRefusedAndTheDialogStaysOpen)
+{
+    struct Case
+    {
+        const char *typed;
+        bool accepted;
+        int quantity;
+    };
+    const Case cases[] = {{"0", false, 3}, {"1000001", false, 3}, {"-5", false, 3},           {"abc", false, 3},
+                          {"", false, 3},  {"1", true, 1},        {"1000000", true, 1000000}, {"25", true, 25}};
+    for (const Case &c : cases) {
+        ScopedUser user;
+        CMemoQuantityDlg dlg(kAlbum, QString(), 3, CMemoQuantityDlg::Quantity, false);
+        dlg.show();
+        dlg.quantityEdit()->selectAll();
+        QTest::keyClick(dlg.quantityEdit(), Qt::Key_Delete);
+        QTest::keyClicks(dlg.quantityEdit(), QString::fromLatin1(c.typed));
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), c.accepted ? int(QDialog::Accepted) : 0) << c.typed;
+        EXPECT_EQ(dlg.isVisible(), !c.accepted) << c.typed;
+        EXPECT_EQ(dlg.quantity(), c.quantity) << c.typed;
+        if (c.accepted) {
+            EXPECT_TRUE(user.prompter.asked.isEmpty()) << c.typed;
+        } else {
+            ASSERT_EQ(user.prompter.asked.size(), 1) << c.typed;
+            EXPECT_EQ(user.prompter.asked[0].caption, QStringLiteral("提示"));
+            EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("请输入一个介于 1 和 1000000 之间的整数。"));
+            EXPECT_EQ(user.prompter.asked[0].buttons, Prompter::OkOnly);
+        }
+    }
+}
+
+TEST(MemoQuantityDlg, MemoAndNameLengthsAreChecked)
+{
+    struct Case
+    {
+        QString name;
+        QString memo;
+        QString message; // empty: accepted
+    };
+    const Case cases[] = {
+        {kAlbum, QString(100, u'备'), QString()},
+        {kAlbum, QString(101, u'a'), QStringLiteral("备注不能超过100个字符。")},
+        {QString(40, u'名'), QStringLiteral("加急"), QString()},
+        {QString(41, u'名'), QStringLiteral("加急"), QStringLiteral("产品名称不能超过40个字符。")},
+    };
+    for (const Case &c : cases) {
+        ScopedUser user;
+        CMemoQuantityDlg dlg(c.name, QString(), 2, CMemoQuantityDlg::Memo, false);
+        dlg.show();
+        EXPECT_EQ(dlg.nameEdit()->text(), c.name); // shown whole, and read-only
+        EXPECT_TRUE(dlg.nameEdit()->isReadOnly());
+        dlg.memoEdit()->setPlainText(c.memo);
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(dlg.result(), int(QDialog::Accepted)) << c.memo.size();
+            EXPECT_EQ(dlg.memo(), c.memo);
+            EXPECT_EQ(dlg.quantity(), 2);
+            EXPECT_TRUE(user.prompter.asked.isEmpty());
+        } else {
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(dlg.memo(), QString()); // the values are taken only when all are in range
+            ASSERT_EQ(user.prompter.asked.size(), 1);
+            EXPECT_EQ(user.prompter.asked[0].caption, QStringLiteral("提示"));
+            EXPECT_EQ(user.prompter.asked[0].text, c.message);
+        }
+    }
+}
+
+TEST(MemoQuantityDlg, CancelKeepsTheValuesGiven)
+{
+    CMemoQuantityDlg dlg(kAlbum, QStringLiteral("旧备注"), 4, CMemoQuantityDlg::Quantity, false);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("备注与数量设定"));
+    EXPECT_EQ(dlg.memoEdit()->toPlainText(), QStringLiteral("旧备注"));
+    EXPECT_EQ(dlg.quantityEdit()->text(), QStringLiteral("4"));
+    dlg.quantityEdit()->setText(QStringLiteral("9"));
+    dlg.memoEdit()->insertPlainText(QStringLiteral("新"));
+    QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    EXPECT_EQ(dlg.memo(), QStringLiteral("旧备注"));
+    EXPECT_EQ(dlg.quantity(), 4);
+}
+
+TEST(MemoQuantityDlg, PrintProductHasNoQuantity)
+{
+    ScopedUser user;
+    // The copies of prints are per photo: the quantity is neither shown nor checked.
+    CMemoQuantityDlg dlg(QStringLiteral("照片冲印"), QString(), 0, CMemoQuantityDlg::Quantity, true);
+    dlg.show();
+    EXPECT_FALSE(dlg.quantityEdit()->isVisible());
+    EXPECT_FALSE(dlg.quantityLabel()->isVisible());
+    EXPECT_EQ(dlg.quantityLabel()->text(), QStringLiteral("制作份数:"));
+    EXPECT_TRUE(dlg.memoEdit()->isVisible());
+    dlg.memoEdit()->setPlainText(QStringLiteral("光面"));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(user.prompter.asked.isEmpty());
+    EXPECT_EQ(dlg.memo(), QStringLiteral("光面"));
+    EXPECT_EQ(dlg.quantity(), 0);
+}
+
+TEST(MemoQuantityDlg, FocusAndCaretFollowTheMode)
+{
+    struct Case
+    {
+        CMemoQuantityDlg::Mode mode;
+        bool print;
+        bool quantityFocused;
+    };
+    const Case cases[] = {{CMemoQuantityDlg::Quantity, false, true},
+                          {CMemoQuantityDlg::Memo, false, false},
+                          {CMemoQuantityDlg::Quantity, true, false},
+                          {CMemoQuantityDlg::Memo, true, false}};
+    const QString memo = QStringLiteral("第一行\n第二行");
+    for (const Case &c : cases) {
+        CMemoQuantityDlg dlg(kAlbum, memo, 123456789, c.mode, c.print);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        const int n = int(&c - cases);
+        if (c.quantityFocused) {
+            EXPECT_EQ(QApplication::focusWidget(), dlg.quantityEdit()) << n;
+            EXPECT_EQ(dlg.quantityEdit()->cursorPosition(), 8) << n;
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), dlg.memoEdit()) << n;
+            EXPECT_EQ(dlg.memoEdit()->textCursor().position(), memo.size()) << n;
+        }
+    }
+    // A short quantity puts the caret at its end.
+    CMemoQuantityDlg dlg(kAlbum, QString(), 7, CMemoQuantityDlg::Quantity, false);
+    EXPECT_EQ(dlg.quantityEdit()->cursorPosition(), 1);
+}
+
+// ---------------------------------------------------------------- order management page
+
+QList<COrderManageDlg::Row> threeRows()
+{
+    return {{kAlbum, 2, 0, false, QStringLiteral("T1001")},
+            {QStringLiteral("12寸台历"), 1, 2, true, QStringLiteral("T3001")},
+            {QStringLiteral("8寸对开相册"), 5, 3, false, QStringLiteral("T2001")}};
+}
+
+QStringList rowTexts(QTreeWidget *list, int row)
+{
+    QStringList texts;
+    for (int c = 0; c < list->columnCount(); ++c)
+        texts << list->topLevelItem(row)->text(c);
+    return texts;
+}
+
+TEST(OrderManagePage, ShowsMemoAndOneRowPerProductWithItsState)
+{
+    COrderManageDlg page;
+    page.setMemo(QStringLiteral("加急,周五前"));
+    page.setRows(threeRows());
+    EXPECT_EQ(page.memoEdit()->toPlainText(), QStringLiteral("加急,周五前"));
+    EXPECT_TRUE(page.memoEdit()->isReadOnly());
+
+    QTreeWidget *list = page.list();
+    EXPECT_EQ(list->objectName(), QStringLiteral("list6037"));
+    const QStringList headers = {QStringLiteral("产品名称"), QStringLiteral("数量"), QStringLiteral("序号"),
+                                 QStringLiteral("状态"), QStringLiteral("模板编号")};
+    ASSERT_EQ(list->columnCount(), 5);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(list->headerItem()->text(c), headers[c]);
+    EXPECT_EQ(list->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(list->font().pointSize(), 12);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(rowTexts(list, 0), (QStringList{kAlbum, "2", "0", QStringLiteral("编辑完成"), "T1001"}));
+    EXPECT_EQ(rowTexts(list, 1),
+              (QStringList{QStringLiteral("12寸台历"), "1", "2", QStringLiteral("正在编辑"), "T3001"}));
+    EXPECT_EQ(rowTexts(list, 2),
+              (QStringList{QStringLiteral("8寸对开相册"), "5", "3", QStringLiteral("编辑完成"), "T2001"}));
+    EXPECT_EQ(page.selectedBasketIndex(), -1);
+
+    // Removing a row goes by its basket index; an index without a row changes nothing.
+    page.removeRow(2);
+    page.removeRow(7);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(COrderManageDlg::IndexColumn), QStringLiteral("3"));
+    EXPECT_EQ(page.rows().size(), 2);
+
+    // A refresh replaces the rows and leaves nothing selected.
+    page.selectBasketIndex(3);
+    EXPECT_EQ(page.selectedBasketIndex(), 3);
+    page.setRows({{kAlbum, 1, 4, true, QStringLiteral("T1001")}});
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(page.selectedBasketIndex(), -1);
+    EXPECT_EQ(page.browser(), nullptr); // never shown: no browser
+}
+
+TEST(OrderManagePage, ButtonsReportTheSelectedRowAndNothingWithoutOne)
+{
+    COrderManageDlg page;
+    page.resize(900, 130);
+    page.setRows(threeRows());
+    QSignalSpy edits(&page, &COrderManageDlg::editRequested);
+    QSignalSpy deletes(&page, &COrderManageDlg::deleteRequested);
+    EXPECT_EQ(page.editButton()->text(), QStringLiteral("编辑选中的产品"));
+    EXPECT_EQ(page.deleteButton()->text(), QStringLiteral("删除选中的产品"));
+
+    QTest::mouseClick(page.editButton(), Qt::LeftButton);
+    QTest::mouseClick(page.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(edits.count(), 0);
+    EXPECT_EQ(deletes.count(), 0);
+
+    // A click anywhere on a row selects it.
+    QTreeWidget *list = page.list();
+    const QRect stateCell = list->visualItemRect(list->topLevelItem(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(list->columnViewportPosition(COrderManageDlg::StateColumn) + 5, stateCell.center().y()));
+    EXPECT_EQ(page.selectedBasketIndex(), 3);
+    QTest::mouseClick(page.editButton(), Qt::LeftButton);
+    QTest::mouseClick(page.deleteButton(), Qt::LeftButton);
+    ASSERT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits[0][0].toInt(), 3);
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_EQ(deletes[0][0].toInt(), 3);
+
+    // Once its row is gone, the buttons say nothing again.
+    page.removeRow(3);
+    EXPECT_EQ(page.selectedBasketIndex(), -1);
+    QTest::mouseClick(page.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(deletes.count(), 1);
+    EXPECT_EQ(page.browser(), nullptr);
+}
+
+// ---------------------------------------------------------------- waiting for the upload
+
+class WaitUploadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto photo = std::make_unique<CPhotoRecord>();
+        photo->srcFile = QStringLiteral("/photos/a.jpg");
+        photo->dstFile = QStringLiteral("2019-1-7\\20190107000123\\photo\\0.jpg");
+        m_list.push_back(std::move(photo));
+        m_upload.setUploadList(&m_list);
+    }
+
+    std::unique_ptr<CWaitUploadDlg> waitDialog(int delayMs)
+    {
+        const QString folder = QStringLiteral("/data/orderpath/2019-1-7/20190107000123/");
+        return std::make_unique<CWaitUploadDlg>(&m_upload, QStringList{folder + "P01_1.spf", folder + "P03_2.spf"},
+                                                folder + "orderinfo.spf", QStringLiteral("2019-1-7"),
+                                                QStringLiteral("20190107000123"), nullptr, delayMs);
+    }
+
+    QStringList records(int fileClass) const
+    {
+        QStringList out;
+        for (const auto &r : m_list) {
+            if (r->FileClass == fileClass)
+                out << r->srcFile + QStringLiteral(" -> ") + r->dstFile;
+        }
+        return out;
+    }
+
+    PhotoList m_list;
+    CUpLoadDlg m_upload;
+};
+
+TEST_F(WaitUploadTest, HandsTheOrderFilesOverAndClosesWhenTheUploadReports)
+{
+    auto dlg = waitDialog(0);
+    EXPECT_TRUE(m_upload.notifies());
+    QSignalSpy handed(dlg.get(), &CWaitUploadDlg::handedOver);
+    QSignalSpy uploaded(&m_upload, &CUpLoadDlg::allUploaded);
+    dlg->show();
+    EXPECT_TRUE(records(4).isEmpty()); // not before the delay
+    ASSERT_TRUE(handed.wait(5000));
+    EXPECT_FALSE(m_upload.isIdle()); // it was idle, so the dialog started a cycle
+    const QString folder = QStringLiteral("/data/orderpath/2019-1-7/20190107000123/");
+    EXPECT_EQ(records(4), (QStringList{folder + "P01_1.spf -> 2019-1-7\\20190107000123\\P01_1.spf",
+                                       folder + "P03_2.spf -> 2019-1-7\\20190107000123\\P03_2.spf",
+                                       folder + "orderinfo.spf -> 2019-1-7\\20190107000123\\orderinfo.spf"}));
+    for (const auto &r : m_list) {
+        EXPECT_EQ(r->bvalue, 1);
+        EXPECT_EQ(r->status, int(CPhotoRecord::Waiting));
+    }
+    EXPECT_EQ(records(0).size(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Accepted; }, 5000));
+    EXPECT_EQ(uploaded.count(), 1);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(m_upload.isIdle());
+    EXPECT_EQ(m_list.size(), 4u); // the order step takes it from here
+}
+
+TEST_F(WaitUploadTest, PlacementAndFocus)
+{
+    auto dlg = waitDialog(60000);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    const QRect screen = dlg->screen()->geometry();
+    EXPECT_EQ(dlg->geometry(), QRect((screen.width() - 458) / 2, (screen.height() - 276) / 2 - 90, 458, 90));
+    EXPECT_TRUE(dlg->windowTitle().isEmpty());
+    EXPECT_EQ(dlg->cancelButton()->text(), QStringLiteral("取消下单"));
+    ASSERT_NE(dlg->findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(dlg->findChild<QLabel *>()->text(), QStringLiteral("数据上传中,请稍等......"));
+    // The focus rests in the unseen edit, so Enter does not cancel the order.
+    EXPECT_EQ(QApplication::focusWidget(), dlg->focusEdit());
+    EXPECT_EQ(dlg->focusEdit()->objectName(), QStringLiteral("edit6044"));
+    EXPECT_TRUE(dlg->focusEdit()->size().isEmpty());
+    QTest::keyClick(dlg->focusEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(WaitUploadTest, AReportBeforeTheHandOverIsNotTheOrders)
+{
+    auto dlg = waitDialog(60000);
+    dlg->show();
+    QSignalSpy uploaded(&m_upload, &CUpLoadDlg::allUploaded);
+    m_upload.startCycle(); // a cycle of the photos, already under way
+    ASSERT_TRUE(uploaded.wait(5000));
+    QTest::qWait(20);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isArmed());
+    EXPECT_EQ(dlg->result(), 0);
+}
+
+TEST_F(WaitUploadTest, CancelDropsOnlyTheOrderFiles)
+{
+    auto dlg = waitDialog(0);
+    QSignalSpy uploaded(&m_upload, &CUpLoadDlg::allUploaded);
+    bool hadOrderFiles = false;
+    // The customer cancels right after the files were handed over, before the upload reports.
+    QObject::connect(dlg.get(), &CWaitUploadDlg::handedOver, dlg.get(), [&] {
+        hadOrderFiles = records(4).size() == 3;
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    });
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Rejected && !dlg->isVisible(); }, 5000));
+    EXPECT_TRUE(hadOrderFiles);
+    EXPECT_TRUE(records(4).isEmpty());
+    EXPECT_EQ(records(0), QStringList{QStringLiteral("/photos/a.jpg -> 2019-1-7\\20190107000123\\photo\\0.jpg")});
+    EXPECT_FALSE(m_upload.notifies());
+    // The cycle it started runs out without telling anyone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
+    EXPECT_EQ(uploaded.count(), 0);
+    EXPECT_EQ(dlg->result(), int(QDialog::Rejected));
+}
+
+TEST_F(WaitUploadTest, EscapeBeforeTheHandOverCancelsAndNothingIsAppendedLater)
+{
+    auto dlg = waitDialog(100);
+    dlg->show();
+    QTest::keyClick(dlg->focusEdit(), Qt::Key_Escape); // before the event loop ran at all
+    EXPECT_EQ(dlg->result(), int(QDialog::Rejected));
+    EXPECT_FALSE(m_upload.notifies());
+    QTest::qWait(300);
+    EXPECT_TRUE(records(4).isEmpty());
+    EXPECT_EQ(m_list.size(), 1u);
+}
+
+// ---------------------------------------------------------------- the upload dialog
+
+TEST(UpLoadDlg, OrderFilesViewsAndCancel)
+{
+    PhotoList list;
+    list.push_back(std::make_unique<CPhotoRecord>());
+    CUpLoadDlg upload;
+    EXPECT_FALSE(upload.appendOrderFile(QStringLiteral("/x"), QStringLiteral("x"))); // no list yet
+    upload.setUploadList(&list);
+    ASSERT_TRUE(upload.appendOrderFile(QStringLiteral("/o/a.spf"), QStringLiteral("d\\r\\a.spf")));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]->FileClass, 4);
+    EXPECT_EQ(list[1]->srcFile, QStringLiteral("/o/a.spf"));
+    EXPECT_EQ(list[1]->dstFile, QStringLiteral("d\\r\\a.spf"));
+    upload.dropOrderFiles();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->FileClass, 0);
+
+    // Small view where the frame puts it; the large one centred on the screen, 10 pixels up.
+    const QRect small(-2, 502, 74, 100);
+    upload.setSmallView(small);
+    upload.openLargeView();
+    EXPECT_TRUE(upload.isLargeView());
+    const QRect screen = upload.screen()->geometry();
+    EXPECT_EQ(upload.geometry(), QRect((screen.width() - 458) / 2, (screen.height() - 256) / 2 - 10, 458, 256));
+    upload.openSmallView();
+    EXPECT_FALSE(upload.isLargeView());
+    EXPECT_EQ(upload.geometry(), small);
+
+    // A paused cycle reports nothing; cancel empties the list and the texts.
+    QSignalSpy uploaded(&upload, &CUpLoadDlg::allUploaded);
+    upload.setNotify(true);
+    upload.startCycle();
+    EXPECT_FALSE(upload.isIdle());
+    upload.pause();
+    EXPECT_TRUE(upload.isIdle());
+    QTest::qWait(20);
+    EXPECT_EQ(uploaded.count(), 0);
+    EXPECT_EQ(list.size(), 1u);
+    upload.setRunNumber(QStringLiteral("20190107000123"));
+    upload.setMemo(QStringLiteral("加急"));
+    upload.startCycle();
+    upload.cancel();
+    EXPECT_TRUE(upload.isIdle());
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(upload.runNumber().isEmpty());
+    EXPECT_TRUE(upload.memo().isEmpty());
+    QTest::qWait(20);
+    EXPECT_EQ(uploaded.count(), 0);
+}
+
+// ---------------------------------------------------------------- success
+
+TEST(OrderSuccessDlg, ShowsTheShopsAnswer)
+{
+    const QString detail = QStringLiteral("\r\n(产品:10寸单页相册页数:20)(数量:2)\r\n(产品:12寸台历页数:13)(数量:1)");
+    COrderSuccessDlg dlg(QStringLiteral("R20190107000123"), QStringLiteral("12.50(RMB)"), QStringLiteral("u001"),
+                         QStringLiteral("物流快递"), QStringLiteral("2018-12-03 10:11:12"), detail);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("下单成功!"));
+    struct Case
+    {
+        int id;
+        const char16_t *text;
+    };
+    const Case cases[] = {{6039, u"R20190107000123"},
+                          {6040, u"12.50(RMB)"},
+                          {6043, u"u001"},
+                          {6044, u"物流快递"},
+                          {6042, u"2018-12-03 10:11:12"}};
+    for (const Case &c : cases) {
+        ASSERT_NE(dlg.edit(c.id), nullptr) << c.id;
+        EXPECT_EQ(dlg.edit(c.id)->text(), QString::fromUtf16(c.text)) << c.id;
+        EXPECT_TRUE(dlg.edit(c.id)->isReadOnly()) << c.id;
+    }
+    EXPECT_EQ(dlg.edit(6037), nullptr);
+    QString shown = dlg.detailEdit()->toPlainText();
+    EXPECT_EQ(shown.remove(u'\r'), QString(detail).remove(u'\r'));
+    EXPECT_TRUE(dlg.detailEdit()->isReadOnly());
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
+// ---------------------------------------------------------------- in the browser, against devshop
+
+class OrderBrowserTest : public DevShopTest
+{
+protected:
+    ServerAddress server() const { return ServerAddress(s_shop->host(), s_shop->httpPort()); }
+};
+
+TEST_F(OrderBrowserTest, AddProductTakesTheFieldsOfTheProductLinkClicked)
+{
+    struct Case
+    {
+        const char *link;
+        QString pcode, tpid, pname, kind, path;
+        float width, height;
+    };
+    const Case cases[] = {
+        {"prod-P03", "P03", "T3001", QStringLiteral("12寸台历"), "4", "calendar", 12, 8},
+        {"prod-nocode", "", "T1001", kAlbum, "1000", "album", 10, 8}, // no code: none taken
+    };
+    for (const Case &c : cases) {
+        CAddProductDlg dlg(server());
+        QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+        QSignalSpy accepted(&dlg, &QDialog::accepted);
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("选择要定制的产品套版"));
+        EXPECT_EQ(dlg.size(), QSize(1000, 760));
+        const QRect screen = dlg.screen()->geometry();
+        EXPECT_EQ(dlg.geometry().topLeft(), QPoint((screen.width() - 1000) / 2, (screen.height() - 760) / 2));
+        EXPECT_EQ(dlg.browser()->geometry(), QRect(-2, -2, 1020, 740));
+        ASSERT_TRUE(completed.wait(20000)) << c.link;
+        EXPECT_EQ(completed[0][0].toUrl().path(), QStringLiteral("/zadadirud/clientproduct/mainproduct.asp"));
+        EXPECT_TRUE(completed[0][1].toBool());
+        EXPECT_TRUE(dlg.isVisible());
+
+        dlg.browser()->page()->runJavaScript(
+            QStringLiteral("document.getElementById('%1').click();").arg(QString::fromLatin1(c.link)));
+        ASSERT_TRUE(accepted.wait(20000)) << c.link;
+        EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+        const OpenFrameArgs a = dlg.link();
+        EXPECT_EQ(a.pcode, c.pcode) << c.link;
+        EXPECT_EQ(a.tpid, c.tpid) << c.link;
+        EXPECT_EQ(a.pname, c.pname) << c.link;
+        EXPECT_EQ(a.productKind, c.kind) << c.link;
+        EXPECT_EQ(a.templetPath, c.path) << c.link;
+        EXPECT_TRUE(a.templetSubPath.isEmpty()) << c.link;
+        EXPECT_EQ(a.width, c.width) << c.link;
+        EXPECT_EQ(a.height, c.height) << c.link;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}$")).match(a.runNumber).hasMatch())
+            << a.runNumber.toStdString();
+        EXPECT_EQ(accepted.count(), 1);
+    }
+}
+
+TEST_F(OrderBrowserTest, AddProductClosedWithoutALinkIsCancelled)
+{
+    CAddProductDlg dlg(server());
+    QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+    dlg.show();
+    ASSERT_TRUE(completed.wait(20000));
+    // A command link that opens no product leaves the dialog open.
+    QSignalSpy about(dlg.browser(), &BrowserView::navigationAboutToStart);
+    dlg.browser()->page()->runJavaScript(QStringLiteral("document.getElementById('cmd-about').click();"));
+    ASSERT_TRUE(about.wait(20000));
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.close();
+    EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(dlg.link().tpid.isEmpty());
+}
+
+TEST_F(OrderBrowserTest, ManagementPageShowsTheHelpPageWhenFirstShown)
+{
+    QWidget host;
+    host.resize(1280, 130);
+    auto *page = new COrderManageDlg(&host);
+    page->setGeometry(0, 0, 1280, 130);
+    page->setServer(server());
+    EXPECT_EQ(page->browser(), nullptr);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_NE(page->browser(), nullptr);
+    QSignalSpy completed(page->browser(), &BrowserView::navigationCompleted);
+    ASSERT_TRUE(completed.wait(20000));
+    EXPECT_EQ(completed[0][0].toUrl().toString(), server().url(QStringLiteral("/zadadirud/help/mainhelp.asp")));
+    EXPECT_TRUE(completed[0][1].toBool());
+    EXPECT_GT(page->browser()->width(), 0);
+}
+
+} // namespace
