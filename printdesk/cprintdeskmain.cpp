@@ -55,6 +55,12 @@ void CPrintDeskMain::StartInitParam(const QString &orderDate, const QString &run
 
 void CPrintDeskMain::ReleaseData() {}
 
+QString CPrintDeskMain::GetPtListStr() const
+{
+    // The window lists no print photos yet, and an empty list has an empty print list string.
+    return QString();
+}
+
 QString CPrintDeskMain::host() const
 {
     return d->host;

@@ -24,6 +24,9 @@ public:
     void SetUpLoadDlgWnd(QWidget *uploadDialog, PhotoList *list);
     void StartInitParam(const QString &orderDate, const QString &runNumber, const QString &pcode, int makeNumber);
     void ReleaseData();
+    // The print list string of the print photos ("<code><pcode>:<copies>:<area>|" per size); empty
+    // while no photo is listed.
+    QString GetPtListStr() const;
 
     QString host() const;
     QString orderDate() const;

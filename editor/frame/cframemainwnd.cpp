@@ -172,6 +172,8 @@ struct CFrameMainWnd::Private
     void order();
     bool sendOrder(const QString &statistics, const QString &detail);
     void continueOrder(const FoundOrder &found);
+    int basketIndexOfOpen() const;
+    bool open(const ProductLink &link, bool homeOnFailure);
 };
 
 Prompter *CFrameMainWnd::editorPrompter()
@@ -379,24 +381,7 @@ bool CFrameMainWnd::OpenAnProduct(const QString &pcode, const QString &runNumber
                                   const QString &tpid, const QString &pname, const QString &productKind,
                                   const QString &templetPath, const QString &templetSubPath)
 {
-    const ProductLink link{pcode, runNumber, width, height, tpid, pname, productKind, templetPath, templetSubPath};
-    // The pages on show are saved before another product replaces them.
-    if (d->editing)
-        d->pageView->saveShown();
-    d->editing = false;
-    const EditSession::OpenResult result = d->session->openProduct(link);
-    if (result != EditSession::OpenResult::Opened) {
-        d->openingCursor.reset();
-        if (result == EditSession::OpenResult::NotFetched)
-            d->topBar->setProductName(pname);
-        d->sendToParent(UM_GO_HOME);
-        return false;
-    }
-    if (d->session->isPrintProduct())
-        d->showPrint();
-    else
-        d->showDesigned();
-    return true;
+    return d->open({pcode, runNumber, width, height, tpid, pname, productKind, templetPath, templetSubPath}, true);
 }
 
 void CFrameMainWnd::Private::onOpeningStage(EditSession::OpenStage stage)
@@ -658,9 +643,52 @@ void CFrameMainWnd::Private::addProduct()
         return;
     }
     // The product joins the order open now: the link's run number is not taken.
-    q->OpenAnProduct(link->pcode, QString(), link->width, link->height, link->tpid, link->pname, link->productKind,
-                     link->templetPath, link->templetSubPath);
+    const int previous = basketIndexOfOpen();
+    const ProductLink product{link->pcode, QString(),         link->width,       link->height,        link->tpid,
+                              link->pname, link->productKind, link->templetPath, link->templetSubPath};
+    if (!open(product, false) && previous >= 0) {
+        // It did not open (refused, not downloaded, not unpacked): the product before it comes
+        // back as it was saved, rather than the editor going home with the order half open.
+        if (session->reopenProduct(previous)) {
+            layOutProduct();
+            showDesigned();
+        } else {
+            sendToParent(UM_GO_HOME);
+        }
+    }
     uploadDlg->startCycle();
+}
+
+int CFrameMainWnd::Private::basketIndexOfOpen() const
+{
+    const ProductList &basket = session->basket();
+    for (size_t i = 0; i < basket.size(); ++i)
+        if (basket[i].get() == session->openProductRecord())
+            return int(i);
+    return -1;
+}
+
+bool CFrameMainWnd::Private::open(const ProductLink &link, bool homeOnFailure)
+{
+    // The pages on show are saved before another product replaces them.
+    if (editing)
+        pageView->saveShown();
+    editing = false;
+    const EditSession::OpenResult result = session->openProduct(link);
+    if (result != EditSession::OpenResult::Opened) {
+        openingCursor.reset();
+        if (homeOnFailure) {
+            if (result == EditSession::OpenResult::NotFetched)
+                topBar->setProductName(link.pname);
+            sendToParent(UM_GO_HOME);
+        }
+        return false;
+    }
+    if (session->isPrintProduct())
+        showPrint();
+    else
+        showDesigned();
+    return true;
 }
 
 void CFrameMainWnd::Private::switchProduct(std::intptr_t wParam, std::intptr_t lParam)
@@ -763,9 +791,9 @@ bool CFrameMainWnd::Private::sendOrder(const QString &statistics, const QString 
                         session->runNumber(), q);
     if (wait.exec() != QDialog::Accepted)
         return false;
-    const LoginParams params{statistics,
-                             session->isPrintProduct() ? LoginAddress::kEditModePrints : LoginAddress::kEditModeDesigned,
-                             session->runNumber(), session->memo()};
+    const LoginParams params{
+        statistics, session->isPrintProduct() ? LoginAddress::kEditModePrints : LoginAddress::kEditModeDesigned,
+        session->runNumber(), session->memo()};
     COrderLoginDlg login(session->server(), params, q);
     if (login.exec() != QDialog::Accepted || !login.result()) {
         uploadDlg->dropOrderFiles();

@@ -791,12 +791,22 @@ bool EditSession::switchToProduct(int index)
     if (was)
         was->current = 0;
     saveOrderSummary();
-    if (!takeProduct(target)) {
+    if (!reopenProduct(index)) {
         if (was)
             was->current = 1;
         inform(QStringLiteral("无法读取该产品的模板,请重新下载模板后再编辑!"));
         return false;
     }
+    return true;
+}
+
+bool EditSession::reopenProduct(int index)
+{
+    if (index < 0 || index >= int(m_basket.size()))
+        return false;
+    CProductRecord *target = m_basket[size_t(index)].get();
+    if (!takeProduct(target))
+        return false;
     emit pagesAboutToChange();
     m_pages.releaseAll();
     ProductEditFile::restorePages(m_productEditPath, target->pagenum, m_pages);

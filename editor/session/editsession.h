@@ -140,6 +140,9 @@ public:
     // product's pages restored from its edit file. False, with the customer told, when its template
     // cannot be read; the open product then stays as it was.
     bool switchToProduct(int index);
+    // Product `index` opens again from its edit file, as saved (after another product failed to
+    // open in its place). False when its template cannot be read.
+    bool reopenProduct(int index);
     // Continues an order being designed, found in the index of `dateFolder` as entry `entry`:
     // the basket, the photo counter, the upload list and the open product's pages come from the
     // order's files; the last kept product opens. False (nothing kept open) when the order has no
