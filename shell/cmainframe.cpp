@@ -1,8 +1,11 @@
 #include "cmainframe.h"
 
 #include "cframemainwnd.h"
+#include "cpackagelogindlg.h"
 #include "cproductpagedlg.h"
 #include "csetupdlg.h"
+#include "datadir.h"
+#include "orderregistration.h"
 #include "pagecommand.h"
 #include "prompter.h"
 #include "setupsettings.h"
@@ -62,8 +65,10 @@ void CMainFrame::create()
             m_frame->ShowHOList();
     });
     connect(m_productPage, &CProductPageDlg::housekeepingRequested, this, [this] { startHousekeeping(); });
-    connect(m_productPage, &CProductPageDlg::selfUpFileRequested, this,
-            [this](const QString &plist) { selfUpFile(plist); });
+    connect(m_productPage, &CProductPageDlg::selfUpFileRequested, this, [this](const QString &plist) {
+        // Out of the browser's callback: the login dialog runs a loop of its own.
+        QTimer::singleShot(0, this, [this, plist] { selfUpFile(plist); });
+    });
     connect(m_productPage, &CProductPageDlg::settingsRequested, this, [this] { handleMessage(UM_OPEN_SETTINGS); });
     m_productPage->loadMainPage();
     m_productPage->show();
@@ -181,6 +186,30 @@ bool CMainFrame::runSettings(QWidget *owner)
     SetupSettings::apply(m_programDir, m_params.workpath, m_reservedDay);
     if (m_frame)
         m_frame->SetDataPath(m_params.workpath);
+    return true;
+}
+
+bool CMainFrame::selfUpFile(const QString &productList)
+{
+    if (!m_productPage || !prompter().showsWindows())
+        return false;
+    const QString packagePath = m_productPage->packagePath();
+    CPackageLoginDlg login(m_params.webServer(), productList, this);
+    if (login.exec() != QDialog::Accepted || !login.result() || !login.result()->succeeded())
+        return false; // the package page stays
+    const LoginResult r = *login.result();
+    m_productPage->loadMainPage();
+    const OrderRegistration::Registered reg =
+        OrderRegistration(DataDir(m_params.workpath))
+            .registerPackageOrder({r.runNumber, productList, r.amount, r.orderTime, r.account, packagePath});
+    if (!reg.isValid()) {
+        // The shop has the order; without its entry the package would never be sent.
+        prompter().inform(this, QStringLiteral("提示!"),
+                          QStringLiteral("订单 %1 已提交,但无法写入本地订单记录,设计包不能上传,请检查数据存放目录!")
+                              .arg(r.runNumber));
+        return false;
+    }
+    queuePackageOrder(reg.entry, reg.dateFolder);
     return true;
 }
 

@@ -41,6 +41,10 @@ public:
     bool runSettings(QWidget *owner);
     // The exit question; Yes closes the window, which ends the program.
     void askExit();
+    // "selfupfile": the package login for the package file chosen last on the product page. On
+    // success the product page shows the main product page again and the package order is
+    // registered in the order index and queued for upload. True when it was registered.
+    bool selfUpFile(const QString &productList);
 
     // Program-wide values.
     QString programDir() const { return m_programDir; }
@@ -65,8 +69,8 @@ signals:
     void startActionsDone(int photosPlaced);
 
 protected:
-    // What the main window does for the update check, housekeeping, the package login and the
-    // upload queue host; each does nothing here.
+    // What the main window does for the update check, housekeeping and the upload queue host;
+    // each does nothing here.
     // Update check worker, started while the window is created.
     virtual void startUpdateCheck() {}
     // UM_UPDATE_FOUND: ask whether to update and start the updater.
@@ -75,8 +79,13 @@ protected:
     virtual void warnLowDiskSpace() {}
     // "delhdata": retention cleanup, then the update check, on a worker.
     virtual void startHousekeeping() {}
-    // "selfupfile": log in and register a self-designed package.
-    virtual void selfUpFile(const QString &productList) { Q_UNUSED(productList); }
+    // A self-designed package order registered in the order index after its login: it goes to
+    // the upload queue.
+    virtual void queuePackageOrder(int entry, const QString &dateFolder)
+    {
+        Q_UNUSED(entry);
+        Q_UNUSED(dateFolder);
+    }
     // The upload queue host: created with the children, hidden while a product is edited, shown as
     // its tab at home; its queue decides the exit question.
     virtual void createUploadHost() {}

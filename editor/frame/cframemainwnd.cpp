@@ -366,8 +366,9 @@ void CFrameMainWnd::ShowHOList()
         return;
     const DataDir dir(d->session->dataPath());
     QList<FoundOrder> found = UnfinishedOrders::search(dir, QDateTime::currentDateTime());
-    // The order open in the editor now is not one to continue.
-    if (d->session->hasOrder())
+    // The order open in the editor now is not one to continue. (A left order keeps its run
+    // number in the session but no product: it may be continued.)
+    if (d->session->hasOrder() && !d->session->basket().empty())
         found.removeIf([this](const FoundOrder &f) { return f.runNumber == d->session->runNumber(); });
     if (found.isEmpty())
         return;
@@ -786,6 +787,7 @@ bool CFrameMainWnd::Private::sendOrder(const QString &statistics, const QString 
     session->waitForPreviews();
     // The memo as the login sends it; the order keeps it so.
     session->setMemo(LoginAddress::replaceMemo(session->memo()));
+    refreshOrderManage();
     uploadDlg->openLargeView();
     CWaitUploadDlg wait(uploadDlg.get(), session->orderFileList(), session->orderInfoPath(), session->orderDate(),
                         session->runNumber(), q);

@@ -4,10 +4,14 @@
 #include "browserview.h"
 #include "cframemainwnd.h"
 #include "cmainframe.h"
+#include "cpackagelogindlg.h"
 #include "cproductpagedlg.h"
+#include "datadir.h"
 #include "devshop.h"
 #include "gbk.h"
 #include "messagesink.h"
+#include "onmodal.h"
+#include "orderindex.h"
 #include "pickers.h"
 #include "productpagelinks.h"
 #include "profile.h"
@@ -23,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -457,6 +463,108 @@ TEST_F(MainWindow, StartLinkWithoutProductDropsNoPhotos)
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("关于Lumivane"));
     EXPECT_EQ(main.frame()->basketSize(), 0);
+}
+
+// The main window whose upload queue is only a record of what it was given.
+class PackageQueueFrame : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+    QList<std::pair<int, QString>> queued;
+
+protected:
+    void queuePackageOrder(int entry, const QString &dateFolder) override { queued.append({entry, dateFolder}); }
+};
+
+QString requestField(const QJsonObject &entry, const QString &name)
+{
+    for (const QJsonValue &pair : entry.value(QStringLiteral("query_fields")).toArray())
+        if (pair.toArray().at(0).toString() == name)
+            return pair.toArray().at(1).toString();
+    return QStringLiteral("<missing>");
+}
+
+// A self-designed package through the real main window: the file chosen, the package picked on
+// the shop's page, the package login in its dialog, the order registered and queued; and a
+// refused login that leaves no order behind.
+TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
+{
+    PackageQueueFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    ASSERT_TRUE(loadAndWait(
+        main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
+    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
+    uiwait::pump(300);
+    const QString package = tmp.filePath("设计 包.zip");
+    {
+        QFile f(package);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x05\x06" + QByteArray(18, '\0'));
+    }
+    ASSERT_TRUE(s_shop->setFault("auto_select", "1"));
+    ASSERT_TRUE(s_shop->setFault("auto_login", "1"));
+    auto choosePackage = [&] {
+        picks.queueFiles({package});
+        main.productPage()->browser()->page()->runJavaScript(
+            QStringLiteral("document.getElementById('cmd-uploadselffile').click();"));
+    };
+
+    // Refused: the message, no order, the package page stays.
+    ASSERT_TRUE(s_shop->setFault("login_status", "1"));
+    choosePackage();
+    ASSERT_TRUE(waitFor([&] { return !prompts.asked.isEmpty(); }, 60000));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("提示!: 用户名密码错误!")});
+    uiwait::pump(300);
+    EXPECT_TRUE(main.productPage()->browser()->url().path().endsWith("selectzipproduct.asp"));
+    EXPECT_TRUE(main.queued.isEmpty());
+    EXPECT_TRUE(QDir(dataDir + "orderpath").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    // Accepted, from the main product page again.
+    ASSERT_TRUE(loadAndWait(
+        main.productPage()->browser(), [&] { main.productPage()->loadMainPage(); }, "mainproduct.asp"));
+    uiwait::pump(300);
+    ASSERT_TRUE(s_shop->setFault("login_status", ""));
+    prompts.asked.clear();
+    QString caption, browserName;
+    OnModal<CPackageLoginDlg> login([&](CPackageLoginDlg *dlg) {
+        caption = dlg->windowTitle();
+        browserName = dlg->browser()->objectName();
+    });
+    ASSERT_TRUE(loadAndWait(main.productPage()->browser(), choosePackage, "mainproduct.asp"));
+    ASSERT_TRUE(waitFor([&] { return !main.queued.isEmpty(); }, 10000));
+    EXPECT_EQ(login.seen(), 1);
+    EXPECT_EQ(caption, QStringLiteral("下单登录"));
+    EXPECT_EQ(browserName, QStringLiteral("1005"));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
+
+    // What the shop got: the package's parameters.
+    QJsonObject sent;
+    for (const QJsonObject &e : s_shop->requestLog())
+        if (e.value(QStringLiteral("path")).toString().startsWith(QStringLiteral("/zadadirud/webif/sendorder.asp")))
+            sent = e;
+    EXPECT_EQ(requestField(sent, "ptlist"), QStringLiteral("P01:1:20|"));
+    EXPECT_EQ(requestField(sent, "editmode"), QStringLiteral("8"));
+    EXPECT_EQ(requestField(sent, "runno"), QStringLiteral("00"));
+    EXPECT_EQ(requestField(sent, "memo"), QStringLiteral("设计包上传"));
+
+    // The order in the index of its run number's day, queued for upload.
+    ASSERT_EQ(main.queued.size(), 1);
+    const auto [entry, dateFolder] = main.queued[0];
+    Profile::forgetAll();
+    const OrderIndex index(DataDir(dataDir), dateFolder);
+    const QString run = index.text(entry, "runnumber");
+    EXPECT_EQ(dateFolder, DataDir::dateFolderFromRunNumber(run));
+    EXPECT_TRUE(QFileInfo(dataDir + "orderpath/" + dateFolder + "/" + run).isDir());
+    const QString plist = QStringLiteral("P01:10寸单页相册:1|");
+    const std::pair<const char *, QString> keys[] = {
+        {"status", "1"},        {"bvalue", "1"},      {"orderclass", "1"},
+        {"memo", plist},        {"plist", plist},     {"ordercount", "12.50"},
+        {"usercode", "tester"}, {"srcfile", package}, {"filename", QStringLiteral("设计 包.zip")},
+    };
+    for (const auto &[key, value] : keys)
+        EXPECT_EQ(index.text(entry, key), value) << key;
+    EXPECT_FALSE(index.text(entry, "orderTime").contains("%20"));
+    EXPECT_FALSE(index.text(entry, "orderTime").isEmpty());
 }
 
 } // namespace

@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(DataDir(m_data.data()).createLayout());
         ASSERT_TRUE(s_shop->reset());
         for (int i = 0; i < 2; ++i)
-            m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 640, 480, quint32(i + 1));
+            m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 1024, 768, quint32(i + 1));
     }
     // With LV_ORDER_SHOTS naming a folder, the screen is saved there at the steps worth looking at.
     void shot(const char *name)
@@ -296,7 +296,7 @@ TEST_F(OrderingTest, RefusedLoginKeepsTheOrderOpen)
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("auto_login"), QStringLiteral("1")));
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("login_status"), QStringLiteral("3")));
     m_frame->handleMessage(kOrder);
-    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("卡内余额不足!")}));
+    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: 卡内余额不足!")}));
     Profile::forgetAll();
     EXPECT_EQ(m_data.entry(session()->orderDate(), session()->indexId(), "status"), QStringLiteral("1"));
     EXPECT_EQ(session()->basket().size(), 1u);
@@ -305,6 +305,22 @@ TEST_F(OrderingTest, RefusedLoginKeepsTheOrderOpen)
     for (const auto &r : session()->uploadList())
         EXPECT_NE(r->FileClass, 4);
     EXPECT_FALSE(session()->uploadList().empty());
+}
+
+// The album's template cannot be fetched: the calendar comes back as it was, the editor stays.
+TEST_F(OrderingTest, ProductThatFailsToJoinGivesBackTheOneBefore)
+{
+    openFullCalendar(runOf(0, 125));
+    const std::vector<PageSnapshot> calendar = pagesOf(*session());
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_status"), QStringLiteral("404"),
+                                 QStringLiteral("/zadadirud/templet/album/T1001.zip")));
+    addSingleAlbum();
+    EXPECT_FALSE(m_user.prompter.asked.isEmpty()); // the failure was told
+    EXPECT_EQ(session()->pcode(), QStringLiteral("P03"));
+    EXPECT_TRUE(pagesOf(*session()) == calendar);
+    EXPECT_EQ(rowsShown(), QStringList({QStringLiteral("12寸台历|1|0|正在编辑|T3001")}));
+    EXPECT_FALSE(sent(UM_GO_HOME));
+    EXPECT_TRUE(view()->isVisible());
 }
 
 TEST_F(OrderingTest, OrderLeftOnAnEarlierDayIsContinued)

@@ -1,8 +1,12 @@
 #pragma once
-// The login dialog of an order: the shop's login pages in an embedded browser. It opens the login
-// address and watches every navigation: a "toorder" result closes it, with OK on success and with
-// Cancel after the failure's message. Closing it without a result counts as not sent. The editor
-// (caption "下单登录", browser 6038) and the main program's package login use it.
+// The login dialog of an order: the shop's login pages in an embedded browser. It starts loading
+// the login address as it is made and watches every navigation: a "toorder" result closes it, with OK on success and
+// with Cancel after the failure's message. Closing it without a result counts as not sent. The editor (caption
+// "下单登录", browser 6038) and the main program's package login use it.
+//
+// The browser lies at (-2, -2), 20 pixels wider than the dialog, so that no frame or scroll bar
+// of the page shows at its edges. Once the shop's confirmation page ("sendorder.asp") has loaded
+// the dialog takes 750 x 600 in the middle of the screen and the browser 820 x 600.
 #include "loginaddress.h"
 #include "loginresult.h"
 
@@ -16,7 +20,14 @@ class COrderLoginDlg : public QDialog
 {
     Q_OBJECT
 public:
-    COrderLoginDlg(const ServerAddress &server, const LoginParams &params, QWidget *parent = nullptr);
+    static constexpr int kWidth = 520;
+    static constexpr int kHeight = 380;
+    static constexpr int kSendOrderWidth = 750;
+    static constexpr int kSendOrderHeight = 600;
+
+    // The browser's object name tells the editor's dialog (6038) from the package login's (1005).
+    COrderLoginDlg(const ServerAddress &server, const LoginParams &params, QWidget *parent = nullptr,
+                   const QString &browserName = QStringLiteral("6038"));
     ~COrderLoginDlg() override;
 
     QString address() const { return m_address; }
@@ -25,16 +36,17 @@ public:
     BrowserView *browser() const { return m_browser; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void onNavigation(const QString &address);
     void onLoaded(const QString &address);
+    void finish();
     void placeBrowser();
 
     QString m_address;
     BrowserView *m_browser = nullptr;
     std::optional<LoginResult> m_result;
-    bool m_started = false;
+    bool m_sendOrderLayout = false; // the confirmation page's size has been taken
+    bool m_finishing = false;       // a result was seen; the dialog closes on the next turn
 };

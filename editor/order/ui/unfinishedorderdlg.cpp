@@ -45,8 +45,12 @@ CUnfinishedOrderDlg::CUnfinishedOrderDlg(const DataDir &dir, const QList<FoundOr
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     // A report list with grid lines: every cell framed on its right and bottom.
+    // A styled item paints its text in the highlighted-text colour when selected, so the selection
+    // gets the matching highlight as its background (the style's own is too pale for white text).
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
-                                         " border-bottom: 1px solid #d4d4d4; }"));
+                                         " border-bottom: 1px solid #d4d4d4; }"
+                                         " QTreeView::item:selected { background: palette(highlight);"
+                                         " color: palette(highlighted-text); }"));
     m_list->setMinimumSize(120 + 360 + 200 + 4, 240);
     for (const FoundOrder &o : m_orders)
         m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{o.runNumber, o.plist, o.memo}));

@@ -1,0 +1,211 @@
+// The order login dialog in the real browser against devshop's login pages: the customer logs in
+// and confirms, the shop's result address closes the dialog, and every failure the shop reports
+// shows its message and cancels.
+#include "orderlogindlg.h"
+
+#include "browserview.h"
+#include "devshoptest.h"
+#include "scripteduser.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char *kLogin = "/zadadirud/webif/userlogin.asp";
+constexpr const char *kSend = "/zadadirud/webif/sendorder.asp";
+
+class OrderLoginTest : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(s_shop->reset());
+    }
+    ServerAddress server() const { return ServerAddress(s_shop->host(), s_shop->httpPort()); }
+    static LoginParams order(const QString &memo = QStringLiteral("memo"))
+    {
+        return {QStringLiteral("P01:1:4|"), LoginAddress::kEditModeDesigned, QStringLiteral("20240315000123"), memo};
+    }
+    // Clicks the element `id` once the browser shows a page of `path` holding it.
+    static bool clickWhenShown(BrowserView *browser, const char *path, const char *id)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (browser->url().path() == QLatin1String(path)) {
+                bool ready = false, answered = false;
+                browser->page()->runJavaScript(QStringLiteral("document.readyState == 'complete' && "
+                                                              "!!document.getElementById('%1')")
+                                                   .arg(QLatin1String(id)),
+                                               [&](const QVariant &v) {
+                                                   ready = v.toBool();
+                                                   answered = true;
+                                               });
+                if (QTest::qWaitFor([&] { return answered; }, 5000) && ready) {
+                    browser->page()->runJavaScript(
+                        QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(id)));
+                    return true;
+                }
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    static QString field(const QJsonObject &entry, const QString &name)
+    {
+        for (const QJsonValue &pair : entry.value(QStringLiteral("query_fields")).toArray())
+            if (pair.toArray().at(0).toString() == name)
+                return pair.toArray().at(1).toString();
+        return QStringLiteral("<missing>");
+    }
+    static QJsonObject lastRequest(const char *path)
+    {
+        QJsonObject last;
+        for (const QJsonObject &e : s_shop->requestLog())
+            if (e.value(QStringLiteral("path")).toString().startsWith(QLatin1String(path)))
+                last = e;
+        return last;
+    }
+
+    ScopedUser m_user;
+};
+
+TEST_F(OrderLoginTest, CustomerLogsInAndConfirms)
+{
+    const QString memo = QStringLiteral("a&b#c%d+e=f,春节");
+    COrderLoginDlg dlg(server(), order(memo));
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("下单登录"));
+    EXPECT_EQ(dlg.browser()->objectName(), QStringLiteral("6038"));
+    EXPECT_EQ(dlg.browser()->geometry(), QRect(-2, -2, dlg.width() + 20, dlg.height()));
+
+    ASSERT_TRUE(clickWhenShown(dlg.browser(), kLogin, "submit"));
+    // The confirmation page takes the larger size in the middle of the screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.size() == QSize(750, 600); }, 20000));
+    const QRect screen = dlg.screen()->geometry();
+    EXPECT_EQ(dlg.geometry().topLeft(), QPoint((screen.width() - 750) / 2, (screen.height() - 600) / 2));
+    EXPECT_EQ(dlg.browser()->geometry(), QRect(-2, -2, 820, 600));
+    EXPECT_FALSE(dlg.result());
+    ASSERT_TRUE(clickWhenShown(dlg.browser(), kSend, "toorder"));
+    ASSERT_TRUE(accepted.wait(20000));
+
+    ASSERT_TRUE(dlg.result());
+    EXPECT_TRUE(dlg.result()->succeeded());
+    EXPECT_EQ(dlg.result()->runNumber, QStringLiteral("20240315000123"));
+    EXPECT_EQ(dlg.result()->amountText(), QStringLiteral("12.50(RMB)"));
+    EXPECT_EQ(dlg.result()->account, QStringLiteral("tester"));
+    EXPECT_EQ(dlg.result()->deliveryText(), QStringLiteral("物流快递"));
+    EXPECT_FALSE(dlg.result()->orderTime.contains(QStringLiteral("%20")));
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty());
+    // Both pages of the shop got the memo as it was given.
+    EXPECT_EQ(field(lastRequest(kLogin), QStringLiteral("memo")), memo);
+    EXPECT_EQ(field(lastRequest(kSend), QStringLiteral("memo")), memo);
+    EXPECT_EQ(field(lastRequest(kSend), QStringLiteral("ptlist")), QStringLiteral("P01:1:4|"));
+}
+
+TEST_F(OrderLoginTest, EveryFailureShowsItsMessageAndCancels)
+{
+    struct Case
+    {
+        const char *status;
+        bool cutTail;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"1", false, "用户名密码错误!"}, {"2", false, "产品统计记数出错!"},
+        {"3", false, "卡内余额不足!"},   {"4", false, "订单号生成出错!"},
+        {"5", false, "无法确定的错误!"}, {"0", true, "无法确定的错误!"}, // a success without the status's final "|"
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(s_shop->reset());
+        ASSERT_TRUE(s_shop->setFault(QStringLiteral("auto_login"), QStringLiteral("1")));
+        ASSERT_TRUE(s_shop->setFault(QStringLiteral("login_status"), QString::fromLatin1(c.status)));
+        if (c.cutTail) {
+            ASSERT_TRUE(s_shop->setFault(QStringLiteral("toorder_tail"), QStringLiteral("cut")));
+        }
+        m_user.prompter.asked.clear();
+        COrderLoginDlg dlg(server(), order());
+        QSignalSpy rejected(&dlg, &QDialog::rejected);
+        dlg.show();
+        ASSERT_TRUE(rejected.wait(30000)) << c.status;
+        ASSERT_TRUE(dlg.result()) << c.status;
+        EXPECT_FALSE(dlg.result()->succeeded()) << c.status;
+        ASSERT_EQ(m_user.prompter.asked.size(), 1) << c.status;
+        EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("提示!"));
+        EXPECT_EQ(m_user.prompter.asked[0].text, QString::fromUtf8(c.message)) << c.status;
+    }
+}
+
+// While the login runs, the window it was opened over takes no input (under X11 as well, where
+// this test also runs).
+TEST_F(OrderLoginTest, BlocksItsOwnerWhileItRuns)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    COrderLoginDlg dlg(server(), order(), &owner);
+    QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+    bool modal = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (completed.isEmpty() || !dlg.isVisible())
+            return;
+        probe.stop();
+        QTest::qWait(200);
+        modal = QGuiApplication::modalWindow() && QGuiApplication::modalWindow() == dlg.windowHandle();
+        dlg.reject();
+    });
+    probe.start(20);
+    QTimer::singleShot(30000, &dlg, &QDialog::reject);
+    EXPECT_EQ(dlg.exec(), int(QDialog::Rejected));
+    ASSERT_FALSE(completed.isEmpty());
+    EXPECT_TRUE(modal);
+}
+
+TEST_F(OrderLoginTest, ClosedWithoutAResultIsNotSent)
+{
+    COrderLoginDlg dlg(server(), order());
+    QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+    dlg.show();
+    ASSERT_TRUE(completed.wait(20000));
+    EXPECT_EQ(completed[0][0].toUrl().path(), QLatin1String(kLogin));
+    dlg.close();
+    EXPECT_EQ(dlg.result(), std::nullopt);
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty());
+}
+
+// The shop refuses a login address whose order is malformed; the dialog shows the shop's page
+// and waits for the customer.
+TEST_F(OrderLoginTest, MalformedOrderGetsTheShopsErrorPage)
+{
+    LoginParams bad = order();
+    bad.runno = QStringLiteral("12");
+    COrderLoginDlg dlg(server(), bad);
+    QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+    dlg.show();
+    ASSERT_TRUE(completed.wait(20000));
+    QString error;
+    bool answered = false;
+    dlg.browser()->page()->runJavaScript(
+        QStringLiteral("(document.getElementById('shop-error') || {}).textContent || ''"), [&](const QVariant &v) {
+            error = v.toString();
+            answered = true;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    EXPECT_TRUE(error.contains(QStringLiteral("runno"))) << error.toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.result());
+}
+
+} // namespace
