@@ -27,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -476,14 +475,6 @@ protected:
     void queuePackageOrder(int entry, const QString &dateFolder) override { queued.append({entry, dateFolder}); }
 };
 
-QString requestField(const QJsonObject &entry, const QString &name)
-{
-    for (const QJsonValue &pair : entry.value(QStringLiteral("query_fields")).toArray())
-        if (pair.toArray().at(0).toString() == name)
-            return pair.toArray().at(1).toString();
-    return QStringLiteral("<missing>");
-}
-
 // A self-designed package through the real main window: the file chosen, the package picked on
 // the shop's page, the package login in its dialog, the order registered and queued; and a
 // refused login that leaves no order behind.
@@ -538,14 +529,11 @@ TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
     EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
 
     // What the shop got: the package's parameters.
-    QJsonObject sent;
-    for (const QJsonObject &e : s_shop->requestLog())
-        if (e.value(QStringLiteral("path")).toString().startsWith(QStringLiteral("/zadadirud/webif/sendorder.asp")))
-            sent = e;
-    EXPECT_EQ(requestField(sent, "ptlist"), QStringLiteral("P01:1:20|"));
-    EXPECT_EQ(requestField(sent, "editmode"), QStringLiteral("8"));
-    EXPECT_EQ(requestField(sent, "runno"), QStringLiteral("00"));
-    EXPECT_EQ(requestField(sent, "memo"), QStringLiteral("设计包上传"));
+    const QJsonObject sent = s_shop->lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp"));
+    EXPECT_EQ(DevShop::queryField(sent, "ptlist"), QStringLiteral("P01:1:20|"));
+    EXPECT_EQ(DevShop::queryField(sent, "editmode"), QStringLiteral("8"));
+    EXPECT_EQ(DevShop::queryField(sent, "runno"), QStringLiteral("00"));
+    EXPECT_EQ(DevShop::queryField(sent, "memo"), QStringLiteral("设计包上传"));
 
     // The order in the index of its run number's day, queued for upload.
     ASSERT_EQ(main.queued.size(), 1);

@@ -4,12 +4,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include <filesystem>
 #include <QUrl>
+#include <filesystem>
 
 namespace {
 
@@ -280,4 +281,21 @@ QList<QJsonObject> DevShop::requestLog(qint64 since) const
         entries.append(QJsonDocument::fromJson(line).object());
     }
     return entries;
+}
+
+QJsonObject DevShop::lastRequest(const QString &pathPrefix) const
+{
+    QJsonObject last;
+    for (const QJsonObject &e : requestLog())
+        if (e.value(QStringLiteral("path")).toString().startsWith(pathPrefix))
+            last = e;
+    return last;
+}
+
+QString DevShop::queryField(const QJsonObject &entry, const QString &name)
+{
+    for (const QJsonValue &pair : entry.value(QStringLiteral("query_fields")).toArray())
+        if (pair.toArray().at(0).toString() == name)
+            return pair.toArray().at(1).toString();
+    return QStringLiteral("<missing>");
 }

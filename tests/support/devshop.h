@@ -64,6 +64,11 @@ public:
     // What the server received since the entry with sequence number `since` (devshop/README.md
     // lists the fields: proto, method, path, user_agent, headers, body, ...).
     QList<QJsonObject> requestLog(qint64 since = 0) const;
+    // The last logged request whose path (with its query) begins with `pathPrefix`; an empty
+    // object when there is none.
+    QJsonObject lastRequest(const QString &pathPrefix) const;
+    // A query field of a logged request as devshop decoded it (GBK); "<missing>" when absent.
+    static QString queryField(const QJsonObject &entry, const QString &name);
     bool clearLog();
 
 private:

@@ -26,7 +26,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -156,21 +155,6 @@ protected:
             }
         FAIL() << "no button " << text;
     }
-    QJsonObject lastRequest(const QString &path) const
-    {
-        QJsonObject last;
-        for (const QJsonObject &e : s_shop->requestLog())
-            if (e.value(QStringLiteral("path")).toString().startsWith(path))
-                last = e;
-        return last;
-    }
-    static QString field(const QJsonObject &entry, const QString &name)
-    {
-        for (const QJsonValue &pair : entry.value(QStringLiteral("query_fields")).toArray())
-            if (pair.toArray().at(0).toString() == name)
-                return pair.toArray().at(1).toString();
-        return QStringLiteral("<missing>");
-    }
 
     ScopedUser m_user;
     QStringList m_photos;
@@ -268,12 +252,13 @@ TEST_F(OrderingTest, BasketOfTwoProductsSentThroughTheShopLogin)
 
     // What reached the shop: the statistics, the mode, the run number and the memo with the
     // login's replacements (the blank became ","), every character as typed.
-    const QJsonObject request = lastRequest(QStringLiteral("/zadadirud/webif/userlogin.asp"));
-    EXPECT_EQ(field(request, QStringLiteral("ptlist")), QStringLiteral("P03:2:26|"));
-    EXPECT_EQ(field(request, QStringLiteral("editmode")), QStringLiteral("0"));
-    EXPECT_EQ(field(request, QStringLiteral("runno")), run);
-    EXPECT_EQ(field(request, QStringLiteral("memo")), QStringLiteral("a&b#c%d+e=f,春节"));
-    EXPECT_EQ(field(lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")), QStringLiteral("memo")),
+    const QJsonObject request = s_shop->lastRequest(QStringLiteral("/zadadirud/webif/userlogin.asp"));
+    EXPECT_EQ(DevShop::queryField(request, QStringLiteral("ptlist")), QStringLiteral("P03:2:26|"));
+    EXPECT_EQ(DevShop::queryField(request, QStringLiteral("editmode")), QStringLiteral("0"));
+    EXPECT_EQ(DevShop::queryField(request, QStringLiteral("runno")), run);
+    EXPECT_EQ(DevShop::queryField(request, QStringLiteral("memo")), QStringLiteral("a&b#c%d+e=f,春节"));
+    EXPECT_EQ(DevShop::queryField(s_shop->lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")),
+                                  QStringLiteral("memo")),
               QStringLiteral("a&b#c%d+e=f,春节"));
 
     // The success dialog's texts; the order is sent, the editor is home with an empty basket.

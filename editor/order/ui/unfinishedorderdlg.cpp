@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPushButton *makeButton(const QString &text, int id, QWidget *parent)
@@ -51,9 +53,13 @@ CUnfinishedOrderDlg::CUnfinishedOrderDlg(const DataDir &dir, const QList<FoundOr
                                          " border-bottom: 1px solid #d4d4d4; }"
                                          " QTreeView::item:selected { background: palette(highlight);"
                                          " color: palette(highlighted-text); }"));
-    m_list->setMinimumSize(120 + 360 + 200 + 4, 240);
     for (const FoundOrder &o : m_orders)
         m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{o.runNumber, o.plist, o.memo}));
+    // The run number is shown whole: where the list's font is wider than the one the 120 pixels
+    // were made for, its column grows.
+    m_list->resizeColumnToContents(0);
+    m_list->setColumnWidth(0, std::max(120, m_list->columnWidth(0)));
+    m_list->setMinimumSize(m_list->columnWidth(0) + 360 + 200 + 4, 240);
 
     QPushButton *cont = makeButton(QStringLiteral("继续制作该单"), 1, this);
     cont->setDefault(true);

@@ -7,7 +7,6 @@
 #include "devshoptest.h"
 #include "scripteduser.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QScreen>
 #include <QSignalSpy>
@@ -60,21 +59,6 @@ protected:
         }
         return false;
     }
-    static QString field(const QJsonObject &entry, const QString &name)
-    {
-        for (const QJsonValue &pair : entry.value(QStringLiteral("query_fields")).toArray())
-            if (pair.toArray().at(0).toString() == name)
-                return pair.toArray().at(1).toString();
-        return QStringLiteral("<missing>");
-    }
-    static QJsonObject lastRequest(const char *path)
-    {
-        QJsonObject last;
-        for (const QJsonObject &e : s_shop->requestLog())
-            if (e.value(QStringLiteral("path")).toString().startsWith(QLatin1String(path)))
-                last = e;
-        return last;
-    }
 
     ScopedUser m_user;
 };
@@ -108,9 +92,10 @@ TEST_F(OrderLoginTest, CustomerLogsInAndConfirms)
     EXPECT_FALSE(dlg.result()->orderTime.contains(QStringLiteral("%20")));
     EXPECT_TRUE(m_user.prompter.asked.isEmpty());
     // Both pages of the shop got the memo as it was given.
-    EXPECT_EQ(field(lastRequest(kLogin), QStringLiteral("memo")), memo);
-    EXPECT_EQ(field(lastRequest(kSend), QStringLiteral("memo")), memo);
-    EXPECT_EQ(field(lastRequest(kSend), QStringLiteral("ptlist")), QStringLiteral("P01:1:4|"));
+    EXPECT_EQ(DevShop::queryField(s_shop->lastRequest(QLatin1String(kLogin)), QStringLiteral("memo")), memo);
+    EXPECT_EQ(DevShop::queryField(s_shop->lastRequest(QLatin1String(kSend)), QStringLiteral("memo")), memo);
+    EXPECT_EQ(DevShop::queryField(s_shop->lastRequest(QLatin1String(kSend)), QStringLiteral("ptlist")),
+              QStringLiteral("P01:1:4|"));
 }
 
 TEST_F(OrderLoginTest, EveryFailureShowsItsMessageAndCancels)

@@ -106,7 +106,11 @@ TEST_F(UnfinishedOrderDlgTest, ListsTheOrdersWithRunNumberProductsAndMemo)
     ASSERT_EQ(list->columnCount(), 3);
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(list->headerItem()->text(c), headers[c]);
-        EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
+        if (c == 0) // at least its width, and the run numbers whole
+            EXPECT_GE(list->columnWidth(c),
+                      std::max(widths[c], list->fontMetrics().horizontalAdvance(QStringLiteral("20240312001"))));
+        else
+            EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
     }
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("20240312001"));
