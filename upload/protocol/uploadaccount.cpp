@@ -1,0 +1,75 @@
+#include "uploadaccount.h"
+
+namespace {
+
+// Where each scrambled character came from: character i of the reply is character kOrder[i] of
+// the password, shifted. The shop scrambles with the same table.
+constexpr int kOrder[UploadAccount::kScrambledLength] = {7, 2, 15, 0, 19, 11, 4,  13, 9,  17,
+                                                         1, 6, 18, 3, 14, 8,  12, 5,  16, 10};
+constexpr int kDigitShift = 3;
+constexpr int kLetterShift = 5;
+
+QChar unshift(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return QChar(char16_t(u'0' + (u - u'0' + 10 - kDigitShift) % 10));
+    if (u >= u'a' && u <= u'z')
+        return QChar(char16_t(u'a' + (u - u'a' + 26 - kLetterShift) % 26));
+    if (u >= u'A' && u <= u'Z')
+        return QChar(char16_t(u'A' + (u - u'A' + 26 - kLetterShift) % 26));
+    return c;
+}
+
+QString reply(const FormPost &post, const QString &body)
+{
+    return post.post(QString::fromLatin1(UploadAccount::kPath), body);
+}
+
+} // namespace
+
+QString UploadAccount::unscramble(const QString &password)
+{
+    if (password.size() < kScrambledLength)
+        return password;
+    QString plain = password;
+    for (int i = 0; i < kScrambledLength; ++i)
+        plain[kOrder[i]] = unshift(password.at(i));
+    return plain;
+}
+
+bool UploadAccount::applyReply(const QString &text, FtpAccount *account)
+{
+    if (!FormPost::contains(text, QStringLiteral("status=0")))
+        return false;
+    const auto take = [&text](const char *key, QString *out) {
+        const QString k = QLatin1String(key);
+        if (text.contains(k))
+            *out = FormPost::value(text, k);
+    };
+    take("host=", &account->host);
+    take("user=", &account->user);
+    QString password;
+    if (text.contains(QLatin1String("password="))) {
+        take("password=", &password);
+        account->password = unscramble(password);
+    }
+    if (text.contains(QLatin1String("port="))) {
+        bool ok = false;
+        const int port = FormPost::value(text, QStringLiteral("port=")).toInt(&ok);
+        if (ok && port > 0 && port <= 65535)
+            account->port = port;
+    }
+    return true;
+}
+
+bool UploadAccount::queryByUserCode(const FormPost &post, const QString &userCode, FtpAccount *account)
+{
+    return applyReply(reply(post, QStringLiteral("usercode=") + userCode), account);
+}
+
+bool UploadAccount::queryByRunNumber(const FormPost &post, const QString &runNumber)
+{
+    FtpAccount ignored;
+    return applyReply(reply(post, QStringLiteral("runnumber=") + runNumber), &ignored);
+}
