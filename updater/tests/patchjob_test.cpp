@@ -1,0 +1,312 @@
+// The update installer's job on real program directories: unpacking real zip packages, reading
+// copy lists, copying with backup and rollback, and starting the main program.
+#include "copylist.h"
+#include "patchjob.h"
+#include "profile.h"
+#include "testfiles.h"
+#include "updateinstall.h"
+#include "updatepackage.h"
+#include "zipbuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+struct Shown
+{
+    QString caption, text;
+};
+
+// A program directory in a temporary folder, with a main program that notes each start.
+class ProgramDir : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        Profile::forgetAll();
+        dir = tmp.path() + "/prog/";
+        ASSERT_TRUE(QDir().mkpath(dir + "updata"));
+        ASSERT_TRUE(writeFile(dir + "Atrium", "#!/bin/sh\necho started >> \"$(dirname \"$0\")/started.txt\"\n"));
+        QFile::setPermissions(dir + "Atrium", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup);
+    }
+    void TearDown() override
+    {
+        // Read-only files made by a test must not keep the folder from going.
+        for (const QString &f : filesBelow(tmp.path()))
+            QFile::setPermissions(tmp.path() + "/" + f, QFile::ReadOwner | QFile::WriteOwner);
+        Profile::forgetAll();
+    }
+
+    // A package whose members are `files` and whose copy list is `list` (INI text).
+    bool makePackage(const QList<QPair<QByteArray, QByteArray>> &files, const QByteArray &list)
+    {
+        QList<ZipMember> members;
+        for (const auto &f : files)
+            members.append({f.first, f.second});
+        if (!list.isNull())
+            members.append({"updata.ini", list});
+        return makeZip(dir + "updata/updata.patchkit", members);
+    }
+    static QByteArray listOf(const QList<QPair<QByteArray, QByteArray>> &entries)
+    {
+        QByteArray s = "[idcount]\r\nidcount=" + QByteArray::number(entries.size()) + "\r\n";
+        for (int i = 0; i < entries.size(); ++i)
+            s += "[" + QByteArray::number(i + 1) + "]\r\nsfile=" + entries[i].first + "\r\ndfile=" + entries[i].second +
+                 "\r\n";
+        return s;
+    }
+
+    PatchJob::Outcome runJob()
+    {
+        PatchJob job(dir, QStringLiteral("www.example.cn"));
+        return job.run([this](const QString &c, const QString &t) { shown.append({c, t}); }, 0);
+    }
+    bool startedOnce() const
+    {
+        // The main program is started detached: wait for its note.
+        for (int i = 0; i < 200 && !QFile::exists(dir + "started.txt"); ++i)
+            QThread::msleep(10);
+        return readFile(dir + "started.txt") == "started\n";
+    }
+
+    QTemporaryDir tmp;
+    QString dir;
+    QList<Shown> shown;
+};
+
+TEST_F(ProgramDir, CopiesTheMainProgramOverItselfAndCreatesAFolderWithoutADot)
+{
+    const QByteArray newMain = "#!/bin/sh\necho started >> \"$(dirname \"$0\")/started.txt\"\n# version 2\n";
+    ASSERT_TRUE(makePackage({{"Atrium", newMain}}, listOf({{"Atrium", "Atrium"}, {"skins", "skins"}})));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_TRUE(out.unpacked);
+    EXPECT_TRUE(out.installed);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(readFile(dir + "Atrium"), newMain);
+    EXPECT_TRUE(QFileInfo(dir + "skins").isDir());
+    // The replaced program keeps its permissions, so it can be started again.
+    EXPECT_TRUE(QFileInfo(dir + "Atrium").isExecutable());
+    EXPECT_TRUE(out.started);
+    EXPECT_TRUE(startedOnce());
+}
+
+TEST_F(ProgramDir, ADotInTheProgramDirectoryStillLeavesFolderEntriesFolders)
+{
+    dir = tmp.path() + "/.local/prog.1/";
+    ASSERT_TRUE(QDir().mkpath(dir + "updata"));
+    ASSERT_TRUE(makePackage({{"data/ver.txt", "2"}}, listOf({{"data", "data"}, {"data/ver.txt", "data/ver.txt"}})));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_TRUE(out.installed);
+    EXPECT_TRUE(QFileInfo(dir + "data").isDir());
+    EXPECT_EQ(readFile(dir + "data/ver.txt"), "2");
+}
+
+TEST_F(ProgramDir, AReadOnlyMemberAndAReadOnlyInstalledFileAreReplaced)
+{
+    ASSERT_TRUE(writeFile(dir + "updata/ver_ctrl.ini", "old member"));
+    ASSERT_TRUE(writeFile(dir + "ver_ctrl.ini", "[version_control]\r\nupdate=2018-11-08\r\n"));
+    for (const QString &f : {dir + "updata/ver_ctrl.ini", dir + "ver_ctrl.ini"})
+        ASSERT_TRUE(QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray fresh = "[version_control]\r\nupdate=2019-01-20\r\n";
+    ASSERT_TRUE(makePackage({{"ver_ctrl.ini", fresh}}, listOf({{"ver_ctrl.ini", "ver_ctrl.ini"}})));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_TRUE(out.unpacked);
+    EXPECT_TRUE(out.installed);
+    EXPECT_EQ(readFile(dir + "updata/ver_ctrl.ini"), fresh);
+    EXPECT_EQ(readFile(dir + "ver_ctrl.ini"), fresh);
+    // The installed file keeps its read-only permission.
+    EXPECT_FALSE(QFileInfo(dir + "ver_ctrl.ini").permissions() & QFile::WriteOwner);
+}
+
+TEST_F(ProgramDir, AFailingCopyPutsBackWhatWasReplacedAndRemovesWhatWasCreated)
+{
+    ASSERT_TRUE(writeFile(dir + "ver_ctrl.ini", "old version"));
+    ASSERT_TRUE(writeFile(dir + "fontsys.zel", "old fonts"));
+    ASSERT_TRUE(makePackage({{"ver_ctrl.ini", "new version"}, {"fontsys.zel", "new fonts"}, {"help/a.htm", "new"}},
+                            listOf({{"ver_ctrl.ini", "ver_ctrl.ini"},
+                                    {"help", "help"},
+                                    {"help/a.htm", "help/a.htm"},
+                                    {"fontsys.zel", "fontsys.zel"},
+                                    {"missing.dll", "missing.dll"}})));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_TRUE(out.listFound);
+    EXPECT_FALSE(out.installed);
+    EXPECT_TRUE(out.restored);
+    EXPECT_EQ(readFile(dir + "ver_ctrl.ini"), "old version");
+    EXPECT_EQ(readFile(dir + "fontsys.zel"), "old fonts");
+    EXPECT_FALSE(QFileInfo::exists(dir + "help"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "missing.dll"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("特别提示!"));
+    EXPECT_EQ(shown[0].text,
+              QStringLiteral("%1missing.dll\r\n数据更新失败,已恢复更新前的文件!请通过www.example.cn联系服务商解决!")
+                  .arg(dir));
+    // The installation is as it was, so the main program is started again.
+    EXPECT_TRUE(out.started);
+    EXPECT_TRUE(startedOnce());
+    // No backup is left behind.
+    EXPECT_EQ(QDir(dir + "updata").entryList({"backup-*"}, QDir::Dirs).size(), 0);
+}
+
+TEST_F(ProgramDir, TheSameTargetTwiceIsPutBackToTheFirstContent)
+{
+    ASSERT_TRUE(writeFile(dir + "a.txt", "original"));
+    ASSERT_TRUE(makePackage({{"a1.txt", "one"}, {"a2.txt", "two"}},
+                            listOf({{"a1.txt", "a.txt"}, {"a2.txt", "a.txt"}, {"nothere.txt", "b.txt"}})));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_FALSE(out.installed);
+    EXPECT_EQ(readFile(dir + "a.txt"), "original");
+}
+
+TEST_F(ProgramDir, WithoutAPackageTheMessageIsShownAndAnEarlierListStillApplies)
+{
+    ASSERT_TRUE(writeFile(dir + "updata/updata.ini", listOf({{"ver_ctrl.ini", "ver_ctrl.ini"}})));
+    ASSERT_TRUE(writeFile(dir + "updata/ver_ctrl.ini", "unpacked before"));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_FALSE(out.unpacked);
+    ASSERT_GE(shown.size(), 1);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("数据解包失败-特别提示!"));
+    EXPECT_EQ(
+        shown[0].text,
+        QStringLiteral("%1updata/updata.patchkit\r\n打开数据包失败!请通过www.example.cn联系服务商解决!").arg(dir));
+    EXPECT_TRUE(out.installed);
+    EXPECT_EQ(readFile(dir + "ver_ctrl.ini"), "unpacked before");
+}
+
+TEST_F(ProgramDir, AnArchiveWithoutMembersGivesTheIndexMessage)
+{
+    ASSERT_TRUE(makeZip(dir + "updata/updata.patchkit", {}));
+    runJob();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(
+        shown[0].text,
+        QStringLiteral("%1updata/updata.patchkit\r\n获取包内索引失败!请通过www.example.cn联系服务商解决!").arg(dir));
+    EXPECT_EQ(shown[1].caption, QStringLiteral("提示"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("没有找到更新索引信息"));
+}
+
+TEST_F(ProgramDir, AMemberLeavingTheUnpackFolderIsRefusedWithTheUnpackMessage)
+{
+    ASSERT_TRUE(makePackage({{"ok.txt", "fine"}, {"../../escaped.txt", "evil"}}, listOf({{"ok.txt", "ok.txt"}})));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_FALSE(out.unpacked);
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/escaped.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "escaped.txt"));
+    ASSERT_GE(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("%1updata/../../escaped.txt\r\n%1updata/updata.patchkit\r\n"
+                                            "数据解包失败!请通过www.example.cn联系服务商解决!")
+                                 .arg(dir));
+}
+
+TEST_F(ProgramDir, AMissingOrEmptyListShowsItsMessageAndDoesNotStartTheProgram)
+{
+    ASSERT_TRUE(makePackage({{"a.txt", "a"}}, "[idcount]\r\nidcount=0\r\n"));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_TRUE(out.unpacked);
+    EXPECT_FALSE(out.listFound);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("没有找到更新索引信息"));
+    EXPECT_FALSE(out.started);
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(dir + "started.txt"));
+}
+
+// Copy lists that are refused whole: nothing is copied, and the list counts as not found.
+struct ListCase
+{
+    const char *name;
+    QByteArray sfile, dfile;
+    bool accepted;
+};
+
+class CopyListCases : public ProgramDir, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+TEST_P(CopyListCases, EntriesLeavingTheirFolderOrTooLongRefuseTheList)
+{
+    const ListCase c = GetParam();
+    ASSERT_TRUE(writeFile(dir + "updata/a.txt", "a"));
+    ASSERT_TRUE(writeFile(dir + "updata/" + QString::fromLatin1(c.sfile), "x"));
+    ASSERT_TRUE(writeFile(dir + "updata/updata.ini", listOf({{"a.txt", "a.txt"}, {c.sfile, c.dfile}})));
+    const CopyList::Result r = CopyList::read(dir + "updata/updata.ini", dir + "updata/", dir);
+    if (c.accepted) {
+        EXPECT_EQ(r.status, CopyList::Status::Ok);
+        EXPECT_EQ(r.entries.size(), 2);
+    } else {
+        EXPECT_EQ(r.status, CopyList::Status::Refused);
+        EXPECT_TRUE(r.entries.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopyListCases,
+                         ::testing::Values(ListCase{"plain", "b.txt", "b.txt", true},
+                                           ListCase{"backslashes", "sub\\b.txt", "sub\\b.txt", true},
+                                           ListCase{"dfile_parent", "b.txt", "../b.txt", false},
+                                           ListCase{"dfile_inner_parent", "b.txt", "sub/../../b.txt", false},
+                                           ListCase{"dfile_absolute", "b.txt", "/etc/b.txt", false},
+                                           ListCase{"dfile_backslash_parent", "b.txt", "..\\b.txt", false},
+                                           ListCase{"dfile_drive", "b.txt", "c:\\b.txt", false},
+                                           ListCase{"sfile_parent", "../b.txt", "b.txt", false},
+                                           ListCase{"sfile_99", QByteArray(95, 'n') + ".txt", "b.txt", true},
+                                           ListCase{"sfile_100", QByteArray(96, 'n') + ".txt", "b.txt", false},
+                                           ListCase{"dfile_100", "b.txt", QByteArray(96, 'n') + ".txt", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ProgramDir, ALinkInTheProgramDirectoryLeadingOutsideIsRefused)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), dir + "plugins"));
+    ASSERT_TRUE(writeFile(dir + "updata/p.so", "x"));
+    ASSERT_TRUE(writeFile(dir + "updata/updata.ini", listOf({{"p.so", "plugins/p.so"}})));
+    const CopyList::Result r = CopyList::read(dir + "updata/updata.ini", dir + "updata/", dir);
+    EXPECT_EQ(r.status, CopyList::Status::Refused);
+}
+
+TEST_F(ProgramDir, ARefusedListCopiesNothing)
+{
+    ASSERT_TRUE(writeFile(dir + "ver_ctrl.ini", "old"));
+    ASSERT_TRUE(
+        makePackage({{"ver_ctrl.ini", "new"}}, listOf({{"ver_ctrl.ini", "ver_ctrl.ini"}, {"ver_ctrl.ini", "../x"}})));
+    const PatchJob::Outcome out = runJob();
+    EXPECT_FALSE(out.listFound);
+    EXPECT_EQ(readFile(dir + "ver_ctrl.ini"), "old");
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/x"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("没有找到更新索引信息"));
+}
+
+TEST_F(ProgramDir, EntriesWithAMissingValueNameNothing)
+{
+    ASSERT_TRUE(writeFile(dir + "updata/a.txt", "a"));
+    ASSERT_TRUE(writeFile(dir + "updata/updata.ini", "[idcount]\r\nidcount=3\r\n[1]\r\nsfile=a.txt\r\ndfile=a.txt\r\n"
+                                                     "[3]\r\nsfile=a.txt\r\n"));
+    const CopyList::Result r = CopyList::read(dir + "updata/updata.ini", dir + "updata/", dir);
+    EXPECT_EQ(r.status, CopyList::Status::Ok);
+    EXPECT_EQ(r.entries, (QList<CopyEntry>{{"a.txt", "a.txt"}}));
+}
+
+TEST_F(ProgramDir, WaitsForTheMainProgramsLockToBeFree)
+{
+    const QString lockPath = tmp.path() + "/main.lock";
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.tryLock(0));
+    EXPECT_FALSE(PatchJob::waitForLock(lockPath, 50));
+    std::thread release([&] {
+        QThread::msleep(100);
+        held.unlock();
+    });
+    EXPECT_TRUE(PatchJob::waitForLock(lockPath, 5000));
+    release.join();
+}
+
+} // namespace
