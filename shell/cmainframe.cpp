@@ -5,10 +5,15 @@
 #include "cproductpagedlg.h"
 #include "csetupdlg.h"
 #include "datadir.h"
+#include "diskspace.h"
+#include "formpost.h"
 #include "orderregistration.h"
 #include "pagecommand.h"
 #include "prompter.h"
+#include "retentioncleanup.h"
 #include "setupsettings.h"
+#include "updatecheck.h"
+#include "updateworker.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -264,4 +269,54 @@ void CMainFrame::resizeEvent(QResizeEvent *event)
 {
     m_strip.setWidth(width());
     QWidget::resizeEvent(event);
+}
+
+void CMainFrame::startUpdateCheck()
+{
+    startUpdateWorker({});
+}
+
+void CMainFrame::startHousekeeping()
+{
+    const QString dataDir = m_params.workpath;
+    const int days = m_reservedDay;
+    startUpdateWorker([dataDir, days] {
+        const RetentionCleanup::Report report = RetentionCleanup(dataDir).run(days);
+        if (!report.deleted.isEmpty())
+            qInfo().noquote() << "retention cleanup:" << report.deleted.join(u' ');
+    });
+}
+
+void CMainFrame::startUpdateWorker(std::function<void()> before)
+{
+    auto *worker =
+        new UpdateWorker(FormPost::mainProgram(m_params.web, m_params.webport), m_params.updateDate, std::move(before));
+    connect(worker, &UpdateWorker::serverDateRead, this, [this](const QString &date) { m_serverDataDate = date; });
+    // The worker waits while the customer is asked. Should the window go first, the connection
+    // goes with it and the worker is let go.
+    connect(
+        worker, &UpdateWorker::updateFound, this,
+        [this](const QString &date) {
+            m_serverDataDate = date;
+            handleMessage(UM_UPDATE_FOUND);
+        },
+        Qt::BlockingQueuedConnection);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void CMainFrame::onUpdateFound()
+{
+    if (!prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
+        return;
+    const QString date = m_serverDataDate;
+    close();
+    UpdateCheck::startUpdater(m_programDir, date);
+}
+
+void CMainFrame::warnLowDiskSpace()
+{
+    const QString text = DiskSpace::warning(m_params.workpath);
+    if (!text.isEmpty())
+        prompter().inform(this, QStringLiteral("特别提示!"), text);
 }

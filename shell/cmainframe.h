@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class CFrameMainWnd;
 class CProductPageDlg;
@@ -69,16 +70,16 @@ signals:
     void startActionsDone(int photosPlaced);
 
 protected:
-    // What the main window does for the update check, housekeeping and the upload queue host;
-    // each does nothing here.
+    // What the main window does for the update check, housekeeping and the upload queue host.
     // Update check worker, started while the window is created.
-    virtual void startUpdateCheck() {}
-    // UM_UPDATE_FOUND: ask whether to update and start the updater.
-    virtual void onUpdateFound() {}
+    virtual void startUpdateCheck();
+    // UM_UPDATE_FOUND: ask whether to update; on Yes close the window (which ends the program)
+    // and start the updater with the server's date.
+    virtual void onUpdateFound();
     // Free-space warning for the data directory's drive, while the window is created.
-    virtual void warnLowDiskSpace() {}
+    virtual void warnLowDiskSpace();
     // "delhdata": retention cleanup, then the update check, on a worker.
-    virtual void startHousekeeping() {}
+    virtual void startHousekeeping();
     // A self-designed package order registered in the order index after its login: it goes to
     // the upload queue.
     virtual void queuePackageOrder(int entry, const QString &dateFolder)
@@ -100,6 +101,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Starts a worker that runs `before` (if any) and then the update check.
+    void startUpdateWorker(std::function<void()> before);
+
     void openProduct(const OpenFrameArgs &args);
     void goHome();
     void onStartTimer();

@@ -1,0 +1,64 @@
+#include "updatecheck.h"
+
+#include "formpost.h"
+#include "numbers.h"
+
+#include <QDebug>
+#include <QProcess>
+
+UpdateCheck::DataDate UpdateCheck::parseDate(const QString &date)
+{
+    DataDate d;
+    d.year = numbers::leadingInt(QStringView(date).left(4));
+    // Without a "-" the day is read from the whole text and the month from nothing.
+    const qsizetype lastDash = date.lastIndexOf(u'-');
+    const QStringView dayText = QStringView(date).mid(lastDash + 1);
+    d.day = numbers::leadingInt(dayText);
+    const qsizetype monthLength = date.size() - dayText.size() - 6;
+    if (monthLength > 0 && date.size() > 5)
+        d.month = numbers::leadingInt(QStringView(date).mid(5, monthLength));
+    return d;
+}
+
+bool UpdateCheck::isNewer(const QString &installed, const QString &server)
+{
+    return parseDate(installed) < parseDate(server);
+}
+
+std::optional<QString> UpdateCheck::serverDate(const QString &reply)
+{
+    if (reply.isEmpty() || !reply.contains(QLatin1String("update=")))
+        return std::nullopt;
+    if (reply.size() <= 8)
+        return QString();
+    return reply.mid(7, reply.size() - 8).trimmed();
+}
+
+UpdateCheck::Result UpdateCheck::check(const FormPost &post, const QString &installedDate)
+{
+    Result r;
+    const std::optional<QString> date = serverDate(post.post(QLatin1String(kPath), QLatin1String(kBody)));
+    if (!date)
+        return r;
+    r.replied = true;
+    r.serverDate = *date;
+    r.newer = isNewer(installedDate, *date);
+    return r;
+}
+
+QString UpdateCheck::updaterPath(const QString &programDir)
+{
+#ifdef Q_OS_WIN
+    return programDir + QStringLiteral("updata.exe");
+#else
+    return programDir + QStringLiteral("updata");
+#endif
+}
+
+bool UpdateCheck::startUpdater(const QString &programDir, const QString &serverDate)
+{
+    const bool started = QProcess::startDetached(updaterPath(programDir), {serverDate});
+    if (!started)
+        qWarning().noquote() << "the updater" << updaterPath(programDir) << "could not be started";
+    return started;
+}

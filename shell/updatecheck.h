@@ -1,0 +1,48 @@
+#pragma once
+// The update check: the shop's date of its newest program data against the installed one
+// ("ver_ctrl.ini"), and the start of the outside updater when the customer wants the update.
+#include <QString>
+#include <optional>
+
+class FormPost;
+
+class UpdateCheck
+{
+public:
+    static constexpr const char *kPath = "/zadadirud/updata/updata.asp";
+    static constexpr const char *kBody = "dir=1";
+
+    // year-month-day as the program reads it: the year from the first four characters, the day
+    // after the last "-", the month between them; each as leading decimal digits (none: 0).
+    struct DataDate
+    {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        auto operator<=>(const DataDate &) const = default;
+    };
+    static DataDate parseDate(const QString &date);
+    // True when `server` is later than `installed` (year, then month, then day).
+    static bool isNewer(const QString &installed, const QString &server);
+
+    // The server's date in a reply: the reply without its first seven characters ("update=")
+    // and its last one (the terminator), white space trimmed. Nothing when the reply is empty or
+    // holds no "update=".
+    static std::optional<QString> serverDate(const QString &reply);
+
+    struct Result
+    {
+        bool replied = false; // the reply carried a date
+        QString serverDate;
+        bool newer = false;
+    };
+    // Posts the request and compares; blocking, for the worker thread.
+    static Result check(const FormPost &post, const QString &installedDate);
+
+    static QString question() { return QStringLiteral("发现有更新数据,要更新吗?"); }
+    // The outside updater in the program directory: "updata" (".exe" on Windows).
+    static QString updaterPath(const QString &programDir);
+    // Starts the updater with the server's date as its only argument. False when it could not be
+    // started (nobody is told: the main program has closed by then).
+    static bool startUpdater(const QString &programDir, const QString &serverDate);
+};
