@@ -587,6 +587,39 @@ FORMS = {
     '/zadadirud/webif/selffiletoorder.asp': r_confirm,
     '/zadadirud/webif/createselfdlfile.asp': r_make_download,
 }
+
+# ---------------------------------------------------------------- update package (begin)
+# The program data update: updata.asp names the shop's date, this package brings it. It is built
+# on request, so that it always carries the date that updata.asp answers: a "ver_ctrl.ini" with
+# that date and the copy list that puts it into the program directory. The stand-in updater
+# "updata.py" fetches it and starts PatchKit.
+import io  # noqa: E402
+import zipfile  # noqa: E402
+
+UPDATE_PACKAGE_PATH = '/zadadirud/updata/updata.patchkit'
+UPDATE_ZIP_TIME = (2019, 1, 20, 0, 0, 0)
+
+
+def update_package(shop):
+    """The zip bytes of the update package; switch update_package: `broken` gives bytes that are
+    no zip, `escape` adds a member whose name leaves the unpack folder."""
+    date = shop.faults.get('update_date', consume=False) or DEFAULT_UPDATE_DATE
+    kind = shop.faults.get('update_package', UPDATE_PACKAGE_PATH)
+    if kind == 'broken':
+        return b'PK\x03\x04 this is no update package'
+    members = [('ver_ctrl.ini', ('[version_control]\r\nupdate=%s\r\n' % date).encode('gbk')),
+               ('updata.ini', b'[idcount]\r\nidcount=1\r\n[1]\r\nsfile=ver_ctrl.ini\r\ndfile=ver_ctrl.ini\r\n')]
+    if kind == 'escape':
+        members.append(('../escaped.txt', b'outside'))
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in members:
+            info = zipfile.ZipInfo(name, UPDATE_ZIP_TIME)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+    return buf.getvalue()
+# ---------------------------------------------------------------- update package (end)
+
 UPLOAD_PATH = '/zadadirud/clientupload/dbupload.asp'
 HEADER_SIZE = 256
 AGENT_TAG = b'Q-Tunnel'
@@ -712,6 +745,8 @@ class Handler(BaseHTTPRequestHandler):
             override = self.shop.faults.get('reply', self.lpath)
             text = override if override is not None else FORMS[self.lpath](self.shop, form)
             return self.text_reply(text, int(self.shop.faults.get('reply_pad', self.lpath) or 0))
+        if self.lpath == UPDATE_PACKAGE_PATH and self.command in ('GET', 'HEAD'):  # update package
+            return self.reply(update_package(self.shop), 'application/zip')
         if self.lpath in PAGES:
             try:
                 return self.reply(PAGES[self.lpath](self.shop, parse_form(query), self.lpath))

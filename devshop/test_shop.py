@@ -1175,5 +1175,91 @@ class FtpTest(ShopTest):
         ftp.quit()
 
 
+
+# ---------------------------------------------------------------- update package (begin)
+
+class UpdatePackageTest(ShopTest):
+    def package(self):
+        status, headers, data = get('/zadadirud/updata/updata.patchkit')
+        self.assertEqual(status, 200)
+        self.assertEqual(headers['content-type'], 'application/zip')
+        return data
+
+    def test_package_carries_the_date_updata_asp_answers(self):
+        with zipfile.ZipFile(io.BytesIO(self.package())) as z:
+            self.assertEqual(z.read('ver_ctrl.ini'), b'[version_control]\r\nupdate=2018-11-08\r\n')
+            copy_list = read_ini(z.read('updata.ini'))
+        self.assertEqual(copy_list['idcount']['idcount'], '1')
+        self.assertEqual(dict(copy_list['1']), {'sfile': 'ver_ctrl.ini', 'dfile': 'ver_ctrl.ini'})
+        fault(update_date='2019-01-20')
+        self.assertEqual(reply_text('/zadadirud/updata/updata.asp', 'dir=1'), 'update=2019-01-20\n')
+        with zipfile.ZipFile(io.BytesIO(self.package())) as z:
+            self.assertEqual(z.read('ver_ctrl.ini'), b'[version_control]\r\nupdate=2019-01-20\r\n')
+        # Reading the date for the package does not use up a counted switch.
+        self.assertEqual(reply_text('/zadadirud/updata/updata.asp', 'dir=1'), 'update=2019-01-20\n')
+
+    def test_broken_and_escaping_packages(self):
+        fault(update_package='broken')
+        self.assertFalse(zipfile.is_zipfile(io.BytesIO(self.package())))
+        fault(update_package='escape')
+        with zipfile.ZipFile(io.BytesIO(self.package())) as z:
+            self.assertIn('../escaped.txt', z.namelist())
+
+
+class StandInUpdaterTest(ShopTest):
+    """updata.py in a program directory of its own, with programs there that note their start."""
+
+    def setUp(self):
+        super().setUp()
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+        os.symlink(os.path.join(HERE, 'updata.py'), os.path.join(self.dir, 'updata.exe'))
+        for name in ('PatchKit', 'Atrium'):
+            path = os.path.join(self.dir, name)
+            with open(path, 'w') as f:
+                f.write('#!/bin/sh\nprintf "%%s|" "$@" > "$(dirname "$0")/%s-args"\n' % name)
+            os.chmod(path, 0o755)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+        super().tearDown()
+
+    def write_param(self, text):
+        with open(os.path.join(self.dir, 'param.ini'), 'wb') as f:
+            f.write(text.encode('gbk'))
+
+    def run_updater(self, *args):
+        done = subprocess.run([os.path.join(self.dir, 'updata.exe')] + list(args), capture_output=True, timeout=60)
+        return done.returncode
+
+    def noted(self, name):
+        path = os.path.join(self.dir, name + '-args')
+        for _ in range(500):
+            if os.path.exists(path) and os.path.getsize(path) > 0:
+                with open(path) as f:
+                    return f.read()
+            time.sleep(0.01)
+        return None
+
+    def test_fetches_the_package_into_the_program_directory_and_starts_patchkit(self):
+        fault(update_date='2019-01-20')
+        self.write_param('[main]\r\nweb=127.0.0.1\r\nhttpport=%d\r\n' % info()['http_port'])
+        self.assertEqual(self.run_updater('2019-01-20'), 0)
+        with zipfile.ZipFile(os.path.join(self.dir, 'updata', 'updata.patchkit')) as z:
+            self.assertIn(b'update=2019-01-20', z.read('ver_ctrl.ini'))
+        self.assertEqual(self.noted('PatchKit'), '2019-01-20|')
+        self.assertFalse(os.path.exists(os.path.join(self.dir, 'Atrium-args')))
+
+    def test_without_a_package_it_starts_the_main_program_again(self):
+        fault(http_status='404', path='/zadadirud/updata/updata.patchkit')
+        self.write_param('[main]\r\nweb=127.0.0.1\r\nhttpport=%d\r\n' % info()['http_port'])
+        self.assertEqual(self.run_updater('2019-01-20'), 1)
+        self.assertEqual(self.noted('Atrium'), '|')
+        self.assertFalse(os.path.exists(os.path.join(self.dir, 'updata', 'updata.patchkit')))
+        self.assertEqual([n for n in os.listdir(os.path.join(self.dir, 'updata'))], [])
+
+# ---------------------------------------------------------------- update package (end)
+
+
 if __name__ == '__main__':
     unittest.main()
