@@ -48,11 +48,9 @@ UpdateCheck::Result UpdateCheck::check(const FormPost &post, const QString &inst
 
 QString UpdateCheck::updaterPath(const QString &programDir)
 {
-#ifdef Q_OS_WIN
+    // "updata.exe" everywhere: a program named "updata" could not lie beside the update folder
+    // "updata/" that the updater fills.
     return programDir + QStringLiteral("updata.exe");
-#else
-    return programDir + QStringLiteral("updata");
-#endif
 }
 
 bool UpdateCheck::startUpdater(const QString &programDir, const QString &serverDate)

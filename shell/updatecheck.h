@@ -40,7 +40,8 @@ public:
     static Result check(const FormPost &post, const QString &installedDate);
 
     static QString question() { return QStringLiteral("发现有更新数据,要更新吗?"); }
-    // The outside updater in the program directory: "updata" (".exe" on Windows).
+    // The outside updater in the program directory: "updata.exe", on every system (beside it
+    // lies the update folder "updata/", so it cannot be called "updata").
     static QString updaterPath(const QString &programDir);
     // Starts the updater with the server's date as its only argument. False when it could not be
     // started (nobody is told: the main program has closed by then).

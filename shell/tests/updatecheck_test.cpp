@@ -127,8 +127,8 @@ protected:
                                   .toUtf8()));
         ASSERT_TRUE(writeFile(programDir + "ver_ctrl.ini", "[version_control]\r\nupdate=2018-11-08\r\n"));
         ASSERT_TRUE(
-            writeFile(programDir + "updata", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/updater-args\"\n"));
-        QFile::setPermissions(programDir + "updata", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            writeFile(programDir + "updata.exe", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/updater-args\"\n"));
+        QFile::setPermissions(programDir + "updata.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Profile::forgetAll();
     }
     void TearDown() override

@@ -227,6 +227,10 @@ struct ListCase
     QByteArray sfile, dfile;
     bool accepted;
 };
+void PrintTo(const ListCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CopyListCases : public ProgramDir, public ::testing::WithParamInterface<ListCase>
 {
