@@ -1,6 +1,7 @@
 // Shared main of every GoogleTest program, on the offscreen platform. Logic tests get a
 // QGuiApplication; programs that show windows are built with LV_TEST_WIDGETS and get a
 // QApplication.
+#include "diskspace.h"
 #include "processinfo.h"
 
 #ifdef LV_TEST_WIDGETS
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     if (processinfo::runsAsAdministrator()) // the browser's sandbox refuses to run as root (CI)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The start-up free-space warning would answer to this machine's disk: every test sees
+    // plenty unless it puts in a figure of its own.
+    DiskSpace::setProvider([](const QString &) { return std::optional<qint64>(1 << 20); });
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();

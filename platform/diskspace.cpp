@@ -7,7 +7,7 @@
 
 namespace {
 
-DiskSpace::Provider &provider()
+DiskSpace::Provider &installedProvider()
 {
     static DiskSpace::Provider p;
     return p;
@@ -58,12 +58,18 @@ bool hasDriveLetter(const QString &path)
 
 void DiskSpace::setProvider(Provider p)
 {
-    provider() = std::move(p);
+    installedProvider() = std::move(p);
+}
+
+DiskSpace::Provider DiskSpace::provider()
+{
+    return installedProvider();
 }
 
 std::optional<qint64> DiskSpace::freeMegabytes(const QString &dataDir)
 {
-    return provider() ? provider()(dataDir) : fileSystemFreeMegabytes(dataDir);
+    const Provider &p = installedProvider();
+    return p ? p(dataDir) : fileSystemFreeMegabytes(dataDir);
 }
 
 std::optional<qint64> DiskSpace::fileSystemFreeMegabytes(const QString &dataDir)
@@ -108,12 +114,12 @@ QString DiskSpace::warning(const QString &dataDir)
     return message(driveName(dataDir), freeMegabytes(dataDir).value_or(0));
 }
 
-ScopedFreeSpace::ScopedFreeSpace(std::optional<qint64> megabytes)
+ScopedFreeSpace::ScopedFreeSpace(std::optional<qint64> megabytes) : m_previous(DiskSpace::provider())
 {
     DiskSpace::setProvider([megabytes](const QString &) { return megabytes; });
 }
 
 ScopedFreeSpace::~ScopedFreeSpace()
 {
-    DiskSpace::setProvider({});
+    DiskSpace::setProvider(m_previous);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The free-space warning at start-up: the data directory's drive should keep 10000 MB free.
 // Where the figure comes from is a seam: by default the file system is asked (QStorageInfo; a
-// network or removable file system counts as 0), and tests put in a figure of their own.
+// network or removable file system counts as 0), and tests put in a figure of their own (every
+// test program starts with a figure of plenty, so that no test meets this machine's disk).
+#include "platform_export.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
 
-class DiskSpace
+class PLATFORM_EXPORT DiskSpace
 {
 public:
     static constexpr qint64 kWarnBelowMegabytes = 10000;
@@ -16,6 +19,7 @@ public:
     using Provider = std::function<std::optional<qint64>(const QString &dataDir)>;
     // Replaces the figure's source for the whole program; an empty one restores the file system.
     static void setProvider(Provider provider);
+    static Provider provider();
     static std::optional<qint64> freeMegabytes(const QString &dataDir);
     static std::optional<qint64> fileSystemFreeMegabytes(const QString &dataDir);
 
@@ -28,12 +32,15 @@ public:
     static QString warning(const QString &dataDir);
 };
 
-// Puts in a free-space figure for as long as it lives.
-class ScopedFreeSpace
+// Puts in a free-space figure for as long as it lives; the figure's source before it comes back.
+class PLATFORM_EXPORT ScopedFreeSpace
 {
 public:
     explicit ScopedFreeSpace(std::optional<qint64> megabytes);
     ~ScopedFreeSpace();
     ScopedFreeSpace(const ScopedFreeSpace &) = delete;
     ScopedFreeSpace &operator=(const ScopedFreeSpace &) = delete;
+
+private:
+    DiskSpace::Provider m_previous;
 };
