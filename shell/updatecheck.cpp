@@ -20,6 +20,17 @@ UpdateCheck::DataDate UpdateCheck::parseDate(const QString &date)
     return d;
 }
 
+bool UpdateCheck::isPlainDate(const QString &date)
+{
+    // Digits and "-" only, as the shop writes its dates: the text becomes the updater's argument.
+    if (date.isEmpty() || date.size() > 20 || date.startsWith(u'-'))
+        return false;
+    for (QChar c : date)
+        if (!(c.isDigit() && c.unicode() < 0x80) && c != u'-')
+            return false;
+    return true;
+}
+
 bool UpdateCheck::isNewer(const QString &installed, const QString &server)
 {
     return parseDate(installed) < parseDate(server);
@@ -42,7 +53,8 @@ UpdateCheck::Result UpdateCheck::check(const FormPost &post, const QString &inst
         return r;
     r.replied = true;
     r.serverDate = *date;
-    r.newer = isNewer(installedDate, *date);
+    // A date that is not plain text of a date is no update: it would go on as an argument.
+    r.newer = isPlainDate(*date) && isNewer(installedDate, *date);
     return r;
 }
 
@@ -55,6 +67,10 @@ QString UpdateCheck::updaterPath(const QString &programDir)
 
 bool UpdateCheck::startUpdater(const QString &programDir, const QString &serverDate)
 {
+    if (!isPlainDate(serverDate)) {
+        qWarning().noquote() << "the server's date is no plain date; the updater is not started";
+        return false;
+    }
     const bool started = QProcess::startDetached(updaterPath(programDir), {serverDate});
     if (!started)
         qWarning().noquote() << "the updater" << updaterPath(programDir) << "could not be started";

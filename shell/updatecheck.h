@@ -22,6 +22,9 @@ public:
         auto operator<=>(const DataDate &) const = default;
     };
     static DataDate parseDate(const QString &date);
+    // Digits and "-" only (at most 20 characters, not beginning with "-"): a server date the
+    // updater may be given.
+    static bool isPlainDate(const QString &date);
     // True when `server` is later than `installed` (year, then month, then day).
     static bool isNewer(const QString &installed, const QString &server);
 

@@ -126,8 +126,8 @@ protected:
                                   .arg(QString::number(s_shop->httpPort()), dataDir)
                                   .toUtf8()));
         ASSERT_TRUE(writeFile(programDir + "ver_ctrl.ini", "[version_control]\r\nupdate=2018-11-08\r\n"));
-        ASSERT_TRUE(
-            writeFile(programDir + "updata.exe", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/updater-args\"\n"));
+        ASSERT_TRUE(writeFile(programDir + "updata.exe",
+                              "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/updater-args\"\n"));
         QFile::setPermissions(programDir + "updata.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Profile::forgetAll();
     }
@@ -187,6 +187,21 @@ TEST_F(UpdatePrompt, TheSameDateAsInstalledAsksNothingButIsKept)
     uiwait::pump(300);
     EXPECT_EQ(main.serverDataDate(), QStringLiteral("2018-11-8"));
     EXPECT_FALSE(asked()) << user.prompter.texts().join("|").toStdString();
+}
+
+// A server date with more than a date in it would reach the updater as its argument: no update.
+TEST_F(UpdatePrompt, ADateThatIsNotPlainIsNoUpdate)
+{
+    ASSERT_TRUE(s_shop->setFault("reply", "update=2099-01-20 --install=/x\n", "/zadadirud/updata/"));
+    CMainFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    ASSERT_TRUE(uiwait::waitFor([&] { return !main.serverDataDate().isEmpty(); }, 20000));
+    uiwait::pump(300);
+    EXPECT_FALSE(asked()) << user.prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(UpdateCheck::startUpdater(programDir, main.serverDataDate()));
+    EXPECT_FALSE(UpdateCheck::startUpdater(programDir, QStringLiteral("-2019")));
+    uiwait::pump(300);
+    EXPECT_FALSE(QFileInfo::exists(programDir + "updater-args"));
 }
 
 TEST_F(UpdatePrompt, DelhdataCleansUpOldOrdersThenChecksAgain)
