@@ -1,36 +1,12 @@
 #include "httptransfer.h"
 
+#include "activeclient.h"
+
 #include "gbk.h"
 #include "httpclient.h"
 #include "uploadframe.h"
 
 #include <QFile>
-
-namespace {
-
-// Registers the running client so that abort() from another thread reaches its network wait.
-class RunningClient
-{
-public:
-    RunningClient(std::mutex &lock, HttpClient *&slot, HttpClient *client) : m_lock(lock), m_slot(slot)
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_slot = client;
-    }
-    ~RunningClient()
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_slot = nullptr;
-    }
-    RunningClient(const RunningClient &) = delete;
-    RunningClient &operator=(const RunningClient &) = delete;
-
-private:
-    std::mutex &m_lock;
-    HttpClient *&m_slot;
-};
-
-} // namespace
 
 QByteArray HttpTransfer::frameHeader(qint64 fileSize, const QString &remoteName)
 {
@@ -124,7 +100,7 @@ bool HttpTransfer::upload(const QString &localFile, const QString &remoteName, q
     client.setIdleTimeoutMs(m_idleTimeoutMs);
     HttpResult r;
     {
-        const RunningClient running(m_runningLock, m_running, &client);
+        const ActiveClient<HttpClient> running(m_runningLock, m_running, &client);
         if (m_abort.load())
             return false;
         r = client.postRaw(m_post.host(), m_post.port(), kUploadPath, size + kHeaderSize, source);
