@@ -397,16 +397,16 @@ bool FtpClient::sizeQuery(const QByteArray &path, bool *answered, qint64 *size)
     return true;
 }
 
-bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
+bool FtpClient::listFolder(const QByteArray &folder, QByteArray *listing, bool *missing)
 {
+    *missing = false;
     CurlEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
     // The folder goes into one CWD and LIST has no argument, so no part of the name is a pattern.
-    const QByteArray parent = parentOf(path);
-    setCommon(e, t, m_account, parent.isEmpty() ? QByteArray() : parent + '/', m_connectTimeoutMs, m_idleTimeoutMs);
+    setCommon(e, t, m_account, folder.isEmpty() ? QByteArray() : folder + '/', m_connectTimeoutMs, m_idleTimeoutMs);
     curl_easy_setopt(e.curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(e.curl, CURLOPT_WRITEFUNCTION, listWrite);
     curl_easy_setopt(e.curl, CURLOPT_WRITEDATA, &t);
@@ -416,13 +416,34 @@ bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
         curl_easy_getinfo(e.curl, CURLINFO_RESPONSE_CODE, &code);
         // 450/550 (the folder is not there): no such file. Anything else is a failed look-up.
         if (!m_abort.load() && !t.watch.stalled && !t.listingTooLong &&
-            (code == 450 || code == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_REMOTE_ACCESS_DENIED))
+            (code == 450 || code == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_REMOTE_ACCESS_DENIED)) {
+            *missing = true;
             return true;
+        }
         m_lastError =
             t.listingTooLong ? QStringLiteral("listing longer than %1 bytes").arg(kListingLimit) : errorText(e, t, rc);
         return false;
     }
-    const qint64 found = sizeFromListing(t.listing, lastSegment(path));
+    *listing = std::move(t.listing);
+    return true;
+}
+
+bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
+{
+    QByteArray listing;
+    bool missing = false;
+    if (!listFolder(parentOf(path), &listing, &missing))
+        return false;
+    qint64 found = missing ? -1 : sizeFromListing(listing, lastSegment(path));
+    // A server that keeps "\" as a character of names (as Unix servers do) holds "D\R\f.zip" as one
+    // name in the folder of its last "/": that folder's listing is asked for the whole name.
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray wholeName = path.mid(slash + 1);
+    if (found < 0 && wholeName.contains('\\')) {
+        if (!listFolder(slash < 0 ? QByteArray() : path.left(slash), &listing, &missing))
+            return false;
+        found = missing ? -1 : sizeOfEntry(listing, wholeName);
+    }
     if (exists)
         *exists = found >= 0;
     if (size)
@@ -442,6 +463,16 @@ qint64 FtpClient::sizeFromListing(const QByteArray &listing, const QByteArray &r
             continue;
         // A folder's listing names its files bare; a listing of one file may name it by its path.
         if (entry.name == wanted || entry.name == path)
+            return entry.size;
+    }
+    return -1;
+}
+
+qint64 FtpClient::sizeOfEntry(const QByteArray &listing, const QByteArray &name)
+{
+    for (const QByteArray &line : listing.split('\n')) {
+        ListEntry entry;
+        if (parseListLine(line, &entry) && entry.isFile && entry.name == name)
             return entry.size;
     }
     return -1;

@@ -85,6 +85,10 @@ private:
     bool sizeQuery(const QByteArray &path, bool *answered, qint64 *size);
     // Listing of the folder that holds `path`, searched for its last segment.
     bool listParent(const QByteArray &path, bool *exists, qint64 *size);
+    // LIST of `folder` (empty: the login folder); *missing when the server has no such folder.
+    bool listFolder(const QByteArray &folder, QByteArray *listing, bool *missing);
+    // Size of the file whose whole name in a listing is `name`; -1 when none.
+    static qint64 sizeOfEntry(const QByteArray &listing, const QByteArray &name);
 
     FtpAccount m_account;
     int m_connectTimeoutMs = kConnectTimeoutMs;
