@@ -2,11 +2,13 @@
 
 #include "activeclient.h"
 #include "filemd5.h"
+#include "streamhasher.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -135,20 +137,20 @@ bool FtpTransfer::run(const QString &localFile, const QString &remotePath, QStri
 
     QString streamedMd5;
     if (!complete) {
-        // Sent whole, the file passes through here once: its MD5 is taken on the way. A resume
-        // reads only the tail, so the MD5 is then read from disk, once, when the size matches.
+        // Sent whole, the file passes through here once: its MD5 is taken on the way, on a thread
+        // of its own so that the sending does not wait for it. A resume reads only the tail, so
+        // the MD5 is then read from disk, once, when the size matches.
         const bool hashing = localMd5->isEmpty() && offset == 0;
-        QCryptographicHash hash(QCryptographicHash::Md5);
-        qint64 hashed = 0;
+        std::optional<StreamHasher> hasher;
         bool inOrder = true;
         if (hashing) {
+            hasher.emplace();
             ftp.setReadHook([&](qint64 at, const char *data, qint64 n) {
-                if (at != hashed) {
+                if (!inOrder || at != hasher->bytes()) {
                     inOrder = false; // a rewind: the stream is no longer the file
                     return;
                 }
-                hash.addData(QByteArrayView(data, n));
-                hashed += n;
+                hasher->add(data, n);
             });
         }
         qint64 reported = 0;
@@ -174,8 +176,8 @@ bool FtpTransfer::run(const QString &localFile, const QString &remotePath, QStri
             // The file ended before its size: what went is checked as it stands, and fails.
             if (m_notice)
                 m_notice(QStringLiteral("FtpSendFilePart read error"));
-        } else if (hashing && inOrder && hashed == size) {
-            streamedMd5 = QString::fromLatin1(hash.result().toHex());
+        } else if (hasher && inOrder && hasher->bytes() == size) {
+            streamedMd5 = hasher->finish();
             m_md5WhileSending = true;
         }
     }
