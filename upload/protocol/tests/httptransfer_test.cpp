@@ -139,7 +139,7 @@ TEST_F(HttpTransferShop, FileSizesOfEveryChunkBoundary)
 {
     // The body is the header and whole chunks; the last one is shorter unless the size is a
     // multiple of 256. A size beyond libcurl's send buffer crosses a refill.
-    for (const qint64 size : {1LL, 255LL, 256LL, 257LL, 65280LL, 65536LL, 200001LL}) {
+    for (const qint64 size : {1LL, 255LL, 256LL, 257LL, 1234LL, 65280LL, 65536LL, 200001LL}) {
         SCOPED_TRACE(size);
         const QString local = m_tmp.filePath(QStringLiteral("b%1.bin").arg(size));
         const QByteArray data = randomBytes(size, quint32(size));
@@ -148,6 +148,9 @@ TEST_F(HttpTransferShop, FileSizesOfEveryChunkBoundary)
         HttpTransfer t(post());
         ASSERT_TRUE(t.send(local, remote));
         EXPECT_EQ(readRaw(uploadedPath(*s_shop, remote)), data);
+        // The server logs the frame it got, byte for byte.
+        const QJsonObject u = s_shop->lastRequest(QStringLiteral("/zadadirud/clientupload/dbupload.asp"));
+        EXPECT_EQ(u.value("body").toString().toLatin1(), HttpTransfer::frameHeader(size, remote));
     }
 }
 
