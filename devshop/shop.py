@@ -40,6 +40,7 @@ with warnings.catch_warnings():
 from pyftpdlib.authorizers import DummyAuthorizer  # noqa: E402
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError  # noqa: E402
 from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler  # noqa: E402
+from pyftpdlib.ioloop import IOLoop, RetryError  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 FTP_USER = 'kovel'
@@ -188,11 +189,15 @@ class RequestLog:
 
 
 class Shop:
-    def __init__(self, root, host, ftp_password):
+    def __init__(self, root, host, ftp_password, upload_dir=None, literal_backslash=False, account=None):
         self.root = os.path.abspath(root)
         self.broot = os.fsencode(self.root)
         self.www = os.path.join(self.broot, b'www')
-        self.upload = os.path.join(self.broot, b'upload')
+        self.upload = os.fsencode(os.path.abspath(upload_dir)) if upload_dir else os.path.join(self.broot, b'upload')
+        # As on a Unix FTP server: "\" is a character of the name, not a folder separator.
+        self.literal_backslash = literal_backslash
+        # What the account reply names instead of this server's own FTP account (another server).
+        self.account = dict(account or {})
         self.download = os.path.join(self.broot, b'download')
         for d in (self.upload, self.download):
             os.makedirs(d, exist_ok=True)
@@ -238,8 +243,11 @@ class Shop:
             return datetime.date.today().strftime('%Y%m%d') + '%06d' % n
 
     def remote_path(self, name):
-        """A remote name of the upload protocol ('\\' separated, GBK bytes) -> path under upload/."""
-        parts = [p for p in name.replace(b'\\', b'/').split(b'/') if p]
+        """A remote name of the upload protocol ('\\' separated, GBK bytes) -> path under upload/.
+        With literal backslashes only '/' separates folders, as the FTP server then stores them."""
+        if not self.literal_backslash:
+            name = name.replace(b'\\', b'/')
+        parts = [p for p in name.split(b'/') if p]
         if not parts or safe_segments(parts) is None:
             return None
         return os.path.join(self.upload, *parts)
@@ -253,10 +261,19 @@ class Shop:
         path = os.path.join(self.www, *parts)
         return path if os.path.isfile(path) else None
 
+    def account_reply(self):
+        """host, user, password (plain) and port that GetServerInfo.asp names."""
+        a = self.account
+        return (a.get('host') or self.host, a.get('user') or self.ftp_user, a.get('password') or self.ftp_password,
+                int(a.get('port') or self.ftp_port))
+
     def info(self):
+        host, user, _password, port = self.account_reply()
         return {'http_port': self.http_port, 'ftp_port': self.ftp_port, 'ftp_user': self.ftp_user,
                 'ftp_password': self.ftp_password, 'root': self.root,
-                'upload_root': os.fsdecode(self.upload), 'host': self.host}
+                'upload_root': os.fsdecode(self.upload), 'host': self.host,
+                'account_host': host, 'account_port': port, 'account_user': user,
+                'literal_backslash': self.literal_backslash}
 
 
 # ---------------------------------------------------------------- pages
@@ -505,8 +522,8 @@ def r_account(shop, form):
             return 'status=1%'
     elif not form.get('runnumber', b'').isdigit():
         return 'status=1%'
-    return 'status=0%%host=%s%%user=%s%%password=%s%%port=%d%%' % (
-        shop.host, shop.ftp_user, scramble.scramble(shop.ftp_password), shop.ftp_port)
+    host, user, password, port = shop.account_reply()
+    return 'status=0%%host=%s%%user=%s%%password=%s%%port=%d%%' % (host, user, scramble.scramble(password), port)
 
 
 def r_create_dir(shop, form):
@@ -525,7 +542,8 @@ def r_file_size(shop, form):
     path = shop.remote_path(form.get('filename', b''))
     if path is None or not os.path.isfile(path):
         return 'status=1%filelong=0%'
-    return 'status=0%%filelong=%d%%' % os.path.getsize(path)
+    wrong = int(shop.faults.get('wrong_size') or 0)  # a size that is not the file's
+    return 'status=0%%filelong=%d%%' % (os.path.getsize(path) + wrong)
 
 
 def file_md5(path):
@@ -573,7 +591,8 @@ def r_make_download(shop, form):
         return 'status=0%'
     folder = os.path.join(shop.download, *parts)
     os.makedirs(folder, exist_ok=True)
-    shutil.copyfile(src, os.path.join(folder, os.path.basename(src)))
+    name = os.path.basename(src).replace(b'\\', b'/').rsplit(b'/', 1)[-1]
+    shutil.copyfile(src, os.path.join(folder, name))
     return 'status=1%'
 
 
@@ -705,6 +724,15 @@ class Handler(BaseHTTPRequestHandler):
     def text_reply(self, text, pad=0):
         self.reply(text.encode('gbk', 'replace'), pad=pad)
 
+    def drop_connection(self):
+        """Ends the connection at once, without a reply (a reset, as a crashed server's)."""
+        self.close_connection = True
+        try:
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b'\x01\x00\x00\x00\x00\x00\x00\x00')
+            self.connection.close()
+        except OSError:
+            pass
+
     def forced_status(self):
         code = self.shop.faults.get('http_status', self.lpath)
         if code:
@@ -817,8 +845,14 @@ class Handler(BaseHTTPRequestHandler):
         target = shop.remote_path(name) if len(head) == HEADER_SIZE else None
         ok = target is not None and tag == AGENT_TAG and digits.isdigit()
         remaining = max(0, declared - len(head))
+        # Faults of the body: counted in body bytes, the frame header included.
+        drop = shop.faults.get('http_drop_after', self.lpath)
+        drop = int(drop) if drop else None
+        stall = shop.faults.get('http_stall_ms', self.lpath)
+        stall_at = int(shop.faults.get('http_stall_after', self.lpath, consume=False) or 0) if stall else None
         tmp = None
         received = 0
+        dropped = False
         try:
             if ok:
                 os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -827,7 +861,18 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 out = None
             while remaining > 0:
-                block = self.rfile.read(min(65536, remaining))
+                done = len(head) + received
+                if stall_at is not None and done >= stall_at:
+                    time.sleep(int(stall) / 1000.0)  # no byte read for that long
+                    stall_at = None
+                if drop is not None and done >= drop:
+                    dropped = True
+                    break
+                want = min(65536, remaining)
+                for limit in (drop, stall_at):
+                    if limit is not None and limit > done:
+                        want = min(want, limit - done)
+                block = self.rfile.read(want)
                 if not block:
                     break
                 remaining -= len(block)
@@ -836,7 +881,7 @@ class Handler(BaseHTTPRequestHandler):
                     out.write(block)
             if out is not None:
                 out.close()
-            ok = ok and remaining == 0 and received == int(digits)
+            ok = ok and not dropped and remaining == 0 and received == int(digits)
             if ok:
                 os.replace(tmp, target)
                 tmp = None
@@ -846,6 +891,10 @@ class Handler(BaseHTTPRequestHandler):
         extra['upload_received'] = received
         extra['upload_stored'] = ok
         self.record(head, extra)
+        if dropped:
+            shop.log.add({'proto': 'http', 'event': 'dropped', 'path': wire_quote(self.target_bytes()),
+                          'bytes': len(head) + received})
+            return self.drop_connection()
         if remaining > 0:
             self.close_connection = True
         if self.forced_status():
@@ -934,9 +983,12 @@ def dos_line(name, st):
 
 
 class ShopFS(AbstractedFS):
-    """Remote names arrive with backslashes between folders; they are folders here too."""
+    """Remote names arrive with backslashes between folders; they are folders here too, unless the
+    server keeps them as characters of the name (--literal-backslash), as Unix servers do."""
 
     def ftpnorm(self, ftppath):
+        if self.cmd_channel.shop.literal_backslash:
+            return AbstractedFS.ftpnorm(self, ftppath)
         return AbstractedFS.ftpnorm(self, ftppath.replace('\\', '/'))
 
     def format_list(self, basedir, listing, ignore_err=True):
@@ -954,26 +1006,46 @@ class ShopFS(AbstractedFS):
 
 
 class ShopDTP(DTPHandler):
-    """Data channel that can drop the whole session after N received bytes (fault ftp_drop_after)."""
+    """Data channel with the FTP faults of a STOR/APPE: the session dropped after N received bytes
+    (ftp_drop_after), no byte read for a time after N bytes (ftp_stall_ms, ftp_stall_after) and the
+    whole FTP server restarted after N bytes (ftp_restart_after)."""
 
     def handle_read(self):
-        limit = getattr(self.cmd_channel, 'drop_after', None)
-        if limit is None:
+        cmd = self.cmd_channel
+        if cmd.drop_after is None and cmd.stall is None and cmd.restart_after is None:
             return DTPHandler.handle_read(self)
         try:
             chunk = self.recv(self.ac_in_buffer_size)
+        except RetryError:
+            return None
         except Exception:
             return DTPHandler.handle_error(self)
         if not chunk:
             self.transfer_finished = True
-            return
-        room = limit - self.tot_bytes_received
+            return None
+        done = self.tot_bytes_received
         self.tot_bytes_received += len(chunk)
-        if len(chunk) < room:
-            self.file_obj.write(chunk)
-            return
-        self.file_obj.write(chunk[:max(0, room)])
-        self.file_obj.flush()
+        for limit, act in ((cmd.drop_after, self.drop), (cmd.restart_after, self.restart)):
+            if limit is not None and done + len(chunk) >= limit:
+                self.file_obj.write(chunk[:max(0, limit - done)])
+                self.file_obj.flush()
+                return act(limit)
+        self.file_obj.write(chunk)
+        if cmd.stall is not None and done + len(chunk) >= cmd.stall[0]:
+            ms = cmd.stall[1]
+            cmd.stall = None
+            self.file_obj.flush()
+            self.modify_ioloop_events(0)  # nothing read until the pause is over
+            self.ioloop.call_later(ms / 1000.0, self.resume)
+        return None
+
+    handle_read_event = handle_read  # the base class binds its own handle_read under this name
+
+    def resume(self):
+        if not self._closed:
+            self.modify_ioloop_events(self.ioloop.READ)
+
+    def drop(self, limit):
         cmd = self.cmd_channel
         cmd.drop_after = None
         cmd.shop.log.add({'proto': 'ftp', 'event': 'dropped', 'bytes': limit})
@@ -984,7 +1056,11 @@ class ShopDTP(DTPHandler):
                 pass
         cmd.close()
 
-    handle_read_event = handle_read  # the base class binds its own handle_read under this name
+    def restart(self, limit):
+        cmd = self.cmd_channel
+        cmd.restart_after = None
+        cmd.shop.log.add({'proto': 'ftp', 'event': 'restart', 'bytes': limit})
+        cmd.shop.ftp.restart(int(cmd.shop.faults.get('ftp_restart_ms', consume=False) or 1000))
 
 
 class ShopFTPHandler(FTPHandler):
@@ -995,6 +1071,8 @@ class ShopFTPHandler(FTPHandler):
     banner = 'devshop FTP ready.'
     auth_failed_timeout = 0.5
     drop_after = None
+    restart_after = None
+    stall = None
 
     def decode(self, data):
         return data.decode('utf8', 'surrogateescape')
@@ -1049,8 +1127,13 @@ class ShopFTPHandler(FTPHandler):
         return path
 
     def ftp_STOR(self, file, mode='w'):
-        limit = self.shop.faults.get('ftp_drop_after')
+        faults = self.shop.faults
+        limit = faults.get('ftp_drop_after')
         self.drop_after = int(limit) if limit else None
+        restart = faults.get('ftp_restart_after')
+        self.restart_after = int(restart) if restart else None
+        stall = faults.get('ftp_stall_ms')
+        self.stall = (int(faults.get('ftp_stall_after', consume=False) or 0), int(stall)) if stall else None
         return FTPHandler.ftp_STOR(self, file, mode)
 
     def _rel(self, file):
@@ -1067,6 +1150,42 @@ class ShopFTPHandler(FTPHandler):
         rel, rel_text = self._rel(file)
         size = os.path.getsize(file) if os.path.exists(file) else -1
         self.shop.log.add({'proto': 'ftp', 'event': 'incomplete', 'path': rel, 'path_text': rel_text, 'size': size})
+
+
+class FtpRunner:
+    """The FTP server's loop, which a restart ends and starts again: every session and the listening
+    socket go, and after a pause the server listens on the same port again."""
+
+    def __init__(self, shop, host, port):
+        self.shop = shop
+        self.host = host
+        self.pause_ms = 0
+        self.server = FTPServer((host, port), ShopFTPHandler)
+        self.port = self.server.address[1]
+
+    def restart(self, pause_ms):
+        """Called on the FTP loop's thread (from a handler): closes everything it serves."""
+        self.pause_ms = pause_ms
+        ioloop = IOLoop.instance()
+        for channel in list(ioloop.socket_map.values()):
+            try:
+                channel.close()
+            except Exception:  # a channel half-closed already
+                pass
+        for fd in list(ioloop.socket_map):
+            ioloop.unregister(fd)
+
+    def run(self):
+        while True:
+            self.server.serve_forever(handle_exit=False)  # returns once nothing is served
+            time.sleep(self.pause_ms / 1000.0)
+            while True:
+                try:
+                    self.server = FTPServer((self.host, self.port), ShopFTPHandler)
+                    break
+                except OSError:  # the old socket is not quite gone
+                    time.sleep(0.05)
+            self.shop.log.add({'proto': 'ftp', 'event': 'restarted'})
 
 
 # ---------------------------------------------------------------- start-up
@@ -1105,6 +1224,13 @@ def main(argv=None):
     ap.add_argument('--http-port', type=int, default=0)
     ap.add_argument('--ftp-port', type=int, default=0)
     ap.add_argument('--ftp-password', default='', help='FTP password (default: a fresh one of 24 characters)')
+    ap.add_argument('--upload-dir', default='', help='folder of the uploads (default ROOT/upload), e.g. another '
+                    "server's, whose files the HTTP endpoints then answer for")
+    ap.add_argument('--literal-backslash', action='store_true',
+                    help='"\\" is a character of a remote name, not a folder separator (as on Unix FTP servers)')
+    for key in ('host', 'port', 'user', 'password'):
+        ap.add_argument('--account-' + key, default='',
+                        help='what the account reply names as the FTP %s instead of this server\'s own' % key)
     ap.add_argument('--content-cache', default=os.environ.get('DEVSHOP_CONTENT_CACHE', ''),
                     help='folder where generated sample content is kept between runs')
     ap.add_argument('--exit-on-stdin-eof', action='store_true', help='stop when standard input closes')
@@ -1119,7 +1245,9 @@ def main(argv=None):
         ftplog.setLevel(logging.WARNING)
     os.makedirs(args.root, exist_ok=True)
     ensure_content(args.root, args.content_cache)
-    shop = Shop(args.root, args.host, args.ftp_password or make_password())
+    account = {k: getattr(args, 'account_' + k) for k in ('host', 'port', 'user', 'password')}
+    shop = Shop(args.root, args.host, args.ftp_password or make_password(), upload_dir=args.upload_dir or None,
+                literal_backslash=args.literal_backslash, account={k: v for k, v in account.items() if v})
 
     Handler.shop = shop
     httpd = ShopHTTPServer((args.host, args.http_port), Handler)
@@ -1129,14 +1257,14 @@ def main(argv=None):
     authorizer.add_user(shop.ftp_user, shop.ftp_password, os.fsdecode(shop.upload), perm='elradfmwMT')
     ShopFTPHandler.shop = shop
     ShopFTPHandler.authorizer = authorizer
-    ftpd = FTPServer((args.host, args.ftp_port), ShopFTPHandler)
-    shop.ftp_port = ftpd.address[1]
+    shop.ftp = FtpRunner(shop, args.host, args.ftp_port)
+    shop.ftp_port = shop.ftp.port
 
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    threading.Thread(target=lambda: ftpd.serve_forever(handle_exit=False), daemon=True).start()
+    threading.Thread(target=shop.ftp.run, daemon=True).start()
     if args.exit_on_stdin_eof:
         def watch_stdin():
             try:

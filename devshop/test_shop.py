@@ -1261,5 +1261,199 @@ class StandInUpdaterTest(ShopTest):
 # ---------------------------------------------------------------- update package (end)
 
 
+def cache_args():
+    cache = os.environ.get('DEVSHOP_CONTENT_CACHE', '')
+    return ['--content-cache', cache] if cache else []
+
+
+class ExtraServer:
+    """A second devshop of the test's own, started with extra options and stopped afterwards."""
+
+    def __init__(self, tmp, name, extra=()):
+        self.proc, self.info = start_server(os.path.join(tmp, name), cache_args() + list(extra))
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+        self.proc.stdout.close()
+        self.proc.stdin.close()
+
+    def ftp(self, user=None, password=None, port=None):
+        ftp = ftplib.FTP(encoding='latin-1', timeout=20)
+        ftp.connect('127.0.0.1', port or self.info['ftp_port'])
+        ftp.login(user or self.info['ftp_user'], password or self.info['ftp_password'])
+        ftp.set_pasv(True)
+        return ftp
+
+    def post(self, path, body):
+        conn = http.client.HTTPConnection('127.0.0.1', self.info['http_port'], timeout=20)
+        try:
+            conn.request('POST', path, body, {'Content-Type': 'application/x-www-form-urlencoded'})
+            resp = conn.getresponse()
+            return resp.status, resp.read()
+        finally:
+            conn.close()
+
+
+class ServerOptionsTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.servers = []
+
+    def tearDown(self):
+        for server in self.servers:
+            server.stop()
+        self.tmp.cleanup()
+
+    def start(self, name, extra=()):
+        server = ExtraServer(self.tmp.name, name, extra)
+        self.servers.append(server)
+        return server
+
+    def test_account_reply_can_name_another_ftp_server(self):
+        ftp_server = self.start('ftp')
+        shop = self.start('shop', ['--account-host', '127.0.0.1', '--account-port', str(ftp_server.info['ftp_port']),
+                                   '--account-user', ftp_server.info['ftp_user'],
+                                   '--account-password', ftp_server.info['ftp_password'],
+                                   '--upload-dir', ftp_server.info['upload_root']])
+        self.assertEqual(shop.info['account_port'], ftp_server.info['ftp_port'])
+        status, body = shop.post('/zadadirud/clientupload/GetServerInfo.asp', 'usercode=tester')
+        reply = body.decode('gbk')
+        self.assertEqual(status, 200)
+        self.assertEqual(int(value(reply, 'port')), ftp_server.info['ftp_port'])
+        self.assertNotEqual(int(value(reply, 'port')), shop.info['ftp_port'])
+        password = scramble.unscramble(value(reply, 'password'))
+        self.assertEqual(password, ftp_server.info['ftp_password'])
+        # The named account logs in on the other server, and the shop answers for its files.
+        ftp = ftp_server.ftp(value(reply, 'user'), password, int(value(reply, 'port')))
+        data = os.urandom(3000)
+        ftp.mkd('2019-1-7')
+        ftp.mkd('2019-1-7\\R1\\')
+        ftp.storbinary('STOR 2019-1-7\\R1\\p.zip', io.BytesIO(data))
+        ftp.quit()
+        _s, body = shop.post('/zadadirud/clientupload/getfilemd5.php', 'dstfile=2019-1-7\\R1\\p.zip')
+        self.assertEqual(value(body.decode('gbk'), 'md5code'), hashlib.md5(data).hexdigest())
+
+    def test_literal_backslash_keeps_the_name_whole(self):
+        server = self.start('unix', ['--literal-backslash'])
+        self.assertTrue(server.info['literal_backslash'])
+        root = os.fsencode(server.info['upload_root'])
+        ftp = server.ftp()
+        ftp.mkd('2019-1-7')
+        ftp.mkd('2019-1-7\\R2\\')
+        data = os.urandom(5000)
+        ftp.storbinary('STOR 2019-1-7\\R2\\p.zip', io.BytesIO(data))
+        ftp.voidcmd('TYPE I')
+        self.assertEqual(ftp.size('2019-1-7\\R2\\p.zip'), 5000)
+        names = []
+        ftp.retrlines('LIST', names.append)
+        self.assertIn('2019-1-7\\R2\\p.zip', [n.split()[-1] for n in names])
+        ftp.quit()
+        # One file in the account's folder, its name holding the backslashes.
+        with open(os.path.join(root, b'2019-1-7\\R2\\p.zip'), 'rb') as f:
+            self.assertEqual(f.read(), data)
+        self.assertFalse(os.path.exists(os.path.join(root, b'2019-1-7', b'R2', b'p.zip')))
+        # The HTTP endpoints read the names the same way.
+        _s, body = server.post('/zadadirud/clientupload/getfilesize.asp', 'filename=2019-1-7\\R2\\p.zip')
+        self.assertEqual(value(body.decode('gbk'), 'filelong'), '5000')
+        _s, body = server.post('/zadadirud/clientupload/getfilemd5.php', 'dstfile=2019-1-7\\R2\\p.zip')
+        self.assertEqual(value(body.decode('gbk'), 'md5code'), hashlib.md5(data).hexdigest())
+
+
+class UploadFaultsTest(ShopTest):
+    UPLOAD = '/zadadirud/clientupload/dbupload.asp'
+
+    def connect_ftp(self):
+        ftp = ftplib.FTP(encoding='latin-1', timeout=20)
+        ftp.connect('127.0.0.1', info()['ftp_port'])
+        ftp.login(info()['ftp_user'], info()['ftp_password'])
+        return ftp
+
+    def test_http_drop_after_n_bytes_stores_nothing(self):
+        data = os.urandom(200000)
+        fault(name='http_drop_after', value='30000', times='1')
+        with self.assertRaises((ConnectionError, http.client.HTTPException, OSError)):
+            request('POST', self.UPLOAD, frame(b'drop\\h.jpg', data))
+        self.assertFalse(os.path.exists(upload_path('drop', 'h.jpg')))
+        self.assertTrue([e for e in log_entries() if e.get('event') == 'dropped' and e.get('bytes') == 30000])
+        status, _h, reply = request('POST', self.UPLOAD, frame(b'drop\\h.jpg', data))  # fired once
+        self.assertIn(b'status=0', reply)
+        with open(upload_path('drop', 'h.jpg'), 'rb') as f:
+            self.assertEqual(f.read(), data)
+
+    def test_http_stall_reads_nothing_for_a_while(self):
+        fault(http_stall_ms='800', http_stall_after='1000')
+        started = time.monotonic()
+        _s, _h, reply = request('POST', self.UPLOAD, frame(b'stall\\s.jpg', os.urandom(50000)))
+        self.assertGreaterEqual(time.monotonic() - started, 0.75)
+        self.assertIn(b'status=0', reply)
+
+    def test_http_status_covers_every_upload_endpoint(self):
+        for path, body in ((self.UPLOAD, frame(b'st\\a.jpg', b'12345')),
+                           ('/zadadirud/clientupload/getfilesize.asp', b'filename=st\\a.jpg'),
+                           ('/zadadirud/clientupload/getfilemd5.php', b'dstfile=st\\a.jpg'),
+                           ('/zadadirud/clientupload/CreateDir.asp', b'dirlist=st\\;'),
+                           ('/zadadirud/clientupload/GetServerInfo.asp', b'usercode=tester'),
+                           ('/zadadirud/webif/selffiletoorder.asp', b'orderid=1')):
+            for code in ('404', '503'):
+                with self.subTest(path=path, code=code):
+                    fault(name='http_status', value=code, path=path)
+                    headers = {'Content-Type': 'application/x-www-form-urlencoded'} if path != self.UPLOAD else {}
+                    status, _h, data = request('POST', path, body, headers)
+                    self.assertEqual(status, int(code))
+                    self.assertNotIn(b'status=0', data)
+                    control('/__devshop/clearfaults')
+
+    def test_wrong_size(self):
+        request('POST', self.UPLOAD, frame(b'ws\\a.jpg', b'x' * 500))
+        for delta, answered in (('1', '501'), ('-500', '0'), ('', '500')):
+            with self.subTest(delta=delta):
+                fault(wrong_size=delta)
+                self.assertEqual(value(reply_text('/zadadirud/clientupload/getfilesize.asp', 'filename=ws\\a.jpg'),
+                                       'filelong'), answered)
+
+    def test_ftp_stall_reads_nothing_for_a_while_then_goes_on(self):
+        fault(ftp_stall_ms='1000', ftp_stall_after='20000')
+        data = os.urandom(100000)
+        ftp = self.connect_ftp()
+        started = time.monotonic()
+        ftp.storbinary('STOR stall.bin', io.BytesIO(data), 8192)
+        self.assertGreaterEqual(time.monotonic() - started, 0.95)
+        ftp.quit()
+        with open(upload_path('stall.bin'), 'rb') as f:
+            self.assertEqual(f.read(), data)
+
+    def test_ftp_restart_in_the_middle_of_a_transfer(self):
+        fault(name='ftp_restart_after', value='30000', times='1')
+        fault(ftp_restart_ms='700')
+        data = os.urandom(200000)
+        ftp = self.connect_ftp()
+        with self.assertRaises((ftplib.Error, OSError, EOFError)):
+            ftp.storbinary('STOR restart.bin', io.BytesIO(data), 8192)
+            ftp.voidcmd('NOOP')
+        ftp.close()
+        # While it is down nobody gets in; then the same port and account take the resume.
+        with self.assertRaises(OSError):
+            socket.create_connection(('127.0.0.1', info()['ftp_port']), timeout=2).close()
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                ftp = self.connect_ftp()
+                break
+            except OSError:
+                self.assertLess(time.monotonic(), deadline)
+                time.sleep(0.1)
+        ftp.voidcmd('TYPE I')
+        offset = ftp.size('restart.bin')
+        self.assertEqual(offset, 30000)
+        ftp.storbinary('APPE restart.bin', io.BytesIO(data[offset:]), 8192)
+        ftp.quit()
+        with open(upload_path('restart.bin'), 'rb') as f:
+            self.assertEqual(f.read(), data)
+        events = [e.get('event') for e in log_entries() if e['proto'] == 'ftp' and 'event' in e]
+        self.assertIn('restart', events)
+        self.assertIn('restarted', events)
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -5,9 +5,11 @@
 #include "gbk.h"
 #include "httpclient.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <curl/curl.h>
 
@@ -35,6 +37,10 @@ struct FtpTransfer
     qint64 remaining = 0;
     int blockSize = FtpClient::kBlockSize;
     bool readError = false;
+    bool started = false;
+    const std::function<void(qint64, const char *, qint64)> *readHook = nullptr;
+    int closeDelayMs = 0;
+    bool closeDelayDone = false;
 };
 
 // A folder of an order holds a handful of files; a listing beyond this is no shop's.
@@ -87,17 +93,35 @@ size_t fileRead(char *buffer, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<FtpTransfer *>(user);
     t->watch.touch();
+    t->started = true; // libcurl reads only once the server took the command
     if (t->abort->load())
         return CURL_READFUNC_ABORT;
     const qint64 want = qMin<qint64>(qMin<qint64>(qint64(size * count), t->blockSize), t->remaining);
-    if (want <= 0)
+    if (want <= 0) {
+        // Everything read before was on the data connection when libcurl asks again; the wait
+        // happens before it learns of the end and closes the connection.
+        if (t->closeDelayMs > 0 && !t->closeDelayDone) {
+            t->closeDelayDone = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < t->closeDelayMs) {
+                if (t->abort->load())
+                    return CURL_READFUNC_ABORT;
+                QThread::msleep(quint64(qMin<qint64>(10, t->closeDelayMs - waited.elapsed() + 1)));
+            }
+            t->watch.touch();
+        }
         return 0;
+    }
+    const qint64 at = t->file->pos();
     const qint64 got = t->file->read(buffer, want);
     if (got <= 0) {
         // The file shrank under us: stop rather than send a short file as if it were whole.
         t->readError = true;
         return CURL_READFUNC_ABORT;
     }
+    if (t->readHook && *t->readHook)
+        (*t->readHook)(at, buffer, got);
     t->remaining -= got;
     return size_t(got);
 }
@@ -373,16 +397,16 @@ bool FtpClient::sizeQuery(const QByteArray &path, bool *answered, qint64 *size)
     return true;
 }
 
-bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
+bool FtpClient::listFolder(const QByteArray &folder, QByteArray *listing, bool *missing)
 {
+    *missing = false;
     CurlEasy e;
     if (!e.curl)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
     // The folder goes into one CWD and LIST has no argument, so no part of the name is a pattern.
-    const QByteArray parent = parentOf(path);
-    setCommon(e, t, m_account, parent.isEmpty() ? QByteArray() : parent + '/', m_connectTimeoutMs, m_idleTimeoutMs);
+    setCommon(e, t, m_account, folder.isEmpty() ? QByteArray() : folder + '/', m_connectTimeoutMs, m_idleTimeoutMs);
     curl_easy_setopt(e.curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(e.curl, CURLOPT_WRITEFUNCTION, listWrite);
     curl_easy_setopt(e.curl, CURLOPT_WRITEDATA, &t);
@@ -392,13 +416,34 @@ bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
         curl_easy_getinfo(e.curl, CURLINFO_RESPONSE_CODE, &code);
         // 450/550 (the folder is not there): no such file. Anything else is a failed look-up.
         if (!m_abort.load() && !t.watch.stalled && !t.listingTooLong &&
-            (code == 450 || code == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_REMOTE_ACCESS_DENIED))
+            (code == 450 || code == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_REMOTE_ACCESS_DENIED)) {
+            *missing = true;
             return true;
+        }
         m_lastError =
             t.listingTooLong ? QStringLiteral("listing longer than %1 bytes").arg(kListingLimit) : errorText(e, t, rc);
         return false;
     }
-    const qint64 found = sizeFromListing(t.listing, lastSegment(path));
+    *listing = std::move(t.listing);
+    return true;
+}
+
+bool FtpClient::listParent(const QByteArray &path, bool *exists, qint64 *size)
+{
+    QByteArray listing;
+    bool missing = false;
+    if (!listFolder(parentOf(path), &listing, &missing))
+        return false;
+    qint64 found = missing ? -1 : sizeFromListing(listing, lastSegment(path));
+    // A server that keeps "\" as a character of names (as Unix servers do) holds "D\R\f.zip" as one
+    // name in the folder of its last "/": that folder's listing is asked for the whole name.
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray wholeName = path.mid(slash + 1);
+    if (found < 0 && wholeName.contains('\\')) {
+        if (!listFolder(slash < 0 ? QByteArray() : path.left(slash), &listing, &missing))
+            return false;
+        found = missing ? -1 : sizeOfEntry(listing, wholeName);
+    }
     if (exists)
         *exists = found >= 0;
     if (size)
@@ -423,6 +468,16 @@ qint64 FtpClient::sizeFromListing(const QByteArray &listing, const QByteArray &r
     return -1;
 }
 
+qint64 FtpClient::sizeOfEntry(const QByteArray &listing, const QByteArray &name)
+{
+    for (const QByteArray &line : listing.split('\n')) {
+        ListEntry entry;
+        if (parseListLine(line, &entry) && entry.isFile && entry.name == name)
+            return entry.size;
+    }
+    return -1;
+}
+
 qint64 FtpClient::remoteSize(const QString &remotePath)
 {
     bool exists = false;
@@ -436,6 +491,9 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
                        int blockSize)
 {
     m_lastError.clear();
+    m_lastErrorCode = 0;
+    m_lastUploadStarted = false;
+    m_lastUploadReadError = false;
     if (bytesSent)
         *bytesSent = 0;
     const QByteArray path = gbk::encode(remotePath);
@@ -468,11 +526,17 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     t.offset = offset;
     t.remaining = size - offset;
     t.blockSize = qMax(1, blockSize);
+    t.readHook = &m_readHook;
+    t.closeDelayMs = m_closeDelayMs;
     setCommon(e, t, m_account, path, m_connectTimeoutMs, m_idleTimeoutMs);
     curl_easy_setopt(e.curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e.curl, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
     curl_easy_setopt(e.curl, CURLOPT_TRANSFERTEXT, 0L); // TYPE I
-    curl_easy_setopt(e.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size - offset));
+    // With a known size libcurl ends the data connection right after the last byte, without
+    // asking the reader again; the close delay needs that last question, so the size is left
+    // open then and the count is checked below instead.
+    if (m_closeDelayMs <= 0)
+        curl_easy_setopt(e.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size - offset));
     // libcurl's send buffer holds at least one block (it takes 16 KiB to 2 MiB).
     curl_easy_setopt(e.curl, CURLOPT_UPLOAD_BUFFERSIZE, long(qBound(16 * 1024, t.blockSize, 2 * 1024 * 1024)));
     curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, fileRead);
@@ -484,11 +548,16 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     curl_easy_getinfo(e.curl, CURLINFO_SIZE_UPLOAD_T, &sent);
     if (bytesSent)
         *bytesSent = qint64(sent);
+    m_lastUploadStarted = t.started;
+    m_lastUploadReadError = t.readError;
+    m_lastErrorCode = int(rc);
     if (t.readError)
         m_lastError = QStringLiteral("FtpSendFilePart read error");
     else if (rc != CURLE_OK)
         m_lastError = errorText(e, t, rc);
-    return rc == CURLE_OK && !t.readError && !t.stoppedByCaller;
+    else if (qint64(sent) != size - offset)
+        m_lastError = QStringLiteral("%1 of %2 bytes sent").arg(qint64(sent)).arg(size - offset);
+    return rc == CURLE_OK && !t.readError && !t.stoppedByCaller && qint64(sent) == size - offset;
 }
 
 bool FtpClient::remove(const QString &remotePath)

@@ -86,10 +86,11 @@ bool DevShop::start(const QString &root)
 
     m_proc = std::make_unique<QProcess>();
     m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_proc->start(python, {script, QStringLiteral("--root"), m_root, QStringLiteral("--host"), host(),
-                           QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
-                           QStringLiteral("0"), QStringLiteral("--content-cache"), cache,
-                           QStringLiteral("--exit-on-stdin-eof")});
+    m_proc->start(python, QStringList{script, QStringLiteral("--root"), m_root, QStringLiteral("--host"), host(),
+                                      QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
+                                      QStringLiteral("0"), QStringLiteral("--content-cache"), cache,
+                                      QStringLiteral("--exit-on-stdin-eof")} +
+                              m_extraArguments);
     if (!m_proc->waitForStarted(5000)) {
         qWarning("devshop: cannot start %s", qPrintable(python));
         m_proc.reset();

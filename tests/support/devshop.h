@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class DevShop
@@ -19,6 +20,9 @@ public:
     // Starts devshop with its content under `root` (a fresh temporary folder when empty) and
     // waits for the JSON line with the ports it bound. Sample content is generated on start.
     bool start(const QString &root = QString());
+    // Options added to the command line of the next start() (devshop/README.md), e.g.
+    // {"--literal-backslash"} or "--account-port" with the FTP port of another server.
+    void setArguments(const QStringList &extra) { m_extraArguments = extra; }
     void stop();
     bool running() const;
 
@@ -74,6 +78,7 @@ public:
 private:
     bool control(const QByteArray &target) const;
 
+    QStringList m_extraArguments;
     std::unique_ptr<QProcess> m_proc;
     std::unique_ptr<class QTemporaryDir> m_tmp;
     QString m_root;
