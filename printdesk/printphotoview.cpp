@@ -34,11 +34,15 @@ void CPrintPhotoView::showCurrent()
     }
     // Decoded once per file and view size, large enough for either turn.
     const int side = std::max(width(), height());
-    const QSize wanted(side, side);
-    if (p->srcfile != m_path || wanted != m_decodedFor) {
+    const QSize bound(side, side);
+    if (p->srcfile != m_path || bound != m_decodedFor) {
         m_path = p->srcfile;
-        m_decodedFor = wanted;
+        m_decodedFor = bound;
         m_sourceSize = PhotoCache::imageSize(m_path);
+        // The photo's aspect within the bound, never above its own size.
+        QSize wanted = m_sourceSize;
+        if (wanted.isValid() && (wanted.width() > side || wanted.height() > side))
+            wanted = wanted.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         m_decoded = m_sourceSize.isValid() ? PhotoCache::decodeForShowing(m_path, wanted) : QImage();
         if (m_decoded.isNull())
             m_sourceSize = QSize();

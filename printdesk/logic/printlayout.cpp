@@ -167,10 +167,16 @@ Placement place(const QSize &area, const QSize &photo, float sideA, float sideB,
 
     if (operate == 2) {
         p.frame = QRect(QPoint(0, 0), view);
-        if (hasPhoto)
-            p.photo = largestOfAspect(view, photo.width(), photo.height());
-        else
+        if (hasPhoto) {
+            // The strips on both sides are equally wide: the drawn photo ends where the strip on
+            // the far side begins, a pixel wider than the fitted width when the two differ.
+            const QRect fitted = largestOfAspect(view, photo.width(), photo.height());
+            p.photo = QRect(QPoint(fitted.left(), fitted.top()),
+                            QPoint(view.width() - fitted.left() - 1, view.height() - fitted.top() - 1));
+            p.rate = double(fitted.width()) / photo.width();
+        } else {
             p.photo = QRect(QPoint(0, 0), view);
+        }
     } else {
         p.photo = QRect(QPoint(0, 0), view);
         if (hasPrint)
@@ -178,7 +184,8 @@ Placement place(const QSize &area, const QSize &photo, float sideA, float sideB,
         else
             p.frame = QRect(QPoint(0, 0), view);
     }
-    p.rate = hasPhoto ? double(p.photo.width()) / photo.width() : 1.0;
+    if (operate != 2 || !hasPhoto)
+        p.rate = hasPhoto ? double(p.photo.width()) / photo.width() : 1.0;
     return p;
 }
 
