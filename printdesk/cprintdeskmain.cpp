@@ -184,6 +184,11 @@ void CPrintDeskMain::SetUpLoadDlgWnd(QWidget *uploadDialog, PhotoList *list)
     d->desk->setUpload(uploadDialog, list);
 }
 
+bool CPrintDeskMain::HasCatalogue() const
+{
+    return !d->desk->catalogue().isEmpty();
+}
+
 void CPrintDeskMain::StartInitParam(const QString &orderDate, const QString &runNumber, const QString &pcode,
                                     int makeNumber)
 {

@@ -32,6 +32,8 @@ public:
     // shows the print help page and downloads and reads the catalogue in the background.
     void SetWeb(const QString &host, int port = 80);
     void SetUpLoadDlgWnd(QWidget *uploadDialog, PhotoList *list);
+    // A catalogue with at least one size has been read: sizes can be picked.
+    bool HasCatalogue() const;
     void StartInitParam(const QString &orderDate, const QString &runNumber, const QString &pcode, int makeNumber);
 
     void LoadPhoto();
