@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -258,8 +259,9 @@ int main(int argc, char **argv)
     g_window = &window;
     g_panel = &panel;
     // One pass of each first, so both find the files in the system's cache.
-    panelPass(panel);
-    window.importAll();
+    const double panelFirst = panelPass(panel);
+    const double printFirst = window.importAll();
+    std::fprintf(stderr, "first passes: panel %.0f ms, print %.0f ms\n", panelFirst * 1000, printFirst * 1000);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

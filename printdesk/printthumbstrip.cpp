@@ -52,7 +52,7 @@ void CPrintThumbStrip::refresh()
     for (const PrintPhotoEntry &p : m_desk->photos())
         if (!m_thumbs.contains(p.srcfile) && !missing.contains(p.srcfile))
             missing.append(p.srcfile);
-    if (!missing.isEmpty() && missing != m_loadPaths) {
+    if (!missing.isEmpty() && (!m_loader->isRunning() || missing != m_loadPaths)) {
         // A running load is stopped and restarted with whatever it had not delivered yet.
         m_loadPaths = missing;
         m_loading = QSet<QString>(missing.cbegin(), missing.cend());

@@ -458,6 +458,11 @@ TEST_F(PrintWindowTest, FreeSizeRangeApplyDialogAndStatistics)
     EXPECT_EQ(desk()->current(), -1);
     EXPECT_EQ(m_window.GetPtListStr(), QString());
     EXPECT_EQ(helpCounter(), QStringLiteral("第0张/共0张"));
+    EXPECT_TRUE(view()->picture().isNull());
+    // The same photos in the next product get their thumbnails again.
+    importPhotos(m_photos.mid(1, 2), kA6, 1);
+    EXPECT_TRUE(strip()->allLoaded());
+    EXPECT_FALSE(strip()->thumbnailOf(m_photos[1]).isNull());
 }
 
 // The window as the customer sees it, with photos of several sizes and the crop frame of the
