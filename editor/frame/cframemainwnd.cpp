@@ -27,6 +27,7 @@
 #include "pagenavigation.h"
 #include "pageviewwnd.h"
 #include "photopanel.h"
+#include "printphotolistfile.h"
 #include "programsettings.h"
 #include "prompter.h"
 #include "unfinishedorderdlg.h"
@@ -338,7 +339,8 @@ bool CFrameMainWnd::initchildwnd()
     d->printDesk = new CPrintDeskMain();
     d->printDesk->init(this, edges(0, 50, W, H));
     d->printDesk->SetUpLoadDlgWnd(d->uploadDlg.get(), &d->session->uploadList());
-    d->printDesk->SetWeb(d->session->server().host());
+    d->printDesk->SetInstallPath(d->session->programDir());
+    d->printDesk->SetWeb(d->session->server().host(), d->session->server().port());
     return true;
 }
 
@@ -346,7 +348,7 @@ void CFrameMainWnd::SetGweb(const QString &host)
 {
     d->session->setServer(ServerAddress(host, d->session->server().port()));
     if (d->printDesk)
-        d->printDesk->SetWeb(host);
+        d->printDesk->SetWeb(host, d->session->server().port());
     if (d->libTabBar)
         d->libTabBar->setServer(d->session->server());
     if (d->orderManage)
@@ -760,8 +762,11 @@ void CFrameMainWnd::Private::order()
                              QStringLiteral("尚有未完成编辑的页面,如果要继续下单,请点'是'按钮!,继续编辑请点'否'按钮"),
                              Prompter::No))
         return;
-    if (print)
+    if (print) {
+        // The print photos go into the product's edit file, as the pages of a designed one do.
+        PrintPhotoListFile::save(session->productEditPath(), *printDesk->GetPhotoArrayHandle());
         uploadDlg->openSmallView();
+    }
     QString detail;
     const QString statistics = print ? printDesk->GetPtListStr() : session->statistics(&detail);
     if (statistics.isEmpty()) {
