@@ -128,6 +128,8 @@ public:
     QPushButton *hideButton() const { return m_hide; }
     // The failed attempts of the cycle so far.
     int failures() const { return m_failures; }
+    // The speed display ticks (from a cycle start until bytes stood still too long).
+    bool showsSpeed() const { return m_speedTimer.isActive(); }
 
     // The speed average after a second that moved `bytes`: kb = bytes / 1000; the average takes
     // kb when it is no less, else (kb + average) / 2; below 0.1 it is 0.
