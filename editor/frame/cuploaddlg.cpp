@@ -303,10 +303,8 @@ void CUpLoadDlg::attachSession(EditSession *session)
             startCycle();
     });
     connect(session, &EditSession::photoUploadStopRequested, this, [this](int index) {
-        if (m_thread && m_live && index == runningIndex()) {
-            m_changed = true;
-            m_thread->abort();
-        }
+        if (index == runningIndex())
+            stopRunning();
     });
     connect(session, &EditSession::released, this, &CUpLoadDlg::cancel);
 }
@@ -350,6 +348,14 @@ void CUpLoadDlg::dropOrderFiles()
     std::erase_if(*m_list, [](const std::unique_ptr<CPhotoRecord> &r) { return r->FileClass == 4; });
 }
 
+void CUpLoadDlg::stopRunning()
+{
+    // Even a transfer that has already said "uploaded" sent what the record no longer is.
+    m_changed = true;
+    if (m_thread)
+        m_thread->abort();
+}
+
 int CUpLoadDlg::runningIndex() const
 {
     if (!m_list || !m_running)
@@ -387,11 +393,10 @@ void CUpLoadDlg::photoChanged(int index)
     if (!m_list || index < 0 || index >= int(m_list->size()))
         return;
     CPhotoRecord &r = *(*m_list)[size_t(index)];
-    if (&r == m_running && m_thread && m_live) {
+    if (&r == m_running) {
         // The file on its way is no longer the record's: the attempt fails and the record goes
         // again.
-        m_changed = true;
-        m_thread->abort();
+        stopRunning();
     } else if (r.status != CPhotoRecord::Uploading) {
         r.status = CPhotoRecord::Waiting;
     }
@@ -406,10 +411,8 @@ void CUpLoadDlg::photoRemoved(int index)
         return;
     CPhotoRecord &r = *(*m_list)[size_t(index)];
     r.bvalue = 0;
-    if (&r == m_running && m_thread && m_live) {
-        m_changed = true;
-        m_thread->abort();
-    }
+    if (&r == m_running)
+        stopRunning();
     // The file keeps the wanted flag of the append: an order continued later wants it again.
     writeStatus(index);
     if (m_idle)
@@ -533,7 +536,9 @@ void CUpLoadDlg::launch(int index)
     job.agent = (m_target.programDir + QStringLiteral("Atrium.exe")).toLocal8Bit();
     job.photo = r.FileClass != 4;
     job.source = r.srcFile;
-    job.copy = m_target.orderFolder + QStringLiteral("photo/%1.jpg").arg(index);
+    // Without an order folder there is nowhere to put the copy, and nothing is sent.
+    if (!m_target.orderFolder.isEmpty())
+        job.copy = m_target.orderFolder + QStringLiteral("photo/%1.jpg").arg(index);
     job.remote = r.dstFile;
     job.width = r.SizeW;
     job.height = r.SizeH;

@@ -168,6 +168,8 @@ private:
     void threadEnded();
     // The running transfer is stopped; its report no longer drives the cycle.
     void letGo();
+    // The record being uploaded changed: its transfer is stopped and its outcome is a failure.
+    void stopRunning();
     int runningIndex() const;
     bool anyWanted() const;
     void writeStatus(int index);

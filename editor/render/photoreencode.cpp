@@ -111,6 +111,8 @@ QSize PhotoReencode::coverSize(const QSize &source, const QSize &target)
 PhotoReencode::Result PhotoReencode::reencode(const QString &source, const QString &copy, double width, double height,
                                               int unit)
 {
+    if (copy.isEmpty())
+        return Result::Failed;
     // A copy left by an earlier attempt must never be sent for this one.
     if (QFileInfo::exists(copy))
         QFile::remove(copy);

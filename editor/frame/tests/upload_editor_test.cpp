@@ -173,3 +173,24 @@ TEST_F(UploadEditorTest, PlacementUndoneWhileItsPhotoIsOnTheWay)
     EXPECT_EQ(readFile(served(*s_shop, list()[0]->dstFile)),
               readFile(session()->orderFolder() + QStringLiteral("photo/0.jpg")));
 }
+
+// Undone and redone before the stopped transfer is back, the photo stays wanted: the attempt
+// fails and the photo goes again.
+TEST_F(UploadEditorTest, PlacementUndoneAndRedoneWhileItsPhotoIsOnTheWay)
+{
+    openAlbum(QStringLiteral("20190107000303"));
+    CUpLoadDlg *upload = uploadDialog();
+    QSignalSpy uploaded(upload, &CUpLoadDlg::recordUploaded);
+    QSignalSpy failed(upload, &CUpLoadDlg::attemptFailed);
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("reply_delay_ms"), QStringLiteral("3000"),
+                                 QStringLiteral("/zadadirud/clientupload/dbupload.asp"), 1));
+    ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(1, 1)), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !upload->nameEdit()->text().isEmpty(); }, 10000));
+    ASSERT_TRUE(session()->undo());
+    ASSERT_TRUE(session()->redo()); // in the same turn of the event loop: the report is not back
+    EXPECT_EQ(list()[0]->bvalue, 1);
+    ASSERT_TRUE(uploaded.count() == 1 || uploaded.wait(20000));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(list()[0]->bvalue, 1);
+    EXPECT_EQ(list()[0]->status, int(CPhotoRecord::Uploaded));
+}
