@@ -142,6 +142,9 @@ CUpLoadDlg::CUpLoadDlg(const UploadDelays &delays)
     setFont(dialogFont(12));
     buildControls();
     m_smallText = kIdleText;
+    // Precise: a coarse timer may fire 5 % early, and the rest is at least its five seconds.
+    m_speedTimer.setTimerType(Qt::PreciseTimer);
+    m_restTimer.setTimerType(Qt::PreciseTimer);
     m_speedTimer.setInterval(std::max(1, m_delays.speedMs));
     connect(&m_speedTimer, &QTimer::timeout, this, &CUpLoadDlg::speedTick);
     m_restTimer.setSingleShot(true);
