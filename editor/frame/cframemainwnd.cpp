@@ -266,7 +266,9 @@ bool CFrameMainWnd::initchildwnd()
     d->topBar->setGeometry(edges(0, 0, W, 40));
 
     d->uploadDlg = std::make_unique<CUpLoadDlg>();
-    d->uploadDlg->setUploadList(&d->session->uploadList());
+    // The upload follows the session: its list, its order, the placement notices and a release.
+    // A cycle that cannot start is left to the next placement or order step.
+    d->uploadDlg->attachSession(d->session);
     d->uploadDlg->setSmallView(edges(-2, 502, 72, 602));
 
     d->navBar = new CPageNavBar(this);

@@ -490,12 +490,26 @@ void EditSession::setPhotoWanted(int index, bool wanted)
     if (index < 0 || index >= int(m_uploads.size()))
         return;
     CPhotoRecord &r = *m_uploads[size_t(index)];
-    if (r.status == CPhotoRecord::Uploading)
+    if (r.status == CPhotoRecord::Uploading) {
+        // The transfer holds the record: it is stopped first, the record dropped when it is back.
+        if (wanted) {
+            m_dropAfterUpload.remove(index);
+        } else if (r.bvalue == 1 && !m_dropAfterUpload.contains(index)) {
+            m_dropAfterUpload.insert(index);
+            emit photoUploadStopRequested(index);
+        }
         return;
+    }
     if ((r.bvalue == 1) == wanted)
         return;
     r.bvalue = wanted ? 1 : 0;
     emit photoWantedChanged(index, wanted);
+}
+
+void EditSession::photoUploadEnded(int index)
+{
+    if (m_dropAfterUpload.remove(index))
+        setPhotoWanted(index, false);
 }
 
 namespace {
@@ -675,6 +689,7 @@ void EditSession::release()
     m_orderFileList.clear();
     m_pages.releaseAll();
     m_uploads.clear();
+    m_dropAfterUpload.clear();
     m_relinked.clear();
     m_undo->clear();
     emit basketChanged();

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -214,9 +215,14 @@ public:
     // After a resize: the layer's photo record takes the paper of its new size. True when the
     // paper changed (the record then takes the layer's photo again and is wanted anew).
     bool updatePrintSize(const CLayerRecord &layer, const QSize &shown, int pageWidth);
-    // The photo record `index` is wanted or no longer wanted (never changed while it is being
-    // uploaded).
+    // The photo record `index` is wanted or no longer wanted. A record being uploaded is not
+    // changed: a record no longer wanted asks the upload to stop its transfer
+    // (photoUploadStopRequested) and is dropped once the upload gives it back
+    // (photoUploadEnded); wanted again before that, it is kept.
     void setPhotoWanted(int index, bool wanted);
+    // The upload has given record `index` back (its transfer ended, whatever the outcome): a drop
+    // asked for while it was being uploaded takes effect now.
+    void photoUploadEnded(int index);
     // Photos of the open product that went missing: frames (and page background photos) whose
     // shown file, the backup in "photobk/", is gone. Each is linked to a file again: its original
     // when that is still there, else the file of the same name (the original's, then the backup's;
@@ -254,6 +260,8 @@ signals:
     void pagesAboutToChange();
     // A photo record is wanted again or no longer wanted (index into the upload list).
     void photoWantedChanged(int index, bool wanted);
+    // A photo record being uploaded is no longer wanted: its transfer is to stop.
+    void photoUploadStopRequested(int index);
     // A photo record was appended (index into the upload list).
     void photoAppended(int index);
     // A resized layer's photo record took a new paper size.
@@ -329,6 +337,7 @@ private:
     DisplayScale m_scale;
     QUndoStack *m_undo;
     PhotoList m_uploads;
+    QSet<int> m_dropAfterUpload; // records no longer wanted while they were being uploaded
     PreviewWriter *m_previews;
     struct Relinked
     {

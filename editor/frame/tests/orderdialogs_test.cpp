@@ -10,6 +10,8 @@
 #include "cwaituploaddlg.h"
 #include "devshoptest.h"
 #include "scripteduser.h"
+#include "testfiles.h"
+#include "testphotos.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWebEnginePage>
@@ -262,23 +265,35 @@ TEST(OrderManagePage, ButtonsReportTheSelectedRowAndNothingWithoutOne)
 
 // ---------------------------------------------------------------- waiting for the upload
 
-class WaitUploadTest : public ::testing::Test
+// The upload dialog sends to the test suite's devshop: a real photo and real order files.
+class WaitUploadTest : public DevShopTest
 {
 protected:
     void SetUp() override
     {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_folder = m_dir.path() + QStringLiteral("/data/orderpath/2019-1-7/20190107000123/");
+        m_photo = writePhoto(m_dir.path() + QStringLiteral("/photos/a.jpg"), 640, 480);
+        ASSERT_FALSE(m_photo.isEmpty());
+        for (const char *name : {"P01_1.spf", "P03_2.spf", "orderinfo.spf"})
+            ASSERT_TRUE(writeFile(m_folder + QLatin1String(name), QByteArray("[main]\r\npcount=1\r\n")));
         auto photo = std::make_unique<CPhotoRecord>();
-        photo->srcFile = QStringLiteral("/photos/a.jpg");
+        photo->srcFile = m_photo;
         photo->dstFile = QStringLiteral("2019-1-7\\20190107000123\\photo\\0.jpg");
+        photo->SizeW = 6;
+        photo->SizeH = 4;
         m_list.push_back(std::move(photo));
         m_upload.setUploadList(&m_list);
+        m_upload.setTarget({ServerAddress(s_shop->host(), s_shop->httpPort()), m_dir.path() + u'/', m_folder,
+                            QStringLiteral("2019-1-7"), QStringLiteral("20190107000123"), QString()});
     }
 
     std::unique_ptr<CWaitUploadDlg> waitDialog(int delayMs)
     {
-        const QString folder = QStringLiteral("/data/orderpath/2019-1-7/20190107000123/");
-        return std::make_unique<CWaitUploadDlg>(&m_upload, QStringList{folder + "P01_1.spf", folder + "P03_2.spf"},
-                                                folder + "orderinfo.spf", QStringLiteral("2019-1-7"),
+        return std::make_unique<CWaitUploadDlg>(&m_upload, QStringList{m_folder + "P01_1.spf", m_folder + "P03_2.spf"},
+                                                m_folder + "orderinfo.spf", QStringLiteral("2019-1-7"),
                                                 QStringLiteral("20190107000123"), nullptr, delayMs);
     }
 
@@ -292,6 +307,9 @@ protected:
         return out;
     }
 
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_photo;
     PhotoList m_list;
     CUpLoadDlg m_upload;
 };
@@ -306,7 +324,7 @@ TEST_F(WaitUploadTest, HandsTheOrderFilesOverAndClosesWhenTheUploadReports)
     EXPECT_TRUE(records(4).isEmpty()); // not before the delay
     ASSERT_TRUE(handed.wait(5000));
     EXPECT_FALSE(m_upload.isIdle()); // it was idle, so the dialog started a cycle
-    const QString folder = QStringLiteral("/data/orderpath/2019-1-7/20190107000123/");
+    const QString folder = m_folder;
     EXPECT_EQ(records(4), (QStringList{folder + "P01_1.spf -> 2019-1-7\\20190107000123\\P01_1.spf",
                                        folder + "P03_2.spf -> 2019-1-7\\20190107000123\\P03_2.spf",
                                        folder + "orderinfo.spf -> 2019-1-7\\20190107000123\\orderinfo.spf"}));
@@ -369,7 +387,7 @@ TEST_F(WaitUploadTest, CancelDropsOnlyTheOrderFiles)
     ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Rejected && !dlg->isVisible(); }, 5000));
     EXPECT_TRUE(hadOrderFiles);
     EXPECT_TRUE(records(4).isEmpty());
-    EXPECT_EQ(records(0), QStringList{QStringLiteral("/photos/a.jpg -> 2019-1-7\\20190107000123\\photo\\0.jpg")});
+    EXPECT_EQ(records(0), QStringList{m_photo + QStringLiteral(" -> 2019-1-7\\20190107000123\\photo\\0.jpg")});
     EXPECT_FALSE(m_upload.notifies());
     // The cycle it started runs out without telling anyone.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
