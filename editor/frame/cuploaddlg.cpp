@@ -422,6 +422,27 @@ void CUpLoadDlg::photoRemoved(int index)
         startCycle();
 }
 
+bool CUpLoadDlg::handleMessage(uint message, qintptr wParam, qintptr lParam)
+{
+    constexpr uint kAppended = 0x81a, kChanged = 0x7f2;
+    if (!m_list || wParam < 0 || wParam >= qintptr(m_list->size()))
+        return false;
+    const int index = int(wParam);
+    if (message == kAppended) {
+        photoAppended(index);
+        return true;
+    }
+    if (message != kChanged)
+        return false;
+    if (lParam == wParam)
+        photoRemoved(index);
+    else if (lParam == -1 || lParam == -2)
+        photoChanged(index);
+    else
+        return false;
+    return true;
+}
+
 void CUpLoadDlg::photoAppended(int index)
 {
     if (!m_list || index < 0 || index >= int(m_list->size()))

@@ -107,6 +107,10 @@ public:
     void photoRemoved(int index);
     // Record `index` was just appended: written whole to the photo list file, then uploaded.
     void photoAppended(int index);
+    // The numbered notices of the photo-print window, which knows this dialog only as a window:
+    // 0x81a (index, any) appended; 0x7f2 (index, -1 or -2) changed; 0x7f2 (index, index) no
+    // longer wanted. False for any other message or an index outside the list.
+    Q_INVOKABLE bool handleMessage(uint message, qintptr wParam, qintptr lParam);
 
     // Idle: no cycle is running.
     bool isIdle() const { return m_idle; }

@@ -96,6 +96,17 @@ void PrintPhotoDesk::addRecord(PrintPhotoEntry &photo)
     notify(kMsgFullWrite, index, kPrintPhoto);
 }
 
+void PrintPhotoDesk::recordChanged(const PrintPhotoEntry &photo)
+{
+    if (!m_list || photo.uploadindex < 0 || photo.uploadindex >= int(m_list->size()))
+        return;
+    CPhotoRecord &r = *(*m_list)[size_t(photo.uploadindex)];
+    r.SizeW = std::min(photo.SizeW, photo.SizeH);
+    r.SizeH = std::max(photo.SizeW, photo.SizeH);
+    r.unit = photo.unit;
+    notify(kMsgRecordChanged, photo.uploadindex, kPrintPhoto);
+}
+
 QList<int> PrintPhotoDesk::import(const QStringList &files, const PrintSize &size, int quantity)
 {
     QList<int> added;
@@ -124,7 +135,7 @@ QList<int> PrintPhotoDesk::import(const QStringList &files, const PrintSize &siz
     }
     if (added.isEmpty())
         return added;
-    notify(kMsgRecordChanged, qintptr(&m_photos[added.last()]), kPrintPhoto);
+    recordChanged(m_photos[added.last()]);
     emit listChanged();
     if (m_current < 0)
         setCurrent(0);
@@ -169,7 +180,7 @@ bool PrintPhotoDesk::assignSize(PrintPhotoEntry &photo, const PrintSize &size)
     photo.unit = size.unit;
     photo.rcDst = PixRect();
     if (changed)
-        notify(kMsgRecordChanged, qintptr(&photo), kPrintPhoto);
+        recordChanged(photo);
     return changed;
 }
 

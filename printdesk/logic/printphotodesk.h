@@ -8,9 +8,8 @@
 // editor; after a change of the list the dialog is told through its `handleMessage(uint, qintptr,
 // qintptr)`, called directly on this thread:
 //   0x81a (record index, -2)             a record was appended: its first, full write;
-//   0x7f2 (address of the print photo, -2) the photo's print size or unit changed; the record to
-//                                        change is its `uploadindex`, the new size its SizeW,
-//                                        SizeH and unit (the address is valid during the call);
+//   0x7f2 (record index, -2)             the photo's print size or unit changed; the record in
+//                                        the list already holds the new size;
 //   0x7f2 (record index, record index)   the photo was deleted: its record is no longer wanted.
 // A dialog without that slot is not told; the records are in the list all the same.
 #include "photorecord.h"
@@ -128,6 +127,8 @@ signals:
 
 private:
     void addRecord(PrintPhotoEntry &photo);
+    // The photo's record takes its print size and unit; the dialog is told to send it again.
+    void recordChanged(const PrintPhotoEntry &photo);
     void notify(unsigned message, qintptr wParam, qintptr lParam);
     bool assignSize(PrintPhotoEntry &photo, const PrintSize &size);
 

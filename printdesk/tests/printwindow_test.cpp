@@ -53,16 +53,18 @@ public:
     Q_INVOKABLE bool handleMessage(uint message, qintptr wParam, qintptr lParam)
     {
         Call c{message, wParam, lParam};
-        if (message == 0x7f2 && lParam == -2) {
-            const auto *photo = reinterpret_cast<const PrintPhotoEntry *>(wParam);
-            c.wParam = 0; // an address: compared through what it names
-            c.record = photo->uploadindex;
-            c.size = printlayout::sizeText(photo->SizeW, photo->SizeH, photo->unit);
+        if (message == 0x7f2 && lParam == -2 && list && wParam >= 0 && wParam < qintptr(list->size())) {
+            // The record already holds the new size (its shorter side first).
+            const CPhotoRecord &r = *(*list)[size_t(wParam)];
+            c.wParam = 0;
+            c.record = int(wParam);
+            c.size = printlayout::sizeText(std::max(r.SizeW, r.SizeH), std::min(r.SizeW, r.SizeH), r.unit);
         }
         calls.append(c);
         return true;
     }
     QList<Call> calls;
+    const PhotoList *list = nullptr;
 };
 
 std::ostream &operator<<(std::ostream &os, const StandInUploadDialog::Call &c)
@@ -97,6 +99,7 @@ protected:
         m_parent.resize(1280, 688);
         m_window.init(&m_parent, QRect(0, 0, 1280, 688));
         m_window.SetInstallPath(m_install.path());
+        m_upload.list = &m_list;
         m_window.SetUpLoadDlgWnd(&m_upload, &m_list);
         m_window.StartInitParam(QStringLiteral("2019-1-7"), QStringLiteral("20190107000123"), QStringLiteral("PR01"),
                                 3);

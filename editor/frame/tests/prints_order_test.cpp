@@ -9,16 +9,19 @@
 #include "datadir.h"
 #include "editsession.h"
 #include "onmodal.h"
+#include "photoreencode.h"
 #include "printphotolistfile.h"
 #include "profile.h"
 #include "scripteduser.h"
 #include "shopfiles.h"
 #include "shopframe.h"
 #include "testphotos.h"
+#include "uploadshop.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QImageReader>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +92,8 @@ protected:
         ASSERT_TRUE(DataDir(m_data.data()).createLayout());
         ASSERT_TRUE(s_shop->reset());
         for (int i = 0; i < 3; ++i)
-            m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 1200, 900, quint32(i + 1));
+            m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 3000, 2250,
+                                   quint32(i + 1));
     }
     CPrintDeskMain *printDesk() const { return m_frame->findChild<CPrintDeskMain *>(QStringLiteral("1009")); }
     QPushButton *button(int id) const { return printDesk()->findChild<QPushButton *>(QString::number(id)); }
@@ -163,6 +167,17 @@ TEST_F(PrintsOrderTest, PrintProductOrderedThroughTheShopLogin)
     EXPECT_EQ(uploads[2]->SizeH, 15.0f);
     EXPECT_EQ(uploads[2]->unit, 1);
 
+    // The order waits for the photos; they reach the shop re-encoded for their print sizes.
+    QList<QSize> printSizes;
+    for (const auto &r : uploads)
+        printSizes << PhotoReencode::coverSize(QSize(3000, 2250),
+                                               PhotoReencode::targetPixels(r->SizeW, r->SizeH, r->unit));
+    EXPECT_EQ(printSizes[0], QSize(2400, 1800)); // 4 x 6 in covered by a 4:3 landscape photo
+    EXPECT_EQ(printSizes[2], QSize(2400, 1800)); // 10 x 15 cm
+    QList<QString> remotes;
+    for (const auto &r : uploads)
+        remotes << r->dstFile;
+
     // The order: the login pages answer by themselves, the success dialog is closed.
     const QString editFile = session()->productEditPath();
     const int entry = session()->indexId();
@@ -175,6 +190,11 @@ TEST_F(PrintsOrderTest, PrintProductOrderedThroughTheShopLogin)
     EXPECT_EQ(DevShop::queryField(request, QStringLiteral("ptlist")), QStringLiteral("0000PR01:1:0.015|A6PR01:5:0|"));
     EXPECT_EQ(DevShop::queryField(request, QStringLiteral("editmode")), QStringLiteral("1"));
     EXPECT_EQ(DevShop::queryField(request, QStringLiteral("runno")), run);
+
+    for (int i = 0; i < 3; ++i) {
+        const QString served = uploadshop::served(*s_shop, remotes[i]);
+        EXPECT_EQ(QImageReader(served).size(), printSizes[i]) << served.toStdString();
+    }
 
     // The print photos are in the product's edit file as they were ordered.
     Profile::forgetAll();
