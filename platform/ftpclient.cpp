@@ -5,9 +5,11 @@
 #include "gbk.h"
 #include "httpclient.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <curl/curl.h>
 
@@ -35,6 +37,10 @@ struct FtpTransfer
     qint64 remaining = 0;
     int blockSize = FtpClient::kBlockSize;
     bool readError = false;
+    bool started = false;
+    const std::function<void(qint64, const char *, qint64)> *readHook = nullptr;
+    int closeDelayMs = 0;
+    bool closeDelayDone = false;
 };
 
 // A folder of an order holds a handful of files; a listing beyond this is no shop's.
@@ -87,17 +93,35 @@ size_t fileRead(char *buffer, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<FtpTransfer *>(user);
     t->watch.touch();
+    t->started = true; // libcurl reads only once the server took the command
     if (t->abort->load())
         return CURL_READFUNC_ABORT;
     const qint64 want = qMin<qint64>(qMin<qint64>(qint64(size * count), t->blockSize), t->remaining);
-    if (want <= 0)
+    if (want <= 0) {
+        // Everything read before was on the data connection when libcurl asks again; the wait
+        // happens before it learns of the end and closes the connection.
+        if (t->closeDelayMs > 0 && !t->closeDelayDone) {
+            t->closeDelayDone = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < t->closeDelayMs) {
+                if (t->abort->load())
+                    return CURL_READFUNC_ABORT;
+                QThread::msleep(quint64(qMin<qint64>(10, t->closeDelayMs - waited.elapsed() + 1)));
+            }
+            t->watch.touch();
+        }
         return 0;
+    }
+    const qint64 at = t->file->pos();
     const qint64 got = t->file->read(buffer, want);
     if (got <= 0) {
         // The file shrank under us: stop rather than send a short file as if it were whole.
         t->readError = true;
         return CURL_READFUNC_ABORT;
     }
+    if (t->readHook && *t->readHook)
+        (*t->readHook)(at, buffer, got);
     t->remaining -= got;
     return size_t(got);
 }
@@ -436,6 +460,9 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
                        int blockSize)
 {
     m_lastError.clear();
+    m_lastErrorCode = 0;
+    m_lastUploadStarted = false;
+    m_lastUploadReadError = false;
     if (bytesSent)
         *bytesSent = 0;
     const QByteArray path = gbk::encode(remotePath);
@@ -468,11 +495,17 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     t.offset = offset;
     t.remaining = size - offset;
     t.blockSize = qMax(1, blockSize);
+    t.readHook = &m_readHook;
+    t.closeDelayMs = m_closeDelayMs;
     setCommon(e, t, m_account, path, m_connectTimeoutMs, m_idleTimeoutMs);
     curl_easy_setopt(e.curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e.curl, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
     curl_easy_setopt(e.curl, CURLOPT_TRANSFERTEXT, 0L); // TYPE I
-    curl_easy_setopt(e.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size - offset));
+    // With a known size libcurl ends the data connection right after the last byte, without
+    // asking the reader again; the close delay needs that last question, so the size is left
+    // open then and the count is checked below instead.
+    if (m_closeDelayMs <= 0)
+        curl_easy_setopt(e.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size - offset));
     // libcurl's send buffer holds at least one block (it takes 16 KiB to 2 MiB).
     curl_easy_setopt(e.curl, CURLOPT_UPLOAD_BUFFERSIZE, long(qBound(16 * 1024, t.blockSize, 2 * 1024 * 1024)));
     curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, fileRead);
@@ -484,11 +517,16 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     curl_easy_getinfo(e.curl, CURLINFO_SIZE_UPLOAD_T, &sent);
     if (bytesSent)
         *bytesSent = qint64(sent);
+    m_lastUploadStarted = t.started;
+    m_lastUploadReadError = t.readError;
+    m_lastErrorCode = int(rc);
     if (t.readError)
         m_lastError = QStringLiteral("FtpSendFilePart read error");
     else if (rc != CURLE_OK)
         m_lastError = errorText(e, t, rc);
-    return rc == CURLE_OK && !t.readError && !t.stoppedByCaller;
+    else if (qint64(sent) != size - offset)
+        m_lastError = QStringLiteral("%1 of %2 bytes sent").arg(qint64(sent)).arg(size - offset);
+    return rc == CURLE_OK && !t.readError && !t.stoppedByCaller && qint64(sent) == size - offset;
 }
 
 bool FtpClient::remove(const QString &remotePath)

@@ -31,6 +31,15 @@ public:
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
     void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; } // 0 waits for ever
     void setProgress(std::function<bool(qint64 done)> cb) { m_progress = std::move(cb); }
+    // Sees every byte an upload reads from the local file, with its offset in the file, in the
+    // order read (an MD5 taken on the way needs no second read). Called on the uploading thread.
+    void setReadHook(std::function<void(qint64 offset, const char *data, qint64 size)> hook)
+    {
+        m_readHook = std::move(hook);
+    }
+    // After the last byte of an upload has gone onto the data connection, wait this long before
+    // the connection is closed (0: close at once). An abort ends the wait.
+    void setCloseDelayMs(int ms) { m_closeDelayMs = ms; }
     void abort() { m_abort.store(true); }
     void resetAbort() { m_abort.store(false); }
 
@@ -55,6 +64,12 @@ public:
     // last segment of `remoteName` or `remoteName` itself.
     static qint64 sizeFromListing(const QByteArray &listing, const QByteArray &remoteName);
     QString lastError() const { return m_lastError; }
+    // Of the last upload: libcurl's code when it failed (0 when it succeeded); whether the server
+    // took the STOR/APPE command and its data connection (any byte read for sending); whether it
+    // stopped because the local file gave no more bytes before its size was sent.
+    int lastErrorCode() const { return m_lastErrorCode; }
+    bool lastUploadStarted() const { return m_lastUploadStarted; }
+    bool lastUploadReadError() const { return m_lastUploadReadError; }
     // The command text of the last STOR/APPE, e.g. "APPE 2019-1-7\R\a.zip".
     QString lastCommand() const { return m_lastCommand; }
 
@@ -75,7 +90,12 @@ private:
     int m_connectTimeoutMs = kConnectTimeoutMs;
     int m_idleTimeoutMs = kIdleTimeoutMs;
     std::function<bool(qint64)> m_progress;
+    std::function<void(qint64, const char *, qint64)> m_readHook;
+    int m_closeDelayMs = 0;
     std::atomic_bool m_abort{false};
     QString m_lastError;
+    int m_lastErrorCode = 0;
+    bool m_lastUploadStarted = false;
+    bool m_lastUploadReadError = false;
     QString m_lastCommand;
 };

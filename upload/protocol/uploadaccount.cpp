@@ -42,24 +42,22 @@ bool UploadAccount::applyReply(const QString &text, FtpAccount *account)
 {
     if (!FormPost::contains(text, QStringLiteral("status=0")))
         return false;
-    const auto take = [&text](const char *key, QString *out) {
-        const QString k = QLatin1String(key);
-        if (text.contains(k))
-            *out = FormPost::value(text, k);
-    };
-    take("host=", &account->host);
-    take("user=", &account->user);
-    QString password;
-    if (text.contains(QLatin1String("password="))) {
-        take("password=", &password);
+    // A key whose value reads as empty (no closing "%") names nothing: an empty host or user would
+    // only make every later attempt fail, so the value held before stays.
+    const auto take = [&text](const char *key) { return FormPost::value(text, QLatin1String(key)); };
+    const QString host = take("host=");
+    if (!host.isEmpty())
+        account->host = host;
+    const QString user = take("user=");
+    if (!user.isEmpty())
+        account->user = user;
+    const QString password = take("password=");
+    if (!password.isEmpty())
         account->password = unscramble(password);
-    }
-    if (text.contains(QLatin1String("port="))) {
-        bool ok = false;
-        const int port = FormPost::value(text, QStringLiteral("port=")).toInt(&ok);
-        if (ok && port > 0 && port <= 65535)
-            account->port = port;
-    }
+    bool ok = false;
+    const int port = take("port=").toInt(&ok);
+    if (ok && port > 0 && port <= 65535)
+        account->port = port;
     return true;
 }
 

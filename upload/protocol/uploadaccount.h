@@ -16,7 +16,8 @@ public:
     // it is used as it stands; otherwise the first 20 characters are unscrambled.
     static QString unscramble(const QString &password);
     // Copies "host=", "user=", "password=" (unscrambled) and "port=" that the reply carries into
-    // `account`. False, with the account unchanged, when the reply lacks "status=0".
+    // `account`; a value that reads as empty, or a port that is no port number, leaves the one
+    // held. False, with the account unchanged, when the reply lacks "status=0".
     static bool applyReply(const QString &reply, FtpAccount *account);
     // The upload queue's query: "usercode=<user code>".
     static bool queryByUserCode(const FormPost &post, const QString &userCode, FtpAccount *account);
