@@ -136,6 +136,12 @@ void OrderTransfer::runAttempt()
                         emit bytesWritten(bytes);
                 });
             });
+            transfer.setNotice([&post_, this, generation](const QString &text) {
+                post_([this, generation, text] {
+                    if (generation == m_generation)
+                        emit notice(text);
+                });
+            });
             if (!attempt->enter(&transfer))
                 return;
             QString md5 = item.localMd5;

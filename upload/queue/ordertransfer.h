@@ -59,6 +59,8 @@ signals:
     void uploaded(const QString &localMd5);
     // The order failed: its first account query or its folders, or ten attempts.
     void orderFailed();
+    // A message of the transfer for the user (the package gave no more bytes before its size).
+    void notice(const QString &text);
 
 private:
     struct Attempt;

@@ -24,6 +24,8 @@ UploadQueue::UploadQueue(const QueueDelays &delays, QObject *parent)
     connect(&m_transfer, &OrderTransfer::packageMissing, this, &UploadQueue::onPackageMissing);
     connect(&m_transfer, &OrderTransfer::uploaded, this, &UploadQueue::onUploaded);
     connect(&m_transfer, &OrderTransfer::orderFailed, this, &UploadQueue::onOrderFailed);
+    connect(&m_transfer, &OrderTransfer::notice, this,
+            [this](const QString &text) { prompter().inform(m_promptParent, QStringLiteral("提示"), text); });
 }
 
 UploadQueue::~UploadQueue()
