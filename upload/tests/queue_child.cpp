@@ -5,7 +5,9 @@
 //   upload_queue_child --data DIR --host HOST --port PORT [--fast]
 //
 // --fast shortens the queue's own pauses (the transfer's and the shop's stay as they are).
-// Every question the queue asks is printed on stdout and answered with its default.
+// Every question the queue asks is printed on stdout and answered with its default, and so is
+// every change of the status line.
+#include "cupfiledlg.h"
 #include "cupfilewnd.h"
 #include "programsettings.h"
 #include "prompter.h"
@@ -72,6 +74,11 @@ int main(int argc, char **argv)
     queue->SetWorkPath(parser.value(data));
     std::printf("loaded\n");
     std::fflush(stdout);
+    // The status line as it changes, so that the test can stop the program while it sends.
+    QObject::connect(queue->queueDialog()->queue(), &UploadQueue::statusTextChanged, [](const QString &text) {
+        std::printf("status: %s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+    });
 
     QTimer idle;
     QObject::connect(&idle, &QTimer::timeout, [&] {
