@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,17 @@ QPushButton *button(int id, const QString &text, const QRect &rect, QWidget *par
     b->setAutoDefault(false);
     b->setGeometry(rect);
     return b;
+}
+
+// The width a column needs for its widest text, with the cell's margins.
+int widestCell(const QTableView *view, int column)
+{
+    const QFontMetrics fm(view->font());
+    const QAbstractItemModel *model = view->model();
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        widest = std::max(widest, fm.horizontalAdvance(model->index(row, column).data().toString()));
+    return widest + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
 }
 
 } // namespace
@@ -91,6 +105,19 @@ QTableView *CUpFileDlg::makeList(int id, QueueListModel *model, const QRect &rec
     view->setColumnWidth(1, 100);
     view->setColumnWidth(2, 160);
     view->setGeometry(rect);
+    // Run numbers and times are shown whole: where the font is wider than the one the column
+    // widths were made for, those columns grow and the status column gives way first.
+    const auto fit = [view] {
+        const int runWidth = std::max(120, widestCell(view, 0));
+        const int timeWidth = std::max(160, widestCell(view, 2));
+        const int room = view->width() - 2 * view->frameWidth() - runWidth - timeWidth;
+        view->setColumnWidth(0, runWidth);
+        view->setColumnWidth(1, std::max(widestCell(view, 1), std::min(100, room)));
+        view->setColumnWidth(2, timeWidth);
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, view, fit);
+    connect(model, &QAbstractItemModel::modelReset, view, fit);
+    connect(model, &QAbstractItemModel::dataChanged, view, fit);
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this, model](const QModelIndex &index) { showOrderInfo(model, index.row()); });
     return view;
