@@ -43,6 +43,9 @@ CUpFileWnd::CUpFileWnd(const QueueDelays &delays, QWidget *parent)
 CUpFileWnd::~CUpFileWnd()
 {
     d->queue.shutdown();
+    // The dialog shows the queue's lists: it goes before them.
+    delete d->dialog;
+    d->dialog = nullptr;
 }
 
 bool CUpFileWnd::init(QWidget *parent, int id)

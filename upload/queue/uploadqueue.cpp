@@ -48,6 +48,15 @@ void UploadQueue::setDataDir(const QString &dataDir)
 
 void UploadQueue::load(const QDate &today)
 {
+    // The lists are read anew: an order in progress is left where it is, waiting in its index.
+    if (isWorking()) {
+        m_transfer.stop();
+        m_confirmWait.stop();
+        m_jobs.stop();
+        m_phase = Phase::Idle;
+        resetProgress();
+        setStatus(idleText());
+    }
     m_pending.clear();
     m_finished.clear();
     m_current = 0;
