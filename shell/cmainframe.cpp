@@ -4,6 +4,8 @@
 #include "cpackagelogindlg.h"
 #include "cproductpagedlg.h"
 #include "csetupdlg.h"
+#include "cupfilehostdlg.h"
+#include "cupfilewnd.h"
 #include "datadir.h"
 #include "diskspace.h"
 #include "formpost.h"
@@ -216,6 +218,43 @@ bool CMainFrame::selfUpFile(const QString &productList)
     }
     queuePackageOrder(reg.entry, reg.dateFolder);
     return true;
+}
+
+void CMainFrame::createUploadHost()
+{
+    m_uploadHost = new CUpFileHostDlg(this);
+    CUpFileWnd *queue = m_uploadHost->queue();
+    queue->SetSettings(m_params);
+    queue->SetWorkPath(m_params.workpath);
+    m_uploadHost->setAnchor(mapToGlobal(QPoint(0, 0)), size());
+    m_uploadHost->placeAtAnchor();
+    m_uploadHost->show();
+}
+
+void CMainFrame::hideUploadHost()
+{
+    if (m_uploadHost)
+        m_uploadHost->hideAway();
+}
+
+void CMainFrame::showUploadHostTab()
+{
+    if (m_uploadHost)
+        m_uploadHost->collapse();
+}
+
+bool CMainFrame::uploadsFinished() const
+{
+    return !m_uploadHost || m_uploadHost->queue()->CanToCancel();
+}
+
+void CMainFrame::queuePackageOrder(int entry, const QString &dateFolder)
+{
+    if (!m_uploadHost)
+        return;
+    if (m_uploadHost->isCollapsed())
+        m_uploadHost->expand();
+    m_uploadHost->queue()->InsertNewOrder(entry, dateFolder);
 }
 
 void CMainFrame::askExit()

@@ -13,6 +13,7 @@
 
 class CFrameMainWnd;
 class CProductPageDlg;
+class CUpFileHostDlg;
 struct OpenFrameArgs;
 
 class CMainFrame : public QWidget
@@ -61,6 +62,7 @@ public:
     const TitleStrip &titleStrip() const { return m_strip; }
     CProductPageDlg *productPage() const { return m_productPage; }
     CFrameMainWnd *frame() const { return m_frame; }
+    CUpFileHostDlg *uploadHost() const { return m_uploadHost; }
 
 signals:
     // The window was closed: the program ends, whatever other windows are still open.
@@ -81,18 +83,14 @@ protected:
     // "delhdata": retention cleanup, then the update check, on a worker.
     virtual void startHousekeeping();
     // A self-designed package order registered in the order index after its login: it goes to
-    // the upload queue.
-    virtual void queuePackageOrder(int entry, const QString &dateFolder)
-    {
-        Q_UNUSED(entry);
-        Q_UNUSED(dateFolder);
-    }
+    // the upload queue, whose host opens first when it is a tab.
+    virtual void queuePackageOrder(int entry, const QString &dateFolder);
     // The upload queue host: created with the children, hidden while a product is edited, shown as
     // its tab at home; its queue decides the exit question.
-    virtual void createUploadHost() {}
-    virtual void hideUploadHost() {}
-    virtual void showUploadHostTab() {}
-    virtual bool uploadsFinished() const { return true; }
+    virtual void createUploadHost();
+    virtual void hideUploadHost();
+    virtual void showUploadHostTab();
+    virtual bool uploadsFinished() const;
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -117,6 +115,7 @@ private:
     TitleStrip m_strip;
     CFrameMainWnd *m_frame = nullptr;
     CProductPageDlg *m_productPage = nullptr;
+    CUpFileHostDlg *m_uploadHost = nullptr;
     bool m_created = false;
     QString m_startLink;
     QStringList m_startPhotos;

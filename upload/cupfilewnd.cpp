@@ -1,15 +1,76 @@
 #include "cupfilewnd.h"
 
+#include "cunuporderdlg.h"
+#include "cupfiledlg.h"
 #include "paths.h"
+#include "programsettings.h"
+#include "prompter.h"
+#include "queueartwork.h"
+#include "uploadqueue.h"
+
+#include <QDate>
+#include <QPainter>
 
 struct CUpFileWnd::Private
 {
+    explicit Private(const QueueDelays &delays) : queue(delays) {}
+
+    UploadQueue queue;
+    CUpFileDlg *dialog = nullptr;
     QString dataPath;
+    QString title = UploadQueue::idleText();
+    bool small = false;
+    QFont bold;
+    QDate today; // of the queue dialog's creation: the day whose folder is read last
+    QImage titleBar = queueartwork::titleBar();
+    QImage tab = queueartwork::tab();
 };
 
-CUpFileWnd::CUpFileWnd(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>()) {}
+CUpFileWnd::CUpFileWnd(QWidget *parent) : CUpFileWnd(QueueDelays(), parent) {}
 
-CUpFileWnd::~CUpFileWnd() = default;
+CUpFileWnd::CUpFileWnd(const QueueDelays &delays, QWidget *parent)
+    : QWidget(parent), d(std::make_unique<Private>(delays))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setCursor(Qt::ArrowCursor);
+    d->queue.setPromptParent(this);
+}
+
+CUpFileWnd::~CUpFileWnd()
+{
+    d->queue.shutdown();
+    // The dialog shows the queue's lists: it goes before them.
+    delete d->dialog;
+    d->dialog = nullptr;
+}
+
+bool CUpFileWnd::init(QWidget *parent, int id)
+{
+    if (parent && parentWidget() != parent)
+        setParent(parent);
+    setObjectName(QString::number(id));
+    initimage();
+    d->bold = QFont(QStringLiteral("宋体"));
+    d->bold.setPixelSize(16);
+    d->bold.setWeight(QFont::Black);
+    if (!d->dialog) {
+        d->today = QDate::currentDate();
+        d->dialog = new CUpFileDlg(&d->queue, this);
+        d->dialog->setVisible(!d->small);
+        d->queue.start();
+    }
+    show();
+    return true;
+}
+
+void CUpFileWnd::SetSettings(const ProgramSettings &settings)
+{
+    d->queue.setServer(settings.web, settings.httpport);
+}
 
 void CUpFileWnd::SetDataPath(const QString &dataPath)
 {
@@ -19,4 +80,96 @@ void CUpFileWnd::SetDataPath(const QString &dataPath)
 QString CUpFileWnd::dataPath() const
 {
     return d->dataPath;
+}
+
+void CUpFileWnd::SetWorkPath(const QString &dataPath)
+{
+    SetDataPath(dataPath);
+    d->queue.setDataDir(d->dataPath);
+    d->queue.load(d->today.isValid() ? d->today : QDate::currentDate());
+    if (d->queue.pendingList()->isEmpty())
+        return;
+    // Without windows the orders are kept, as the dialog's first button keeps them: giving
+    // them up is for the customer to decide.
+    if (!prompter().showsWindows())
+        return;
+    CUnUpOrderDlg dlg(d->queue.pendingList()->items(), this);
+    if (dlg.exec() != CUnUpOrderDlg::Continued)
+        d->queue.abandonPending();
+}
+
+void CUpFileWnd::InsertNewOrder(int section, const QString &dateFolder)
+{
+    d->queue.insertNewOrder(section, dateFolder);
+}
+
+void CUpFileWnd::SetUpWndStatus(int small)
+{
+    d->small = small != 0;
+    if (d->dialog)
+        d->dialog->setVisible(!d->small);
+    update();
+}
+
+void CUpFileWnd::UpdateText()
+{
+    if (d->title == d->queue.statusText())
+        return;
+    d->title = d->queue.statusText();
+    update();
+}
+
+bool CUpFileWnd::CanToCancel() const
+{
+    return d->queue.pendingList()->isEmpty();
+}
+
+void CUpFileWnd::DrawTitleText(QPainter &painter)
+{
+    painter.save();
+    painter.setFont(d->bold);
+    painter.setPen(QColor(138, 15, 246));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawText(QRect(0, 0, kSmallWidth, kSmallHeight), Qt::AlignCenter | Qt::TextSingleLine, d->title);
+    painter.restore();
+}
+
+bool CUpFileWnd::isSmallView() const
+{
+    return d->small;
+}
+
+QString CUpFileWnd::titleText() const
+{
+    return d->title;
+}
+
+QString CUpFileWnd::statusText() const
+{
+    return d->queue.statusText();
+}
+
+CUpFileDlg *CUpFileWnd::queueDialog() const
+{
+    return d->dialog;
+}
+
+void CUpFileWnd::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!d->small) {
+        p.drawImage(0, 0, d->titleBar);
+        return;
+    }
+    p.drawImage(0, 0, d->tab);
+    DrawTitleText(p);
+}
+
+void CUpFileWnd::showEvent(QShowEvent *event)
+{
+    // Top-most at the corner of its parent's client area, as large as the open view.
+    const QPoint corner = parentWidget() ? parentWidget()->contentsRect().topLeft() : QPoint(0, 0);
+    setGeometry(corner.x(), corner.y(), kOpenWidth, kOpenHeight);
+    raise();
+    QWidget::showEvent(event);
 }

@@ -1,22 +1,69 @@
 #pragma once
-// The upload queue window that SendQueue exports to the main program. The main program's host
-// dialog owns it. The queue itself lives behind the private pointer.
+// The upload queue window that SendQueue exports to the main program, whose host dialog owns
+// it. Open, it shows its title bar over the queue dialog (the waiting and the uploaded package
+// orders, and the progress of the one being sent); small, it is a tab with one line of state.
+// The queue itself lives behind the private pointer.
 #include "sendqueue_export.h"
 
 #include <QString>
 #include <QWidget>
 #include <memory>
 
+class CUpFileDlg;
+class ProgramSettings;
+class QPainter;
+struct QueueDelays;
+
 class SENDQUEUE_EXPORT CUpFileWnd : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CUpFileWnd(QWidget *parent = nullptr);
-    ~CUpFileWnd() override;
+    static constexpr int kOpenWidth = 400;  // the title bar's width
+    static constexpr int kOpenHeight = 540; // title bar and queue dialog
+    static constexpr int kSmallWidth = 88;  // the tab
+    static constexpr int kSmallHeight = 57;
 
-    // The data directory (ends with '/') whose order index files the queue reads.
+    explicit CUpFileWnd(QWidget *parent = nullptr);
+    // With other delays of the queue's timers (tests).
+    explicit CUpFileWnd(const QueueDelays &delays, QWidget *parent = nullptr);
+    ~CUpFileWnd() override; // stops the queue; nothing is written
+
+    // Becomes a visible child of `parent` with control id `id`, and makes the queue dialog; the
+    // queue starts taking orders from then on.
+    bool init(QWidget *parent, int id);
+    bool initimage() { return true; }
+
+    // The shop server of the queue's form posts: `web` and `httpport`.
+    void SetSettings(const ProgramSettings &settings);
+    // The data directory (ends with '/'): the upload log goes there, the package orders of the
+    // last seven days and of today are loaded, and waiting ones are shown in the
+    // unfinished-uploads dialog ("放弃上传" gives them up).
+    void SetWorkPath(const QString &dataPath);
+    // Only records the data directory.
     void SetDataPath(const QString &dataPath);
     QString dataPath() const;
+
+    // A package order just registered by the main program: entry `section` of the order index of
+    // `dateFolder`.
+    void InsertNewOrder(int section, const QString &dateFolder);
+    // 1: the small view (the tab); 0: the open view.
+    void SetUpWndStatus(int small);
+    // The tab takes the queue's status line when it changed.
+    void UpdateText();
+    // True when no order waits: quitting loses nothing.
+    bool CanToCancel() const;
+    float GetUULOMCount() const { return 0.f; }
+    // The title text in the tab: bold, red 138, green 15, blue 246, centred in 0,0 to 88,57.
+    void DrawTitleText(QPainter &painter);
+
+    bool isSmallView() const;
+    QString titleText() const;  // as last painted in the tab
+    QString statusText() const; // the queue's status line
+    CUpFileDlg *queueDialog() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Private;

@@ -1,0 +1,160 @@
+// A self-designed package from the product page to the shop, through the real main window: the
+// package chosen, picked on the shop's package page, the package login, the order registered
+// and handed to the upload queue, the package sent by FTP, verified, confirmed and shown as
+// uploaded; the server holds it byte for byte.
+#include "browserview.h"
+#include "cmainframe.h"
+#include "cproductpagedlg.h"
+#include "cupfilehostdlg.h"
+#include "cupfilewnd.h"
+#include "datadir.h"
+#include "devshoptest.h"
+#include "gbk.h"
+#include "orderindex.h"
+#include "profile.h"
+#include "scripteduser.h"
+#include "setupsettings.h"
+#include "testfiles.h"
+#include "uiwait.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using uiwait::waitFor;
+
+class PackageUpload : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(s_shop->clearLog());
+        programDir = tmp.path() + "/prog/";
+        dataDir = tmp.path() + "/data/lumivane/";
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        for (const QString &f : SetupSettings::dataFolders())
+            ASSERT_TRUE(QDir().mkpath(dataDir + f));
+        const QString port = QString::number(s_shop->httpPort());
+        ASSERT_TRUE(writeFile(programDir + "param.ini",
+                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n")
+                                  .arg(port, dataDir)
+                                  .toUtf8()));
+        ASSERT_TRUE(writeFile(programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
+        Profile::forgetAll();
+        QCursor::setPos(5, 5); // off the upload host: it folds into its tab
+    }
+
+    QTemporaryDir tmp;
+    QString programDir, dataDir;
+    ScopedUser user;
+};
+
+// A file by the bytes of its path: the server keeps GBK names, no valid text in a UTF-8 locale.
+QByteArray readRaw(const QByteArray &path)
+{
+    QByteArray out;
+    if (FILE *f = std::fopen(path.constData(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, qsizetype(n));
+        std::fclose(f);
+    }
+    return out;
+}
+
+bool loadAndWait(BrowserView *view, const std::function<void()> &start, const QString &pathPart)
+{
+    bool done = false;
+    const auto c = QObject::connect(view, &BrowserView::navigationCompleted, [&](const QUrl &url, bool ok) {
+        if (ok && url.path().contains(pathPart))
+            done = true;
+    });
+    start();
+    const bool ok = waitFor([&] { return done; });
+    QObject::disconnect(c);
+    return ok;
+}
+
+TEST_F(PackageUpload, APackageOrderFromTheProductPageEndsUploadedOnTheShopsServer)
+{
+    const QByteArray bytes = randomBytes(700000, 21);
+    const QString package = tmp.filePath("设计 包.zip");
+    ASSERT_TRUE(writeFile(package, bytes));
+
+    CMainFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    ASSERT_TRUE(loadAndWait(
+        main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
+    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
+    uiwait::pump(300);
+    CUpFileHostDlg *host = main.uploadHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 2000));
+
+    auto *pending = host->findChild<QTableView *>("list1003");
+    auto *finished = host->findChild<QTableView *>("list1007");
+    ASSERT_TRUE(pending && finished);
+    QRect hostAtInsert;
+    QObject::connect(pending->model(), &QAbstractItemModel::rowsInserted, [&] { hostAtInsert = host->geometry(); });
+
+    ASSERT_TRUE(s_shop->setFault("auto_select", "1"));
+    ASSERT_TRUE(s_shop->setFault("auto_login", "1"));
+    user.pickers.queueFiles({package});
+    main.productPage()->browser()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('cmd-uploadselffile').click();"));
+
+    // Registered and queued: the tab opened first.
+    ASSERT_TRUE(waitFor([&] { return pending->model()->rowCount() == 1; }, 60000))
+        << user.prompter.texts().join('\n').toStdString();
+    EXPECT_EQ(hostAtInsert, host->anchor());
+    const QString run = pending->model()->index(0, 0).data().toString();
+    EXPECT_FALSE(main.findChild<CUpFileWnd *>()->CanToCancel());
+
+    // Sent, verified, confirmed.
+    ASSERT_TRUE(waitFor([&] { return finished->model()->rowCount() == 1; }, 60000))
+        << user.prompter.texts().join('\n').toStdString();
+    EXPECT_EQ(pending->model()->rowCount(), 0);
+    EXPECT_EQ(finished->model()->index(0, 0).data().toString(), run);
+    EXPECT_EQ(finished->model()->index(0, 1).data().toString(), QStringLiteral("上传成功"));
+    EXPECT_EQ(
+        user.prompter.texts(),
+        QStringList{
+            QStringLiteral("重要提示!: 订单:'%1' 上传成功!请确认;\r\n如有异议或改变请及时与冲印服务商联系").arg(run)});
+    EXPECT_TRUE(main.findChild<CUpFileWnd *>()->CanToCancel());
+
+    // On the shop's server, byte for byte, under the order's folder; the order charged.
+    const QString dateFolder = DataDir::dateFolderFromRunNumber(run);
+    const QByteArray remote = QFile::encodeName(s_shop->ftpRoot()) + '/' + dateFolder.toLatin1() + '/' +
+                              run.toLatin1() + '/' + gbk::encode(QStringLiteral("设计 包.zip"));
+    EXPECT_TRUE(readRaw(remote) == bytes);
+    bool paid = false;
+    for (const QJsonValue &v : QJsonDocument::fromJson(s_shop->get("/__devshop/orders").body).array())
+        if (v.toObject().value("runno").toString() == run)
+            paid = v.toObject().value("paid").toBool();
+    EXPECT_TRUE(paid);
+
+    // Recorded as uploaded in its day's index.
+    Profile::forgetAll();
+    const OrderIndex index(DataDir(dataDir), dateFolder);
+    bool recorded = false;
+    for (int id = 1; id < index.idMax(); ++id)
+        if (index.text(id, "runnumber") == run)
+            recorded = index.number(id, "status") == 2 && index.number(id, "bvalue") == 1;
+    EXPECT_TRUE(recorded);
+}
+
+} // namespace

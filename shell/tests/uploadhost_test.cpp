@@ -1,0 +1,325 @@
+// The upload queue host of the main window: where it sits, how it follows the pointer, how it
+// gets out of the editor's way, that Enter presses nothing in it, and the exit question its
+// queue decides. With LV_SHOTS naming a folder (under X11), a screenshot of the open queue.
+#include "cmainframe.h"
+#include "cupfilehostdlg.h"
+#include "cupfilewnd.h"
+#include "datadir.h"
+#include "devshoptest.h"
+#include "messagesink.h"
+#include "orderindex.h"
+#include "orderregistration.h"
+#include "profile.h"
+#include "scripteduser.h"
+#include "setupsettings.h"
+#include "testfiles.h"
+#include "uiwait.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using uiwait::waitFor;
+
+// The main window with its upload host hooks within reach of the test.
+class HostFrame : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+    using CMainFrame::hideUploadHost;
+    using CMainFrame::queuePackageOrder;
+    using CMainFrame::uploadsFinished;
+};
+
+QString cellText(QTableView *view, int row, int column)
+{
+    return view->model()->index(row, column).data().toString();
+}
+
+// Presses "继续上传" in the unfinished-uploads dialog when it comes up.
+class KeepWaitingOrders
+{
+public:
+    KeepWaitingOrders()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == QLatin1String("1002")) {
+                ++m_seen;
+                if (auto *keep = modal->findChild<QPushButton *>("1"))
+                    QTest::mouseClick(keep, Qt::LeftButton);
+            }
+        });
+        m_timer.start(10);
+    }
+    int seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    int m_seen = 0;
+};
+
+class UploadHost : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        programDir = tmp.path() + "/prog/";
+        dataDir = tmp.path() + "/data/lumivane/";
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        for (const QString &f : SetupSettings::dataFolders())
+            ASSERT_TRUE(QDir().mkpath(dataDir + f));
+        const QString port = QString::number(s_shop->httpPort());
+        ASSERT_TRUE(writeFile(programDir + "param.ini",
+                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n")
+                                  .arg(port, dataDir)
+                                  .toUtf8()));
+        ASSERT_TRUE(writeFile(programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
+        Profile::forgetAll();
+        QCursor::setPos(5, 5);
+    }
+
+    // A package order registered as the package login does: today's, for `user`.
+    OrderRegistration::Registered registerOrder(const QString &user, const QByteArray &bytes, const QString &run)
+    {
+        const QString src = tmp.filePath(run + ".zip");
+        EXPECT_TRUE(writeFile(src, bytes));
+        return OrderRegistration(DataDir(dataDir))
+            .registerPackageOrder({run, "P01:10寸单页相册:1|", "12.50", "2027-01-03%2010:11:12", user, src});
+    }
+
+    QString todayRun(int n) const
+    {
+        return QDate::currentDate().toString("yyyyMMdd") + QString("%1").arg(n, 6, 10, QChar('0'));
+    }
+
+    QTemporaryDir tmp;
+    QString programDir, dataDir;
+    ScopedUser user;
+};
+
+// The host sits at the anchor, 400 x 553, holding the queue window 108 in its open view; the
+// anchor runs from (W - 400, H - 555) to (W - 2, H - 2).
+TEST_F(UploadHost, HostIsPlacedAtTheAnchorAndHoldsTheQueue)
+{
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    main.show();
+    CUpFileHostDlg *host = main.uploadHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->parentWidget(), &main);
+    EXPECT_TRUE(host->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->geometry(), QRect(1520, 495, 400, 553));
+    EXPECT_EQ(host->anchor(), QRect(QPoint(1520, 495), QPoint(1917, 1047)));
+    CUpFileWnd *queue = host->findChild<CUpFileWnd *>("108");
+    ASSERT_EQ(queue, host->queue());
+    EXPECT_EQ(queue->parentWidget(), host);
+    EXPECT_FALSE(queue->isSmallView());
+    EXPECT_EQ(queue->dataPath(), dataDir);
+    EXPECT_TRUE(main.uploadsFinished());
+}
+
+// Off the open host the pointer folds it into the tab within a second; onto the tab it opens
+// again. The direct check does the same with a position.
+TEST_F(UploadHost, PointerOffTheHostCollapsesItAndOntoTheTabExpandsIt)
+{
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    main.show();
+    CUpFileHostDlg *host = main.uploadHost();
+    const QRect tab(1918 - 90, 1048 - 65, 89, 57);
+    EXPECT_EQ(host->tabRect(), tab);
+
+    QCursor::setPos(100, 100);
+    ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 1600));
+    EXPECT_EQ(host->geometry(), tab);
+    EXPECT_TRUE(host->queue()->isSmallView());
+
+    QCursor::setPos(tab.center());
+    ASSERT_TRUE(waitFor([&] { return !host->isCollapsed(); }, 1600));
+    EXPECT_EQ(host->geometry(), host->anchor());
+    EXPECT_FALSE(host->queue()->isSmallView());
+
+    // The same check, driven with positions.
+    const struct
+    {
+        QPoint pos;
+        bool collapsed;
+        QRect geometry;
+    } steps[] = {{QPoint(1600, 600), false, host->anchor()}, // inside the open host: stays
+                 {QPoint(10, 10), true, tab},                // outside: the tab
+                 {QPoint(10, 10), true, tab},                // still outside: stays the tab
+                 {QPoint(1600, 600), true, tab},             // where the host was, but off the tab
+                 {tab.topLeft(), false, host->anchor()}};    // onto the tab
+    for (const auto &s : steps) {
+        host->checkPointer(s.pos);
+        EXPECT_EQ(host->isCollapsed(), s.collapsed) << s.pos.x() << ',' << s.pos.y();
+        EXPECT_EQ(host->geometry(), s.geometry) << s.pos.x() << ',' << s.pos.y();
+    }
+}
+
+// A product opened: the host goes out of sight (1 x 1 beyond the anchor's corner) and stays
+// there; home again, it is the tab.
+TEST_F(UploadHost, EditingHidesTheHostAndHomeShowsTheTab)
+{
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    main.show();
+    CUpFileHostDlg *host = main.uploadHost();
+    main.hideUploadHost();
+    EXPECT_EQ(host->geometry(), QRect(1919, 1049, 1, 1));
+    QCursor::setPos(100, 100);
+    uiwait::pump(1300);
+    EXPECT_EQ(host->geometry(), QRect(1919, 1049, 1, 1));
+    main.handleMessage(UM_GO_HOME);
+    EXPECT_EQ(host->geometry(), host->tabRect());
+    EXPECT_TRUE(host->isCollapsed());
+}
+
+// No default button: Enter in the host presses nothing, Escape does not close it.
+TEST_F(UploadHost, EnterPressesNoButtonAndEscapeKeepsTheHost)
+{
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    main.show();
+    CUpFileHostDlg *host = main.uploadHost();
+    QCursor::setPos(1600, 600);
+    host->activateWindow();
+    for (const char *name : {"btn1001", "btn1000"}) {
+        auto *button = host->findChild<QPushButton *>(name);
+        ASSERT_NE(button, nullptr);
+        const QString text = button->text();
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        button->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(button, key);
+        EXPECT_EQ(clicks, 0) << name;
+        EXPECT_EQ(button->text(), text) << name;
+    }
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(host, key);
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_TRUE(host->queue()->queueDialog() != nullptr);
+    EXPECT_EQ(host->findChild<QPushButton *>("btn1001")->text(), QStringLiteral("停止上传"));
+}
+
+// With an order waiting (here one whose account the shop does not know, so it never goes) the
+// close button asks the longer question; the new order opened the tab first; the tab follows
+// the queue's status line.
+TEST_F(UploadHost, ExitQuestionIsTheLongerOneWhileAnOrderWaits)
+{
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    main.show();
+    CUpFileHostDlg *host = main.uploadHost();
+
+    user.prompter.queue(Prompter::No);
+    main.askExit();
+    ASSERT_EQ(user.prompter.asked.size(), 1);
+    EXPECT_EQ(user.prompter.asked[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("确认退出本系统吗?"));
+
+    host->collapse();
+    const auto reg = registerOrder("nobody", randomBytes(1000), todayRun(1));
+    ASSERT_TRUE(reg.isValid());
+    auto *pending = host->findChild<QTableView *>("list1003");
+    QRect geometryAtInsert;
+    QObject::connect(pending->model(), &QAbstractItemModel::rowsInserted, [&] { geometryAtInsert = host->geometry(); });
+    main.queuePackageOrder(reg.entry, reg.dateFolder);
+    EXPECT_EQ(geometryAtInsert, host->anchor());
+    ASSERT_EQ(pending->model()->rowCount(), 1);
+    EXPECT_EQ(cellText(pending, 0, 1), QStringLiteral("等待上传"));
+    EXPECT_FALSE(main.uploadsFinished());
+
+    user.prompter.queue(Prompter::No);
+    main.askExit();
+    ASSERT_EQ(user.prompter.asked.size(), 2);
+    EXPECT_EQ(user.prompter.asked[1].caption, QStringLiteral("提示"));
+    EXPECT_EQ(user.prompter.asked[1].text,
+              QStringLiteral("目前有订单没有完成上传,\r\n退出系统将会停止上传,\r\n确认退出本系统吗?"));
+    EXPECT_EQ(user.prompter.asked[1].buttons, Prompter::YesNo);
+    EXPECT_TRUE(main.isVisible());
+
+    // Collapsed, the tab takes the status line of the failed attempt on the next tick.
+    QCursor::setPos(100, 100);
+    ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 1600));
+    ASSERT_TRUE(waitFor([&] { return host->queue()->titleText() == QStringLiteral("上传失败!"); }, 10000));
+    EXPECT_EQ(cellText(pending, 0, 1), QStringLiteral("上传失败"));
+
+    // Yes closes the window.
+    user.prompter.queue(Prompter::Yes);
+    main.askExit();
+    EXPECT_FALSE(main.isVisible());
+}
+
+// Waiting orders found at start come up in their dialog while the window is made.
+TEST_F(UploadHost, WaitingOrdersAtStartAreShownAndKept)
+{
+    const auto reg = registerOrder("nobody", randomBytes(1000), todayRun(2));
+    ASSERT_TRUE(reg.isValid());
+    KeepWaitingOrders keep;
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    EXPECT_EQ(keep.seen(), 1);
+    auto *pending = main.uploadHost()->findChild<QTableView *>("list1003");
+    ASSERT_EQ(pending->model()->rowCount(), 1);
+    EXPECT_EQ(cellText(pending, 0, 0), todayRun(2));
+    EXPECT_EQ(cellText(pending, 0, 1), QStringLiteral("等待处理"));
+    EXPECT_FALSE(main.uploadsFinished());
+}
+
+// The open queue as the customer sees it while a package goes up, saved to LV_SHOTS.
+TEST_F(UploadHost, Screenshot)
+{
+    const QString shots = qEnvironmentVariable("LV_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "LV_SHOTS names no folder";
+    ASSERT_TRUE(QDir().mkpath(shots));
+    // Uploaded ones in the lower list, two waiting, one of which cannot go.
+    for (int i = 1; i <= 3; ++i) {
+        const auto reg = registerOrder("tester", randomBytes(1000, i), todayRun(10 + i));
+        OrderIndex(DataDir(dataDir), reg.dateFolder).setKey(reg.entry, "status", 2);
+    }
+    registerOrder("tester", randomBytes(6000000, 9), todayRun(21));
+    registerOrder("nobody", randomBytes(1000, 8), todayRun(22));
+    KeepWaitingOrders keep;
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    main.show();
+    CUpFileHostDlg *host = main.uploadHost();
+    QCursor::setPos(host->anchor().center());
+    auto *speed = host->findChild<QLineEdit *>("edit1016");
+    ASSERT_NE(speed, nullptr);
+    ASSERT_TRUE(waitFor([&] { return speed->text().startsWith(QStringLiteral("上传速度")); }, 30000));
+    ASSERT_FALSE(host->isCollapsed());
+    uiwait::pump(100);
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(screen.save(shots + "/main_with_queue.png"));
+    EXPECT_TRUE(screen.copy(host->frameGeometry()).save(shots + "/queue_expanded.png"));
+    EXPECT_TRUE(host->grab().save(shots + "/queue_expanded_widget.png"));
+
+    // And the tab, once the pointer has left.
+    QCursor::setPos(100, 100);
+    ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 1600));
+    uiwait::pump(1200); // a tick more: the tab takes the status line
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->grabWindow(0).copy(host->frameGeometry()).save(shots + "/queue_tab.png"));
+}
+
+} // namespace
