@@ -56,4 +56,7 @@ PLATFORM_EXPORT bool makePath(const QString &folder);
 // Creates one folder whose parent must exist (the original creates folders one level at a time);
 // true when it exists afterwards, so an existing folder is fine.
 PLATFORM_EXPORT bool makeDir(const QString &folder);
+// Copies `source`'s bytes to `target` through a temporary file in the target's folder: the target
+// holds the whole copy or stays as it was. Reads and writes 64 KiB at a time.
+PLATFORM_EXPORT bool copyWhole(const QString &source, const QString &target);
 } // namespace paths

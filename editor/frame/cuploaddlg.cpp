@@ -498,16 +498,27 @@ void CUpLoadDlg::beginStart()
                 m_accountChecked = true;
             if (live)
                 startDone(ok);
-            if (!m_thread && m_startWaiting) {
-                m_startWaiting = false;
-                beginStart();
-            }
+            startWaitingCycle();
         },
         Qt::QueuedConnection);
+    launch(t);
+}
+
+void CUpLoadDlg::launch(UploadThread *t)
+{
     m_thread = t;
     m_live = true;
     m_threadEpoch = m_epoch;
     t->start(QThread::TimeCriticalPriority);
+}
+
+void CUpLoadDlg::startWaitingCycle()
+{
+    // A cycle asked for while a stopped transfer was still ending starts once it has ended.
+    if (!m_thread && m_startWaiting) {
+        m_startWaiting = false;
+        beginStart();
+    }
 }
 
 void CUpLoadDlg::threadEnded()
@@ -618,16 +629,10 @@ void CUpLoadDlg::launch(int index)
             }
             if (live)
                 transferDone(uploaded);
-            if (!m_thread && m_startWaiting) {
-                m_startWaiting = false;
-                beginStart();
-            }
+            startWaitingCycle();
         },
         Qt::QueuedConnection);
-    m_thread = t;
-    m_live = true;
-    m_threadEpoch = m_epoch;
-    t->start(QThread::TimeCriticalPriority);
+    launch(t);
 }
 
 void CUpLoadDlg::transferBegun(qint64 total, const QString &name)

@@ -169,6 +169,10 @@ private:
     void transferBegun(qint64 total, const QString &name);
     void transferProgress(qint64 bytes);
     void transferDone(bool ok);
+    // Runs a transfer thread as the one of the dialog.
+    void launch(UploadThread *t);
+    // Starts the cycle that waited for the last transfer thread to end.
+    void startWaitingCycle();
     void threadEnded();
     // The running transfer is stopped; its report no longer drives the cycle.
     void letGo();

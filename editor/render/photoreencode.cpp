@@ -1,6 +1,7 @@
 #include "photoreencode.h"
 
 #include "blend.h"
+#include "paths.h"
 #include "renderlimits.h"
 
 #include <QDir>
@@ -55,27 +56,7 @@ bool writeJpeg(const QImage &img, const QString &copy)
 // The source as it is, written whole or not at all.
 bool copyUnchanged(const QString &source, const QString &copy)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(copy);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    return paths::copyWhole(source, copy);
 }
 
 } // namespace

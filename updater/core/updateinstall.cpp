@@ -32,24 +32,7 @@ bool writeOver(const QString &source, const QString &target, QFileDevice::Permis
     const QFileInfo existing(target);
     if (existing.exists() && !existing.isWritable())
         QFile::setPermissions(target, existing.permissions() | kOwnerWrite);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit())
+    if (!paths::copyWhole(source, target))
         return false;
     // The "user" flags describe the one running this, not the file: setting them would give an
     // administrator's write access to the owner as well.
