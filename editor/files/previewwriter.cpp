@@ -80,7 +80,9 @@ bool PreviewWriter::writeNow(const QString &path, const QImage &image)
     // The "mi" folder of the order is made on the first preview; the order folder itself must exist.
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    // Both encoder threads may get here for the first previews at once: the one whose mkdir
+    // loses the race finds the folder made.
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir())
         return false;
 
     QImage marked = image;

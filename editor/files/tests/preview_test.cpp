@@ -151,6 +151,21 @@ TEST_F(PreviewTest, WriterDestroyedRightAfterWriteStillLeavesTheWholePreview)
     EXPECT_EQ(filesBelow(m_orderFolder), (QStringList{"mi/2-4.jpg", "mi/2-5.jpg"}));
 }
 
+// The first two previews of an order start on both encoder threads at once, and both make the
+// "mi" folder: neither may fail for the other having made it.
+TEST_F(PreviewTest, FirstPreviewsOfAnOrderOnBothThreadsAreBothWritten)
+{
+    for (int round = 0; round < 200; ++round) {
+        const QString folder = m_orderFolder + QStringLiteral("r%1/").arg(round);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        PreviewWriter writer;
+        writer.write(PreviewWriter::path(folder, 1, 1), plain({8, 8}, qRgb(10, 20, 30)));
+        writer.write(PreviewWriter::path(folder, 1, 2), plain({8, 8}, qRgb(30, 20, 10)));
+        ASSERT_TRUE(writer.waitForAll()) << "round " << round;
+        ASSERT_TRUE(QFileInfo::exists(PreviewWriter::path(folder, 1, 2))) << "round " << round;
+    }
+}
+
 TEST_F(PreviewTest, LaterPreviewOfTheSameFileSupersedesTheQueuedOne)
 {
     PreviewWriter writer;
