@@ -38,9 +38,16 @@ CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles
     m_delay.setSingleShot(true);
     m_delay.setInterval(std::max(0, delayMs));
     connect(&m_delay, &QTimer::timeout, this, &CWaitUploadDlg::handOver);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (m_armed && m_upload && m_upload->isIdle())
+            m_upload->startCycle();
+    });
     if (m_upload) {
         m_upload->setNotify(true);
         connect(m_upload, &CUpLoadDlg::allUploaded, this, &CWaitUploadDlg::onAllUploaded);
+        connect(m_upload, &CUpLoadDlg::cycleNotStarted, this, &CWaitUploadDlg::onCycleNotStarted);
     }
 }
 
@@ -82,10 +89,18 @@ void CWaitUploadDlg::onAllUploaded()
     accept();
 }
 
+void CWaitUploadDlg::onCycleNotStarted()
+{
+    // Without this the customer would wait for files that nothing sends.
+    if (m_armed)
+        m_retry.start();
+}
+
 void CWaitUploadDlg::reject()
 {
     m_armed = false;
     m_delay.stop();
+    m_retry.stop();
     if (m_upload) {
         m_upload->setNotify(false);
         m_upload->dropOrderFiles();

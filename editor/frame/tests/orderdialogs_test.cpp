@@ -341,6 +341,22 @@ TEST_F(WaitUploadTest, HandsTheOrderFilesOverAndClosesWhenTheUploadReports)
     EXPECT_EQ(m_list.size(), 4u); // the order step takes it from here
 }
 
+// The shop refuses the order's folders once: the wait tries the cycle again and still closes.
+TEST_F(WaitUploadTest, ACycleThatCouldNotStartIsTriedAgain)
+{
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_status"), QStringLiteral("500"),
+                                 QStringLiteral("/zadadirud/clientupload/CreateDir.asp"), 1));
+    auto dlg = waitDialog(0);
+    QSignalSpy notStarted(&m_upload, &CUpLoadDlg::cycleNotStarted);
+    dlg->show();
+    ASSERT_TRUE(notStarted.wait(10000));
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Accepted; }, 20000));
+    EXPECT_EQ(notStarted.count(), 1);
+    for (const auto &r : m_list)
+        EXPECT_EQ(r->status, int(CPhotoRecord::Uploaded)) << r->srcFile.toStdString();
+}
+
 TEST_F(WaitUploadTest, PlacementAndFocus)
 {
     auto dlg = waitDialog(60000);
