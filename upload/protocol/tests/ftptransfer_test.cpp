@@ -7,8 +7,10 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -312,8 +314,22 @@ TEST_F(FtpTransferShop, AbortStopsAtTheNextBlockAndTheNextAttemptResumes)
         if (seen >= 200000)
             t->abort();
     });
+    const qint64 before = lastSeq(*s_shop);
     EXPECT_FALSE(t->send(local, remote, nullptr));
     EXPECT_LT(t->bytesSent(), data.size());
+    // The server keeps the part it got once it has seen the data connection end; on a busy
+    // machine that can come after the client's return.
+    QElapsedTimer waited;
+    waited.start();
+    bool kept = false;
+    while (!kept && waited.elapsed() < 20000) {
+        for (const QJsonObject &e : s_shop->requestLog(before))
+            kept = kept || e.value(QStringLiteral("event")).toString() == QLatin1String("incomplete");
+        if (!kept)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(kept);
+    ASSERT_GT(readRaw(uploadedPath(*s_shop, remote)).size(), 0);
 
     t->setProgress({});
     const qint64 since = lastSeq(*s_shop);
