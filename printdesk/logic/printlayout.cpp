@@ -76,34 +76,6 @@ int chooserHit(const QPoint &pos, int count)
     return index < count ? index : -1;
 }
 
-int turnLeft(int angle)
-{
-    switch (angle) {
-    case 0:
-        return 1;
-    case 1:
-        return 3;
-    case 3:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-int turnRight(int angle)
-{
-    switch (angle) {
-    case 0:
-        return 2;
-    case 2:
-        return 3;
-    case 3:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 int clockwiseDegrees(int angle)
 {
     switch (angle) {

@@ -31,10 +31,8 @@ QRect chooserCell(int index, int count);
 // The entry under a point of the pop-up, -1 for an empty cell or outside.
 int chooserHit(const QPoint &pos, int count);
 
-// The turns of a photo: 0 none, 1 turned 90 degrees left, 2 turned 90 degrees right, 3 turned
-// 180 degrees.
-int turnLeft(int angle);
-int turnRight(int angle);
+// The turns of a photo are the rotation states of a layer (layerrules::turnLeft, turnRight): 0
+// none, 1 turned 90 degrees left, 2 turned 90 degrees right, 3 turned 180 degrees.
 // How far the stored picture is turned clockwise to be shown at `angle`: 270, 90, 180 or 0.
 int clockwiseDegrees(int angle);
 // A picture's size once turned to `angle`.

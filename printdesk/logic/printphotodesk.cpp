@@ -1,5 +1,6 @@
 #include "printphotodesk.h"
 
+#include "layerrules.h"
 #include "printstatistics.h"
 
 #include <QMetaObject>
@@ -228,7 +229,7 @@ void PrintPhotoDesk::turnLeft()
     if (m_current < 0)
         return;
     PrintPhotoEntry &p = m_photos[m_current];
-    p.angle = printlayout::turnLeft(p.angle);
+    p.angle = layerrules::turnLeft(p.angle);
     p.rcDst = PixRect();
     emit photoChanged(m_current);
 }
@@ -238,7 +239,7 @@ void PrintPhotoDesk::turnRight()
     if (m_current < 0)
         return;
     PrintPhotoEntry &p = m_photos[m_current];
-    p.angle = printlayout::turnRight(p.angle);
+    p.angle = layerrules::turnRight(p.angle);
     p.rcDst = PixRect();
     emit photoChanged(m_current);
 }

@@ -1,5 +1,6 @@
 // The photo-print window's arithmetic: number and size texts, the size chooser's columns, the
 // turns, and where a photo, its view and its crop frame lie in both crop modes.
+#include "layerrules.h"
 #include "printlayout.h"
 
 #include <QList>
@@ -55,14 +56,14 @@ TEST(PrintTurns, LeftAndRight)
     int angle = 0;
     QList<int> seen;
     for (int k = 0; k < 4; ++k)
-        seen << (angle = turnLeft(angle));
+        seen << (angle = layerrules::turnLeft(angle));
     EXPECT_EQ(seen, QList<int>({1, 3, 2, 0}));
     seen.clear();
     for (int k = 0; k < 4; ++k)
-        seen << (angle = turnRight(angle));
+        seen << (angle = layerrules::turnRight(angle));
     EXPECT_EQ(seen, QList<int>({2, 3, 1, 0}));
     for (int a = 0; a < 4; ++a) {
-        EXPECT_EQ(turnRight(turnLeft(a)), a);
+        EXPECT_EQ(layerrules::turnRight(layerrules::turnLeft(a)), a);
         EXPECT_EQ(turnedSize(QSize(4000, 3000), a), a == 1 || a == 2 ? QSize(3000, 4000) : QSize(4000, 3000));
     }
     EXPECT_EQ(clockwiseDegrees(1), 270);
