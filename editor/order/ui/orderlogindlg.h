@@ -32,7 +32,7 @@ public:
 
     QString address() const { return m_address; }
     // The result seen, success or failure; nullopt while none was seen.
-    std::optional<LoginResult> result() const { return m_result; }
+    const std::optional<LoginResult> &result() const { return m_result; }
     BrowserView *browser() const { return m_browser; }
 
 protected:

@@ -317,14 +317,17 @@ TEST_F(FtpTransferShop, AbortStopsAtTheNextBlockAndTheNextAttemptResumes)
     const qint64 before = lastSeq(*s_shop);
     EXPECT_FALSE(t->send(local, remote, nullptr));
     EXPECT_LT(t->bytesSent(), data.size());
-    // The server keeps the part it got once it has seen the data connection end; on a busy
-    // machine that can come after the client's return.
+    // The server keeps the part it got once it has seen the data connection end (as cut short,
+    // or as an ordinary end when the stop came between blocks); on a busy machine that can come
+    // after the client's return.
     QElapsedTimer waited;
     waited.start();
     bool kept = false;
     while (!kept && waited.elapsed() < 20000) {
-        for (const QJsonObject &e : s_shop->requestLog(before))
-            kept = kept || e.value(QStringLiteral("event")).toString() == QLatin1String("incomplete");
+        for (const QJsonObject &e : s_shop->requestLog(before)) {
+            const QString event = e.value(QStringLiteral("event")).toString();
+            kept = kept || event == QLatin1String("incomplete") || event == QLatin1String("received");
+        }
         if (!kept)
             QThread::msleep(50);
     }
