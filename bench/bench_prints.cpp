@@ -16,7 +16,6 @@
 #include "thumbnailer.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -24,7 +23,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -61,59 +59,6 @@ QString photoPath(int i)
     return cacheDir() + QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-void put16(QByteArray &b, quint16 v)
-{
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-void put32(QByteArray &b, quint32 v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-void entry(QByteArray &b, quint16 tag, quint16 type, quint32 value)
-{
-    put16(b, tag);
-    put16(b, type);
-    put32(b, 1);
-    put32(b, value);
-}
-
-// An Exif APP1 segment with orientation 1 and the JPEG `thumb` in IFD1.
-QByteArray exifSegment(const QByteArray &thumb)
-{
-    QByteArray tiff("II", 2);
-    put16(tiff, 42);
-    put32(tiff, 8);
-    put16(tiff, 1);
-    entry(tiff, 0x0112, 3, 1);
-    const quint32 ifd1 = 8 + 2 + 12 + 4;
-    put32(tiff, ifd1);
-    put16(tiff, 3);
-    entry(tiff, 0x0103, 3, 6);
-    entry(tiff, 0x0201, 4, ifd1 + 2 + 3 * 12 + 4);
-    entry(tiff, 0x0202, 4, quint32(thumb.size()));
-    put32(tiff, 0);
-    tiff.append(thumb);
-    QByteArray seg("\xFF\xE1", 2);
-    char len[2];
-    qToBigEndian<quint16>(quint16(2 + 6 + tiff.size()), len);
-    seg.append(len, 2);
-    seg.append("Exif\0\0", 6);
-    return seg + tiff;
-}
-
-QByteArray encode(const QImage &img, int quality)
-{
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG", quality);
-    return out;
-}
-
 bool makePhoto(int i)
 {
     const QString path = photoPath(i);
@@ -121,11 +66,10 @@ bool makePhoto(int i)
         return true;
     const Shape &s = kShapes[i % std::size(kShapes)];
     const QImage img = photoLike({s.w, s.h}, 2000 + i, 10 + (i * 7) % 10, 0.8 + (i % 5) * 0.1);
-    QByteArray jpeg = encode(img, 90);
+    QByteArray jpeg = encodeJpeg(img, 90);
     if (s.exifThumb) {
         const QSize t = s.w > s.h ? QSize(160, 120) : QSize(120, 160);
-        jpeg = jpeg.left(2) + exifSegment(encode(img.scaled(t, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80)) +
-               jpeg.mid(2);
+        jpeg = withExifThumbnail(jpeg, encodeJpeg(img.scaled(t, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80));
     }
     QFile f(path + ".part");
     if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())

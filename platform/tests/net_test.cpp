@@ -36,19 +36,6 @@ bool writeRawPath(const QByteArray &path, const QByteArray &data)
     return std::fclose(f) == 0 && ok;
 }
 
-QByteArray readRawPath(const QByteArray &path)
-{
-    QByteArray out;
-    if (FILE *f = std::fopen(path.constData(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, qsizetype(n));
-        std::fclose(f);
-    }
-    return out;
-}
-
 int closedLoopbackPort()
 {
     QTcpServer probe;
@@ -751,7 +738,7 @@ TEST_F(NetShopTest, FtpGbkNameWithBackslashesStaysOneName)
     // devshop keeps the GBK bytes of the name and turns the backslashes into folders.
     const QByteArray onDisk =
         QFile::encodeName(s_shop->ftpRoot()) + "/2019-1-7/20190107001/" + gbk::encode(QStringLiteral("照片 1.jpg"));
-    EXPECT_EQ(readRawPath(onDisk), data);
+    EXPECT_EQ(readRaw(onDisk), data);
 }
 
 TEST_F(NetShopTest, FtpRefusals)

@@ -3,6 +3,7 @@
 // and handed to the upload queue, the package sent by FTP, verified, confirmed and shown as
 // uploaded; the server holds it byte for byte.
 #include "browserview.h"
+#include "browserwait.h"
 #include "cmainframe.h"
 #include "cproductpagedlg.h"
 #include "cupfilehostdlg.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+using browserwait::loadAndWait;
 using uiwait::waitFor;
 
 class PackageUpload : public DevShopTest
@@ -61,33 +63,6 @@ protected:
     QString programDir, dataDir;
     ScopedUser user;
 };
-
-// A file by the bytes of its path: the server keeps GBK names, no valid text in a UTF-8 locale.
-QByteArray readRaw(const QByteArray &path)
-{
-    QByteArray out;
-    if (FILE *f = std::fopen(path.constData(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, qsizetype(n));
-        std::fclose(f);
-    }
-    return out;
-}
-
-bool loadAndWait(BrowserView *view, const std::function<void()> &start, const QString &pathPart)
-{
-    bool done = false;
-    const auto c = QObject::connect(view, &BrowserView::navigationCompleted, [&](const QUrl &url, bool ok) {
-        if (ok && url.path().contains(pathPart))
-            done = true;
-    });
-    start();
-    const bool ok = waitFor([&] { return done; });
-    QObject::disconnect(c);
-    return ok;
-}
 
 TEST_F(PackageUpload, APackageOrderFromTheProductPageEndsUploadedOnTheShopsServer)
 {

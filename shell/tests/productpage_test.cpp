@@ -2,6 +2,7 @@
 // the shop's links, the package choice, the main window's messages and title buttons.
 // One program, one devshop, few browser starts: starting the browser is the slow part.
 #include "browserview.h"
+#include "browserwait.h"
 #include "cframemainwnd.h"
 #include "cmainframe.h"
 #include "cpackagelogindlg.h"
@@ -35,32 +36,9 @@
 
 namespace {
 
+using browserwait::jsString;
+using browserwait::loadAndWait;
 using uiwait::waitFor;
-
-QString jsString(QWebEnginePage *page, const QString &script)
-{
-    QString result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &v) {
-        result = v.toString();
-        done = true;
-    });
-    waitFor([&] { return done; }, 10000);
-    return result;
-}
-
-bool loadAndWait(BrowserView *view, const std::function<void()> &start, const QString &pathPart)
-{
-    bool done = false;
-    const auto c = QObject::connect(view, &BrowserView::navigationCompleted, [&](const QUrl &url, bool ok) {
-        if (ok && url.path().contains(pathPart))
-            done = true;
-    });
-    start();
-    const bool ok = waitFor([&] { return done; });
-    QObject::disconnect(c);
-    return ok;
-}
 
 class ShopPages : public ::testing::Test
 {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +16,19 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray readRaw(const QByteArray &path)
+{
+    QByteArray out;
+    if (FILE *f = std::fopen(path.constData(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, qsizetype(n));
+        std::fclose(f);
+    }
+    return out;
 }
 
 bool writeFile(const QString &path, const QByteArray &data)

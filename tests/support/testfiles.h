@@ -6,6 +6,9 @@
 #include <ostream>
 
 QByteArray readFile(const QString &path);
+// A file named by the bytes of its path (GBK names that are no valid text in a UTF-8 locale);
+// empty when it cannot be read.
+QByteArray readRaw(const QByteArray &path);
 // Writes (replaces) the file, creating its folders.
 bool writeFile(const QString &path, const QByteArray &data);
 // Every file below `folder`, relative to it, sorted.

@@ -1,8 +1,10 @@
 #include "testphotos.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -35,4 +37,65 @@ QString writePhoto(const QString &path, int width, int height, quint32 seed, int
     QImageWriter writer(path, "jpeg");
     writer.setQuality(quality);
     return writer.write(photoLike(QSize(width, height), int(seed), grain)) ? path : QString();
+}
+
+namespace {
+
+void put16(QByteArray &b, quint16 v)
+{
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+void put32(QByteArray &b, quint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+void entry(QByteArray &b, quint16 tag, quint16 type, quint32 value)
+{
+    put16(b, tag);
+    put16(b, type);
+    put32(b, 1);
+    put32(b, value);
+}
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage &img, int quality)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", quality);
+    return out;
+}
+
+QByteArray exifSegment(const QByteArray &thumb)
+{
+    QByteArray tiff("II", 2);
+    put16(tiff, 42);
+    put32(tiff, 8);
+    put16(tiff, 1);
+    entry(tiff, 0x0112, 3, 1);
+    const quint32 ifd1 = 8 + 2 + 12 + 4;
+    put32(tiff, ifd1);
+    put16(tiff, 3);
+    entry(tiff, 0x0103, 3, 6);
+    entry(tiff, 0x0201, 4, ifd1 + 2 + 3 * 12 + 4);
+    entry(tiff, 0x0202, 4, quint32(thumb.size()));
+    put32(tiff, 0);
+    tiff.append(thumb);
+    QByteArray seg("\xFF\xE1", 2);
+    char len[2];
+    qToBigEndian<quint16>(quint16(2 + 6 + tiff.size()), len);
+    seg.append(len, 2);
+    seg.append("Exif\0\0", 6);
+    return seg + tiff;
+}
+
+QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb)
+{
+    return jpeg.left(2) + exifSegment(thumb) + jpeg.mid(2);
 }

@@ -2,6 +2,7 @@
 // Camera-like photos for tests and benchmarks: gradients, soft scene structure and sensor grain,
 // so that a JPEG of them is as large per pixel as a camera's (more grain, more bits per pixel;
 // `detail` scales the scene's frequencies). Deterministic per seed.
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -9,3 +10,9 @@
 QImage photoLike(const QSize &size, int seed, int grain, double detail = 1.0);
 // Writes a camera-like JPEG (folders created); the path, or empty on failure.
 QString writePhoto(const QString &path, int width, int height, quint32 seed = 1, int quality = 90, int grain = 12);
+// The image as a JPEG of `quality`, in memory.
+QByteArray encodeJpeg(const QImage &img, int quality);
+// An Exif APP1 segment with orientation 1 and the JPEG `thumb` in IFD1, as cameras write it.
+QByteArray exifSegment(const QByteArray &thumb);
+// `jpeg` with that segment right after its start marker.
+QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb);

@@ -1,36 +1,11 @@
 #pragma once
-// Waiting in tests: run the event loop until a condition holds or a time is up.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
+// Waiting in window tests: the event-loop waits of eventwait.h, and input helpers.
+#include "eventwait.h"
+
 #include <QMouseEvent>
-#include <QThread>
 #include <QWidget>
-#include <functional>
 
 namespace uiwait {
-
-inline void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
-inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        pump(20);
-    }
-    return true;
-}
 
 inline void mouse(QWidget *w, QEvent::Type type, const QPoint &pos)
 {

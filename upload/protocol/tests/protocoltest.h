@@ -32,19 +32,6 @@ inline bool exists(const QByteArray &rawPath)
     return std::filesystem::exists(std::filesystem::path(rawPath.toStdString()), ec);
 }
 
-inline QByteArray readRaw(const QByteArray &rawPath)
-{
-    QByteArray out;
-    if (FILE *f = std::fopen(rawPath.constData(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, qsizetype(n));
-        std::fclose(f);
-    }
-    return out;
-}
-
 inline bool writeRaw(const QByteArray &rawPath, const QByteArray &data)
 {
     std::error_code ec;

@@ -4,6 +4,7 @@
 // them, and what devshop logged of the queue's work.
 #include "datadir.h"
 #include "devshop.h"
+#include "eventwait.h"
 #include "orderindex.h"
 #include "orderregistration.h"
 #include "profile.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QString>
@@ -21,26 +21,8 @@
 namespace queuetest {
 
 // Runs the event loop until `done` holds or the time is up.
-inline void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
-inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        pump(10);
-    }
-    return true;
-}
+using uiwait::pump;
+using uiwait::waitFor;
 
 // Short pauses of the queue's own, so that a cycle takes milliseconds besides the network.
 inline QueueDelays fastDelays()
