@@ -38,6 +38,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -340,7 +341,12 @@ bool CFrameMainWnd::initchildwnd()
 
     d->printDesk = new CPrintDeskMain();
     d->printDesk->init(this, edges(0, 50, W, H));
-    d->printDesk->SetUpLoadDlgWnd(d->uploadDlg.get(), &d->session->uploadList());
+    d->printDesk->SetUpLoadDlgWnd(
+        [dlg = QPointer<CUpLoadDlg>(d->uploadDlg.get())](unsigned m, std::intptr_t w, std::intptr_t l) {
+            if (dlg)
+                dlg->handleMessage(m, w, l);
+        },
+        &d->session->uploadList());
     d->printDesk->SetInstallPath(d->session->programDir());
     d->printDesk->SetWeb(d->session->server().host(), d->session->server().port());
     return true;

@@ -1,0 +1,11 @@
+# Builds one probe library and runs the export check on it, saying how the check ended.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${LIB} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot build ${LIB}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DNM=${NM} "-DLIBS=Exported=${FILE}" -P ${CHECK} RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+  message(STATUS "export check passed")
+else()
+  message(STATUS "export check failed")
+endif()
