@@ -318,7 +318,7 @@ TEST_F(OrderingTest, OrderLeftOnAnEarlierDayIsContinued)
     std::vector<CProductRecord> basket;
     for (const auto &p : session()->basket())
         basket.push_back(*p);
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
     m_frame->handleMessage(kGoHome);
     ASSERT_TRUE(session()->basket().empty());
     Profile::forgetAll();
