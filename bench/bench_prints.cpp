@@ -114,7 +114,8 @@ struct PrintWindow
     {
         host.resize(1280, 688);
         window.init(&host, QRect(0, 0, 1280, 688));
-        window.SetUpLoadDlgWnd(&upload, &records);
+        window.SetUpLoadDlgWnd([this](unsigned m, std::intptr_t w, std::intptr_t l) { upload.handleMessage(m, w, l); },
+                               &records);
         window.StartInitParam(QStringLiteral("2019-1-7"), QStringLiteral("20190107000123"), QStringLiteral("PR01"), 1);
         desk = window.findChild<PrintPhotoDesk *>();
         strip = window.findChild<CPrintThumbStrip *>();

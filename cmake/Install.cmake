@@ -4,10 +4,10 @@
 include(GNUInstallDirs)
 
 set_target_properties(Atrium PatchKit PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-set_target_properties(DesignCore SendQueue PrintDesk platform PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(DesignCore SendQueue PrintDesk lvcore lvui platform PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS Atrium PatchKit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS platform DesignCore SendQueue PrintDesk
+install(TARGETS platform lvcore lvui DesignCore SendQueue PrintDesk
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

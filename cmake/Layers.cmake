@@ -58,13 +58,15 @@ function(lv_check_logic_targets)
   endforeach()
 endfunction()
 
-# lv_add_deliverable(Name CORE core BASE_NAME MACRO INTERFACE_LIBS ...): a shared library made of
-# the whole of a static core library. The core is compiled as part of the shared library, so its
-# MACRO_EXPORT (header "<name in lower case>_export.h") marks what the library exports; everything
-# else stays hidden. Users of the library see the core's folder for the exported headers and
-# INTERFACE_LIBS for what those headers include; the core's tests link the core directly.
+# lv_add_deliverable(Name CORE core CLASS cls BASE_NAME MACRO INTERFACE_LIBS ...): a shared library
+# made of the whole of a static core library. The core is compiled as part of the shared library, so
+# its MACRO_EXPORT (header "<name in lower case>_export.h") marks what the library exports; a linker
+# version script keeps every other symbol local too, among them the standard library's templates
+# instantiated on Qt types, which take default visibility whatever the compiler is told. Users of
+# the library see the core's folder for the exported headers and INTERFACE_LIBS for what those
+# headers include; the core's tests link the core directly.
 function(lv_add_deliverable name)
-  cmake_parse_arguments(D "" "CORE;BASE_NAME" "INTERFACE_LIBS" ${ARGN})
+  cmake_parse_arguments(D "" "CORE;CLASS;BASE_NAME" "INTERFACE_LIBS" ${ARGN})
   string(TOLOWER ${name} lower)
   add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/cmake/deliverable.cpp)
   generate_export_header(${name} BASE_NAME ${D_BASE_NAME}
@@ -74,4 +76,21 @@ function(lv_add_deliverable name)
   target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${D_CORE}>")
   target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${name} INTERFACE ${D_INTERFACE_LIBS})
+  if(D_CLASS)
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${lower}.map)
+    file(CONFIGURE OUTPUT ${map} CONTENT [[{
+  global:
+    extern "C++" {
+      @D_CLASS@::*;
+      *thunk?to?@D_CLASS@::*;
+      "typeinfo for @D_CLASS@";
+      "typeinfo name for @D_CLASS@";
+      "vtable for @D_CLASS@";
+    };
+  local: *;
+};
+]] @ONLY)
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
 endfunction()

@@ -1,13 +1,16 @@
-# Run by the test "deliverables_export_only_their_classes":
-#   cmake -DNM=nm -DLIBS="name=path;..." -DPLATFORM=path -P check_exports.cmake
-# Each deliverable shows only its exported class (and the vague-linkage symbols of the standard
-# library that every shared library carries), and the process-wide state of the platform layer
-# (profile cache, prompter and pickers registries) is defined in the platform library alone.
+# Run by the test "deliverables_export_only_their_classes" (and by the check's own tests):
+#   cmake -DNM=nm -DLIBS="Class=path;..." [-DPLATFORM=path] -P check_exports.cmake
+# Each library shows only its exported class: its members, its type information and vtable, and
+# the thunks into it. Every other defined dynamic symbol is a leak, whatever its kind: weak
+# symbols (template instantiations, inline functions) and the members of nested classes such as
+# the class's Private count too. The process-wide state of the platform layer (profile cache,
+# prompter and pickers registries) is defined in the platform library alone.
 function(defined_symbols file out)
   execute_process(COMMAND ${NM} -D -C --defined-only ${file} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm failed on ${file}")
   endif()
+  string(REPLACE ";" "\\;" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
@@ -21,17 +24,23 @@ foreach(entry ${LIBS})
   set(total 0)
   set(own 0)
   foreach(line ${lines})
-    if(line STREQUAL "")
+    if(NOT line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) (.*)$")
       continue()
     endif()
+    set(name "${CMAKE_MATCH_2}")
     math(EXPR total "${total} + 1")
-    if(line MATCHES "${class}")
+    # Symbols the linker defines in every shared object.
+    if(name MATCHES "^(_edata|_end|__bss_start|_init|_fini)$")
+      continue()
+    endif()
+    string(REGEX REPLACE "^((non-)?virtual thunk to |typeinfo name for |typeinfo for |vtable for )" "" bare "${name}")
+    if((bare STREQUAL class OR bare MATCHES "^${class}::") AND NOT bare MATCHES "^${class}::([A-Za-z_0-9]+::)*Private(::|$)")
       math(EXPR own "${own} + 1")
-    elseif(line MATCHES " [TDBR] " AND NOT line MATCHES " (_edata|_end|__bss_start|_init|_fini)$")
+    else()
       message(SEVERE_ERROR "${file} exports more than ${class}: ${line}")
       set(failed TRUE)
     endif()
-    if(line MATCHES "Profile|prompter\\(|setPrompter|pickers\\(|setPickers")
+    if(name MATCHES "Profile|prompter\\(|setPrompter|pickers\\(|setPickers")
       message(SEVERE_ERROR "${file} defines process-wide state of its own: ${line}")
       set(failed TRUE)
     endif()
@@ -39,14 +48,16 @@ foreach(entry ${LIBS})
   message(STATUS "${file}: ${total} dynamic symbols, ${own} of ${class}")
 endforeach()
 
-defined_symbols(${PLATFORM} lines)
-foreach(needle "Profile::readString" "prompter()" "setPrompter" "pickers()" "setPickers")
-  string(FIND "${lines}" "${needle}" at)
-  if(at EQUAL -1)
-    message(SEVERE_ERROR "${PLATFORM} does not define ${needle}")
-    set(failed TRUE)
-  endif()
-endforeach()
+if(PLATFORM)
+  defined_symbols(${PLATFORM} lines)
+  foreach(needle "Profile::readString" "prompter()" "setPrompter" "pickers()" "setPickers")
+    string(FIND "${lines}" "${needle}" at)
+    if(at EQUAL -1)
+      message(SEVERE_ERROR "${PLATFORM} does not define ${needle}")
+      set(failed TRUE)
+    endif()
+  endforeach()
+endif()
 if(failed)
   message(FATAL_ERROR "export check failed")
 endif()

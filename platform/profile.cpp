@@ -66,11 +66,12 @@ Q_ALWAYS_INLINE bool sameBytes(const QByteArray &a, QByteArrayView b)
     return a.size() == b.size() && sameMemory(a.constData(), b.data(), a.size());
 }
 
-// The blanks that names and values are trimmed of: space and tab, as the Windows profile functions
-// trim. A full-width space (U+3000) is text: customers indent their texts with it.
+// The blanks that names and values are trimmed of: space, tab, vertical tab and form feed, as the
+// Windows profile functions trim. A full-width space (U+3000) is text: customers indent their
+// texts with it.
 inline bool isBlank(char16_t c)
 {
-    return c == u' ' || c == u'\t';
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
 }
 
 QByteArrayView trimBlanks(QByteArrayView s)
@@ -121,6 +122,21 @@ Q_ALWAYS_INLINE const QString &diskName(const QString &name, QString &made)
             return name;
     }
     return madeDiskName(name, made);
+}
+
+// A value without the blanks around it; most values have none and are handed back as they are.
+const QString &trimmedValue(const QString &value, QString &made)
+{
+    const qsizetype n = value.size();
+    if (n == 0 || (!isBlank(value.front().unicode()) && !isBlank(value.back().unicode())))
+        return value;
+    qsizetype b = 0, e = n;
+    while (b < e && isBlank(value.at(b).unicode()))
+        ++b;
+    while (e > b && isBlank(value.at(e - 1).unicode()))
+        --e;
+    made = value.sliced(b, e - b);
+    return made;
 }
 
 inline char16_t lowerAscii(char16_t c)
@@ -374,8 +390,9 @@ struct LineKind
     QByteArrayView name; // a header's section name, a key line's key name
 };
 
-// What a line is. A line without '=' names a key too (with an empty value), as for the Windows
-// functions; blank lines, comments, "=value" and a '[' without its ']' name nothing.
+// What a line is. A line without '=' names a key too (one without a value, which reads as absent),
+// as for the Windows functions; blank lines, comments, "=value" and a '[' without its ']' name
+// nothing.
 LineKind kindOf(QByteArrayView content)
 {
     const QByteArrayView t = trimBlanks(content);
@@ -420,13 +437,17 @@ struct Line
     }
     QString keyName() const { return gbk::decode(keyBytes()); }
 
-    // The trimmed value, quotes kept. A line without '=' has an empty value.
+    // Whether the line holds a value: a key line without '=' names its key but holds none.
+    bool hasValue() const
+    {
+        return eqAt != kFarEquals || std::memchr(bytes.constData(), '=', size_t(bytes.size())) != nullptr;
+    }
+    // The trimmed value, quotes kept (empty for a line without '=').
     QString value() const
     {
         const QByteArrayView t = content();
         const void *eq = std::memchr(t.data(), '=', size_t(t.size()));
-        return eq ? gbk::decode(trimBlanks(t.sliced(static_cast<const char *>(eq) - t.data() + 1)))
-                  : QStringLiteral("");
+        return eq ? gbk::decode(trimBlanks(t.sliced(static_cast<const char *>(eq) - t.data() + 1))) : QString();
     }
     void setBytes(QByteArrayView line)
     {
@@ -612,11 +633,12 @@ struct Section
         return at;
     }
 
-    // The value of the line that counts for key, or null.
+    // The value of the line that counts for key, or null (also when that line holds no value: the
+    // Windows functions give the caller's default for it).
     const QString *value(const QString &key) const
     {
         const qsizetype at = lineOf(key);
-        if (at < 0)
+        if (at < 0 || !lines.at(at).hasValue())
             return nullptr;
         if (lines.at(at).valueKnown)
             return &std::as_const(*values.get()).at(at);
@@ -1519,10 +1541,13 @@ bool Profile::writeString(const QString &path, const QString &section, const QSt
     const QString &k = diskName(key, madeKey);
     if (!s || !validName(k, true))
         return false;
+    // The line is written as it reads back: without blanks around the value.
+    QString madeValue;
+    const QString &v = trimmedValue(value, madeValue);
     // Line breaks in a value would turn one key into several lines of the file.
-    if (holdsBreak(value, false))
-        return change(path, ChangeKind::Set, *s, k, QString(value).replace(u'\r', u' ').replace(u'\n', u' '));
-    return change(path, ChangeKind::Set, *s, k, value);
+    if (holdsBreak(v, false))
+        return change(path, ChangeKind::Set, *s, k, QString(v).replace(u'\r', u' ').replace(u'\n', u' '));
+    return change(path, ChangeKind::Set, *s, k, v);
 }
 
 bool Profile::writeInt(const QString &path, const QString &section, const QString &key, int value)

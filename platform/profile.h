@@ -3,9 +3,11 @@
 //
 // Semantics (what every caller relies on), those of the Windows profile functions:
 //  - section and key names compare case-insensitively; the first occurrence wins;
-//  - names and values are trimmed of blanks, which are space and tab only (a full-width space is
-//    text), by every call and in the file alike; one pair of quotes around a whole value is dropped;
-//  - a line without '=' names a key with an empty value: a write of that key replaces the line;
+//  - names and values are trimmed of blanks, which are space, tab, vertical tab and form feed (a
+//    full-width space is text), by every call and in the file alike; a written line holds its value
+//    trimmed; one pair of quotes around a whole value is dropped;
+//  - a line without '=' names a key without a value: it reads as absent (the caller's default),
+//    it is listed among the section's keys, and a write of that key replaces the line;
 //  - strings are cut to fit a buffer of `bufferBytes` bytes counted in GBK (at most
 //    bufferBytes - 1 bytes of text, never half a character);
 //  - integers are the leading decimal digits with an optional sign ("-12abc" -> -12),

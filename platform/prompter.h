@@ -1,43 +1,19 @@
 #pragma once
-// The user's answers to the program's questions: message boxes and the editor's own choice
-// dialogs. Logic asks through prompter(); the program installs the Qt implementation at start-up
+// The user's answers to the program's questions: message boxes (the editor's own choice dialogs
+// are its EditorQuestions). Logic asks through prompter(); the program installs the Qt implementation at start-up
 // and tests install a scripted one. Captions are the system's own ("提示", "提示!", "重要提示!",
 // "特别提示!").
 #include "platform_export.h"
 
 #include <QString>
-#include <optional>
 
 class QWidget;
-
-// What the page-count dialog asks: the product's page count and its print colour.
-struct PLATFORM_EXPORT PageCountQuestion
-{
-    bool asksPageCount = true;
-    bool asksColour = false;
-    int initialPageCount = 0;
-    int minPages = 0;
-    int maxPages = 400;
-
-    // The entered text as a page count in range; nothing otherwise.
-    std::optional<int> parse(const QString &text) const;
-    // The framework's message for an entry out of range.
-    QString rangeMessage() const;
-};
-
-struct PageCountAnswer
-{
-    int pageCount = 0;
-    bool colourPrint = true;
-};
 
 class PLATFORM_EXPORT Prompter
 {
 public:
     enum Answer { Ok, Yes, No, Cancel };
     enum Buttons { OkOnly, YesNo, YesNoCancel, OkCancel };
-    // Leaving the editor: stay, keep the edit, or discard it.
-    enum class LeaveChoice { Stay, Keep, Discard };
 
     virtual ~Prompter();
     // Shows text with caption and buttons; `defaultAnswer` is the button focused first.
@@ -52,10 +28,6 @@ public:
         return ask(parent, caption, text, YesNo, defaultAnswer) == Yes;
     }
 
-    // The editor's questions. A prompter that cannot show them answers as if the dialog was
-    // closed: stay in the editor, no page count.
-    virtual LeaveChoice askLeaveEditing(QWidget *parent);
-    virtual std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question);
     // Whether the program's own windows that are more than a question (the unfinished-order list,
     // the order login) may be shown. A prompter that answers for no one says no: they are then
     // left out, as if the customer closed them at once.

@@ -179,9 +179,9 @@ void CPrintDeskMain::SetWeb(const QString &host, int port)
     d->loader->start(FormPost::printDesk(host, server.port()), d->installation);
 }
 
-void CPrintDeskMain::SetUpLoadDlgWnd(QWidget *uploadDialog, PhotoList *list)
+void CPrintDeskMain::SetUpLoadDlgWnd(MessageSink uploadDialog, PhotoList *list)
 {
-    d->desk->setUpload(uploadDialog, list);
+    d->desk->setUpload(std::move(uploadDialog), list);
 }
 
 bool CPrintDeskMain::HasCatalogue() const

@@ -4,15 +4,19 @@
 // turn and a quantity, copies and deletes them, applies settings to the following photos and
 // looks at the statistics. Every print photo gets a photo record in the editor's upload list
 // handed over by SetUpLoadDlgWnd, and the upload dialog is told of it (see printphotodesk.h for
-// the messages). The state lives behind a private pointer.
-#include "photorecord.h"
+// the messages). The state lives behind a private pointer; the header names the editor's records
+// only as opaque types, so that its users need none of the model's headers.
+#include "messagesink.h"
 #include "printdesk_export.h"
-#include "printphotoentry.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
+
+class CPhotoRecord;
+struct PrintPhotoEntry;
 
 class PRINTDESK_EXPORT CPrintDeskMain : public QWidget
 {
@@ -31,7 +35,8 @@ public:
     // The shop's host (and the port of its pages, 80 unless the installation says otherwise):
     // shows the print help page and downloads and reads the catalogue in the background.
     void SetWeb(const QString &host, int port = 80);
-    void SetUpLoadDlgWnd(QWidget *uploadDialog, PhotoList *list);
+    // The editor's upload list, and where its upload dialog takes the messages about it.
+    void SetUpLoadDlgWnd(MessageSink uploadDialog, std::vector<std::unique_ptr<CPhotoRecord>> *list);
     // A catalogue with at least one size has been read: sizes can be picked.
     bool HasCatalogue() const;
     void StartInitParam(const QString &orderDate, const QString &runNumber, const QString &pcode, int makeNumber);
@@ -66,6 +71,6 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
-    struct Private;
+    struct PRINTDESK_NO_EXPORT Private;
     std::unique_ptr<Private> d;
 };

@@ -66,6 +66,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct Private;
+    struct SENDQUEUE_NO_EXPORT Private;
     std::unique_ptr<Private> d;
 };

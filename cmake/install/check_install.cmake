@@ -6,7 +6,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 
-foreach(f bin/Atrium bin/PatchKit lib/libLvPlatform.so lib/libDesignCore.so lib/libSendQueue.so
+foreach(f bin/Atrium bin/PatchKit lib/libLvPlatform.so lib/libLvCore.so lib/libLvUi.so lib/libDesignCore.so lib/libSendQueue.so
     lib/libPrintDesk.so share/applications/lumivane-atrium.desktop
     share/icons/hicolor/scalable/apps/lumivane-atrium.svg)
   if(NOT EXISTS ${PREFIX}/${f})

@@ -38,6 +38,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -46,31 +47,6 @@
 #include <cmath>
 
 namespace {
-
-// The editor's own commands and messages.
-constexpr unsigned CMD_SAVE = 1214;
-constexpr unsigned CMD_TOOL_FIRST = 1215;
-constexpr unsigned CMD_TOOL_LAST = 1221;
-constexpr unsigned CMD_RESTORE_BACKGROUND = 1225;
-constexpr unsigned CMD_UNDO = 1226;
-constexpr unsigned CMD_REDO = 1227;
-constexpr unsigned MSG_FIRST_PAGE = 0xfba;
-constexpr unsigned MSG_PREVIOUS_PAGE = 0xfbb;
-constexpr unsigned MSG_NEXT_PAGE = 0xfbc;
-constexpr unsigned MSG_LAST_PAGE = 0xfbd;
-constexpr unsigned MSG_ADD_VRULER = 0xfbe;
-constexpr unsigned MSG_ADD_HRULER = 0xfbf;
-constexpr unsigned MSG_SELECT_IMAGE = 0xfb9;
-constexpr unsigned MSG_ORDER = 0x650;
-constexpr unsigned MSG_MEMO = 0x651;
-constexpr unsigned MSG_QUANTITY = 0x652;
-constexpr unsigned MSG_ADD_PRODUCT = 0x653;
-constexpr unsigned MSG_TOP_UP = 0x654;
-constexpr unsigned MSG_ACCOUNT = 0x655;
-constexpr unsigned MSG_HELP = 0x656;
-constexpr unsigned MSG_HOME = 0x657;
-constexpr unsigned MSG_MINIMIZE = 0x658;
-constexpr unsigned MSG_SWITCH_PRODUCT = 0x1789;
 
 const QString kImportant = QStringLiteral("重要提示!");
 const QString kIncompleteProduct = QStringLiteral("尚未完成当前产品编辑,选择放弃请点'是'!");
@@ -85,10 +61,15 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QRect edges(int left, int top, int right, int bottom)
+constexpr QRect edges(int left, int top, int right, int bottom)
 {
     return QRect(left, top, right - left, bottom - top);
 }
+
+// Where the upload dialog's small view stands: beside the tool bar while a product is edited,
+// higher up over the photo-print window.
+constexpr QRect kUploadViewEditing = edges(-2, 502, 72, 602);
+constexpr QRect kUploadViewPrints = edges(-2, 392, 72, 486);
 
 } // namespace
 
@@ -269,7 +250,7 @@ bool CFrameMainWnd::initchildwnd()
     // The upload follows the session: its list, its order, the placement notices and a release.
     // A cycle that cannot start is left to the next placement or order step.
     d->uploadDlg->attachSession(d->session);
-    d->uploadDlg->setSmallView(edges(-2, 502, 72, 602));
+    d->uploadDlg->setSmallView(kUploadViewEditing);
 
     d->navBar = new CPageNavBar(this);
     d->navBar->setGeometry(edges((W - 650) / 2 + 40, H - 180, (W - 650) / 2 + 670, H - 156));
@@ -313,12 +294,12 @@ bool CFrameMainWnd::initchildwnd()
             d->pageView->dropItem(corner, release, type, path);
     };
     d->photoPanel = new CPhotoPanel();
-    fill(1415, d->photoPanel);
+    fill(TAB_PHOTOS, d->photoPanel);
     connect(d->photoPanel, &CPhotoPanel::dropRequested, this, drop);
-    const std::pair<int, LibraryKind> libraries[] = {{1416, LibraryKind::ArtFrame},
-                                                     {1418, LibraryKind::Mask},
-                                                     {1419, LibraryKind::Stamp},
-                                                     {1420, LibraryKind::BackgroundPicture}};
+    const std::pair<int, LibraryKind> libraries[] = {{TAB_ART_FRAMES, LibraryKind::ArtFrame},
+                                                     {TAB_MASKS, LibraryKind::Mask},
+                                                     {TAB_STAMPS, LibraryKind::Stamp},
+                                                     {TAB_BACKGROUNDS, LibraryKind::BackgroundPicture}};
     for (const auto &[tab, kind] : libraries) {
         auto *page = new CLibraryPage(kind);
         fill(tab, page);
@@ -326,12 +307,12 @@ bool CFrameMainWnd::initchildwnd()
         d->libraries.append(page);
     }
     d->backColor = new CBackColorPage();
-    fill(1417, d->backColor);
+    fill(TAB_BACK_COLOURS, d->backColor);
     connect(d->backColor, &CBackColorPage::dropRequested, this, drop);
     // The order management page: the basket of the order, created once and filled at once.
     d->orderManage = new COrderManageDlg();
     d->orderManage->setServer(d->session->server());
-    fill(CLibTabBar::kOrderManageTab, d->orderManage);
+    fill(TAB_ORDER_MANAGE, d->orderManage);
     connect(d->orderManage, &COrderManageDlg::editRequested, this,
             [this](int index) { handleMessage(MSG_SWITCH_PRODUCT, index, index); });
     connect(d->orderManage, &COrderManageDlg::deleteRequested, this, [this](int index) { d->deleteFromList(index); });
@@ -340,7 +321,12 @@ bool CFrameMainWnd::initchildwnd()
 
     d->printDesk = new CPrintDeskMain();
     d->printDesk->init(this, edges(0, 50, W, H));
-    d->printDesk->SetUpLoadDlgWnd(d->uploadDlg.get(), &d->session->uploadList());
+    d->printDesk->SetUpLoadDlgWnd(
+        [dlg = QPointer<CUpLoadDlg>(d->uploadDlg.get())](unsigned m, std::intptr_t w, std::intptr_t l) {
+            if (dlg)
+                dlg->handleMessage(m, w, l);
+        },
+        &d->session->uploadList());
     d->printDesk->SetInstallPath(d->session->programDir());
     d->printDesk->SetWeb(d->session->server().host(), d->session->server().port());
     return true;
@@ -436,9 +422,9 @@ void CFrameMainWnd::Private::showDesigned()
     libTabBar->show();
     navBar->show();
     uploadDlg->setRunNumber(session->runNumber());
-    uploadDlg->setSmallView(edges(-2, 502, 72, 602));
+    uploadDlg->setSmallView(kUploadViewEditing);
     uploadDlg->show();
-    libTabBar->showTab(CLibTabBar::kOrderManageTab);
+    libTabBar->showTab(TAB_ORDER_MANAGE);
     refreshOrderManage();
     openingCursor.reset();
     topBar->setProductName(session->pname());
@@ -448,7 +434,7 @@ void CFrameMainWnd::Private::showPrint()
 {
     printDesk->StartInitParam(session->orderDate(), session->runNumber(), session->pcode(), session->makeNumber());
     topBar->setProductName(session->pname() + QStringLiteral("照片冲印"));
-    uploadDlg->setSmallView(edges(-2, 392, 72, 486));
+    uploadDlg->setSmallView(kUploadViewPrints);
     PhotoToExpress();
     uploadDlg->setRunNumber(session->runNumber());
     uploadDlg->show();

@@ -80,6 +80,6 @@ public:
     int basketSize() const;
 
 private:
-    struct Private;
+    struct DESIGNCORE_NO_EXPORT Private;
     std::unique_ptr<Private> d;
 };

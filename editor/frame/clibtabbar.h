@@ -3,6 +3,7 @@
 // libraries and the order management page) in a row at the top, and below them one page per
 // tab, of which at most one is shown.
 #include "serveraddress.h"
+#include "windowids.h"
 
 #include <QList>
 #include <QString>
@@ -15,9 +16,8 @@ class CLibTabBar : public QWidget
     Q_OBJECT
 public:
     static constexpr int kId = 1005;
-    static constexpr int kFirstTab = 1415; // "照片库!"
-    static constexpr int kLastTab = 1421;
-    static constexpr int kOrderManageTab = 1421; // "订单管理"
+    static constexpr int kFirstTab = TAB_PHOTOS;
+    static constexpr int kLastTab = TAB_ORDER_MANAGE;
     static constexpr int kTabWidth = 100;
     static constexpr int kTabHeight = 25;
     static constexpr int kTabStep = 115;

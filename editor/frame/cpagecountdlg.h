@@ -1,6 +1,6 @@
 #pragma once
 // "印册页数输入与印色选择": the page count of a product and its print colour.
-#include "prompter.h"
+#include "editorquestions.h"
 
 #include <QDialog>
 

@@ -53,17 +53,17 @@ CPageNavBar::CPageNavBar(QWidget *parent) : QWidget(parent)
         b->setFrameColors(Qt::white, kLine);
     };
 
-    guideButton(1514, 0, 65, QStringLiteral("竖标线"), QStringLiteral("添加竖标线"), kAddVerticalLine);
-    m_left =
-        label(QStringLiteral("1515-label"), 1515, 80, 145, QStringLiteral("封面"), QStringLiteral("封面"), kFirstPage);
-    pageButton(1515, 180, 220, 6045, 6046, QStringLiteral("翻到封面"), kFirstPage);
-    pageButton(1516, 220, 285, 6047, 6048, QStringLiteral("翻到上页"), kPreviousPage);
+    guideButton(1514, 0, 65, QStringLiteral("竖标线"), QStringLiteral("添加竖标线"), MSG_ADD_VRULER);
+    m_left = label(QStringLiteral("1515-label"), 1515, 80, 145, QStringLiteral("封面"), QStringLiteral("封面"),
+                   MSG_FIRST_PAGE);
+    pageButton(1515, 180, 220, 6045, 6046, QStringLiteral("翻到封面"), MSG_FIRST_PAGE);
+    pageButton(1516, 220, 285, 6047, 6048, QStringLiteral("翻到上页"), MSG_PREVIOUS_PAGE);
     m_middle = label(QStringLiteral("1521"), 1521, 288, 353, QStringLiteral("封底"), QStringLiteral("封面"), 0);
     m_middle->hide();
-    pageButton(1517, 355, 420, 6043, 6044, QStringLiteral("翻到下页"), kNextPage);
-    pageButton(1518, 420, 460, 6041, 6042, QStringLiteral("翻到封底"), kLastPage);
+    pageButton(1517, 355, 420, 6043, 6044, QStringLiteral("翻到下页"), MSG_NEXT_PAGE);
+    pageButton(1518, 420, 460, 6041, 6042, QStringLiteral("翻到封底"), MSG_LAST_PAGE);
     m_right = label(QStringLiteral("1520"), 1520, 480, 545, QStringLiteral("封底"), QStringLiteral("封底"), 0);
-    guideButton(1522, 560, 625, QStringLiteral("横标线"), QStringLiteral("添加横标线"), kAddHorizontalLine);
+    guideButton(1522, 560, 625, QStringLiteral("横标线"), QStringLiteral("添加横标线"), MSG_ADD_HRULER);
 }
 
 void CPageNavBar::startLabels(bool facing)

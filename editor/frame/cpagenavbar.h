@@ -1,8 +1,9 @@
 #pragma once
 // The page navigation bar below the pages: first, previous, next and last page, the page number
 // labels of the pages on show, and the buttons that add a vertical or a horizontal guide line.
-// Clicks reach the frame as messages 0xfba-0xfbf.
+// Clicks reach the frame as messages MSG_FIRST_PAGE to MSG_ADD_HRULER.
 #include "pagenavigation.h"
+#include "windowids.h"
 
 #include <QWidget>
 
@@ -13,12 +14,6 @@ class CPageNavBar : public QWidget
     Q_OBJECT
 public:
     static constexpr int kId = 1006;
-    static constexpr unsigned kFirstPage = 0xfba;
-    static constexpr unsigned kPreviousPage = 0xfbb;
-    static constexpr unsigned kNextPage = 0xfbc;
-    static constexpr unsigned kLastPage = 0xfbd;
-    static constexpr unsigned kAddVerticalLine = 0xfbe;
-    static constexpr unsigned kAddHorizontalLine = 0xfbf;
 
     explicit CPageNavBar(QWidget *parent = nullptr);
 

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-Prompter::LeaveChoice DesignPrompter::askLeaveEditing(QWidget *parent)
+LeaveChoice DesignPrompter::askLeaveEditing(QWidget *parent)
 {
     CExitEditDlg dlg(parent);
     if (dlg.exec() != QDialog::Accepted)

@@ -1,9 +1,10 @@
 #pragma once
 // The program's prompter: Qt's message boxes, and the editor's own choice dialogs for the
 // questions of the edit session (leaving the editor, the page count).
+#include "editorquestions.h"
 #include "qtprompter.h"
 
-class DesignPrompter : public QtPrompter
+class DesignPrompter : public QtPrompter, public EditorQuestions
 {
 public:
     LeaveChoice askLeaveEditing(QWidget *parent) override;

@@ -278,7 +278,7 @@ void EditSession::askPageCount()
     const PageCountChoice choice(m_productKind, m_templateMain.pagecount);
     if (!choice.wanted())
         return;
-    const std::optional<PageCountAnswer> answer = prompter().askPageCount(m_promptParent, choice.question());
+    const std::optional<PageCountAnswer> answer = editorQuestions().askPageCount(m_promptParent, choice.question());
     if (!answer)
         return;
     for (int i = choice.blankPagesFor(*answer); i > 0; --i)
@@ -654,8 +654,8 @@ bool EditSession::saveOrderSummary()
 bool EditSession::leave()
 {
     if (!m_printProduct) {
-        switch (prompter().askLeaveEditing(m_promptParent)) {
-        case Prompter::LeaveChoice::Keep: {
+        switch (editorQuestions().askLeaveEditing(m_promptParent)) {
+        case LeaveChoice::Keep: {
             // What cannot be saved stays open: leaving would lose it.
             const bool saved = savePages();
             if (!(saveOrderSummary() && saved)) {
@@ -664,13 +664,13 @@ bool EditSession::leave()
             }
             break;
         }
-        case Prompter::LeaveChoice::Discard:
+        case LeaveChoice::Discard:
             if (m_openProduct)
                 m_openProduct->bvalue = 0;
             if (m_basket.size() < 2)
                 writeStatus(0);
             break;
-        case Prompter::LeaveChoice::Stay:
+        case LeaveChoice::Stay:
             return false;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // What the page-count dialog asks for a product and what its answer does to the pages.
 // Bit 0 of the product kind asks for a page count, bit 1 for the print colour.
-#include "prompter.h"
+#include "editorquestions.h"
 
 class PageCountChoice
 {

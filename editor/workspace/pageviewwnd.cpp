@@ -424,10 +424,10 @@ bool CPageViewWnd::handleKey(const QKeyEvent *key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_PageDown:
-        emit navigate(kNextPage);
+        emit navigate(MSG_NEXT_PAGE);
         break;
     case Qt::Key_PageUp:
-        emit navigate(kPreviousPage);
+        emit navigate(MSG_PREVIOUS_PAGE);
         break;
     case Qt::Key_Left:
         direction = 0;

@@ -4,6 +4,7 @@
 // window shows the page around an edit rectangle. Tool bar commands, arrow keys, drops and the
 // press notices of the work edit windows reach the page editors through it.
 #include "coords.h"
+#include "windowids.h"
 
 #include <QImage>
 #include <QSize>
@@ -34,9 +35,6 @@ public:
         CmdTurnRight = 1221,
         CmdRestoreBackground = 1225,
     };
-    // What navigate() asks the editor frame for.
-    static constexpr unsigned kPreviousPage = 0xfbb;
-    static constexpr unsigned kNextPage = 0xfbc;
 
     // The page rectangles and margin band for a client size and a product's proportions.
     struct Layout
@@ -108,7 +106,7 @@ public:
     bool dropItem(const QPoint &cornerGlobal, const QPoint &releaseGlobal, int type, const QString &path);
 
 signals:
-    // A page key asks the editor frame to turn the page (kNextPage, kPreviousPage).
+    // A page key asks the editor frame to turn the page (MSG_NEXT_PAGE, MSG_PREVIOUS_PAGE).
     void navigate(unsigned message);
 
 protected:

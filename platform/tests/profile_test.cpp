@@ -92,7 +92,11 @@ const ReadCase kReadCases[] = {
     {"value_keeps_inner_equals", "[a]\nk=x=y\n", "a", "k", 256, "x=y"},
     {"comment_is_no_key", "[a]\n;k=v\n", "a", ";k", 256, "dflt"},
     {"key_before_any_section_unseen", "k=v\n[a]\n", "a", "k", 256, "dflt"},
-    {"bare_line_is_the_keys_line", "[a]\n  flag \t\nflag=on\n", "a", "FLAG", 256, ""},
+    {"bare_line_is_the_keys_line_and_reads_as_absent", "[a]\n  flag \t\nflag=on\n", "a", "FLAG", 256, "dflt"},
+    {"bare_line_alone_reads_as_absent", "[a]\njusttext\n", "a", "justtext", 256, "dflt"},
+    {"vertical_tab_and_form_feed_trimmed", "[a]\nk4=v\x0b\nk5=\x0c w \x0b\x0c\n", "a", "k4", 256, "v"},
+    {"form_feed_before_a_value_trimmed", "[a]\nk4=v\x0b\nk5=\x0c w \x0b\x0c\n", "a", "k5", 256, "w"},
+    {"names_trimmed_of_vertical_tab", "[\x0b a\x0c]\n\x0bk\x0c=v\n", "a", "k", 256, "v"},
     {"equals_first_is_no_key", "[a]\n=v\n", "a", "=v", 256, "dflt"},
     {"only_space_and_tab_trimmed", "[a]\nk=\t \u3000\u3000春节快乐\u3000 \t\n", "a", "k", 256,
      "\u3000\u3000春节快乐\u3000"},
@@ -252,10 +256,10 @@ TEST_F(ProfileTest, UntouchedLinesKeepTheirOwnLineEnds)
 
 TEST_F(ProfileTest, BareLineIsTheKeysLine)
 {
-    // A line without '=' names a key with an empty value: a write replaces that line, so every
-    // reader sees the value written.
+    // A line without '=' names a key without a value, which reads as absent: a write replaces
+    // that line, so every reader sees the value written.
     putText(path(), "[a]\r\n  Flag \r\nflag=old\r\nx=1\r\n");
-    EXPECT_EQ(Profile::readString(path(), "a", "flag", "dflt"), "");
+    EXPECT_EQ(Profile::readString(path(), "a", "flag", "dflt"), "dflt");
     EXPECT_EQ(Profile::readInt(path(), "a", "flag", 7), 7);
     EXPECT_EQ(Profile::keyNames(path(), "a"), QStringList({"Flag", "x"}));
     EXPECT_TRUE(Profile::writeString(path(), "a", "flag", "on"));
@@ -265,6 +269,47 @@ TEST_F(ProfileTest, BareLineIsTheKeysLine)
     EXPECT_TRUE(Profile::removeKey(path(), "a", "flag"));
     EXPECT_EQ(textOf(path()), "[a]\nx=1\n");
 }
+
+struct WriteCase
+{
+    const char *name;
+    QString before; // the file
+    QString value;  // written to [a] k4
+    QString after;  // the file then
+    QString reads;  // what k4 reads then
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProfileWriteString : public ProfileTest, public ::testing::WithParamInterface<WriteCase>
+{
+};
+
+// A written line holds its value trimmed, as it reads back; the line it replaces may be one
+// without a value.
+TEST_P(ProfileWriteString, WritesTheLineTrimmed)
+{
+    const WriteCase &c = GetParam();
+    putText(path(), c.before);
+    EXPECT_TRUE(Profile::writeString(path(), "a", "k4", c.value));
+    EXPECT_EQ(textOf(path()), c.after);
+    Profile::forgetAll();
+    EXPECT_EQ(Profile::readString(path(), "a", "k4", "dflt"), c.reads);
+}
+
+const WriteCase kWriteCases[] = {
+    {"value_blanks_dropped", "[a]\n", " \t\x0bv w\x0c ", "[a]\nk4=v w\n", "v w"},
+    {"line_with_vertical_tab_rewritten_trimmed", "[a]\nk4=v\x0b\n", "v", "[a]\nk4=v\n", "v"},
+    {"bare_line_replaced", "[a]\n k4 \nx=1\n", "on", "[a]\nk4=on\nx=1\n", "on"},
+    {"full_width_space_kept", "[a]\n", "\u3000v\u3000", "[a]\nk4=\u3000v\u3000\n", "\u3000v\u3000"},
+    {"only_blanks_is_empty", "[a]\nk4=x\n", " \x0c", "[a]\nk4=\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileWriteString, ::testing::ValuesIn(kWriteCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ProfileTest, NewKeyInASectionWithoutKeysGoesAfterItsLastNonBlankLine)
 {
@@ -570,7 +615,7 @@ TEST_F(ProfileTest, RewritingAValueAsItStandsPersistsNothing)
             Profile::writeString(path(), "a", "k", value);
         }
         EXPECT_EQ(Profile::persistCount(), before + 1) << value.toStdString(); // the batch persists once
-        EXPECT_EQ(textOf(path()), "[a]\r\nk=" + value + "\r\n");
+        EXPECT_EQ(textOf(path()), "[a]\r\nk=" + value.trimmed() + "\r\n");
         EXPECT_EQ(Profile::readString(path(), "a", "k"), value.trimmed());
     }
 }

@@ -42,9 +42,9 @@ void PrintPhotoDesk::setOrder(const QString &dateFolder, const QString &runNumbe
     m_makeNumber = makeNumber;
 }
 
-void PrintPhotoDesk::setUpload(QObject *dialog, PhotoList *list)
+void PrintPhotoDesk::setUpload(MessageSink dialog, PhotoList *list)
 {
-    m_dialog = dialog;
+    m_dialog = std::move(dialog);
     m_list = list;
 }
 
@@ -67,11 +67,8 @@ const PrintPhotoEntry *PrintPhotoDesk::currentPhoto() const
 
 void PrintPhotoDesk::notify(unsigned message, qintptr wParam, qintptr lParam)
 {
-    if (!m_dialog)
-        return;
-    // The dialog may not have the slot yet; what it does not take, it does not take.
-    QMetaObject::invokeMethod(m_dialog, "handleMessage", Qt::DirectConnection, Q_ARG(uint, message),
-                              Q_ARG(qintptr, wParam), Q_ARG(qintptr, lParam));
+    if (m_dialog)
+        m_dialog(message, wParam, lParam);
 }
 
 void PrintPhotoDesk::addRecord(PrintPhotoEntry &photo)

@@ -5,13 +5,14 @@
 //
 // Every print photo has a photo record in the editor's upload list, so that it is re-encoded for
 // its print size and uploaded in the background. The list and the upload dialog belong to the
-// editor; after a change of the list the dialog is told through its `handleMessage(uint, qintptr,
-// qintptr)`, called directly on this thread:
+// editor; after a change of the list the dialog is told through the message sink it handed in,
+// called directly on this thread:
 //   0x81a (record index, -2)             a record was appended: its first, full write;
 //   0x7f2 (record index, -2)             the photo's print size or unit changed; the record in
 //                                        the list already holds the new size;
 //   0x7f2 (record index, record index)   the photo was deleted: its record is no longer wanted.
-// A dialog without that slot is not told; the records are in the list all the same.
+// Without a sink nobody is told; the records are in the list all the same.
+#include "messagesink.h"
 #include "photorecord.h"
 #include "printcatalogue.h"
 #include "printlayout.h"
@@ -61,8 +62,7 @@ public:
     QString pcode() const { return m_pcode; }
     int makeNumber() const { return m_makeNumber; }
 
-    void setUpload(QObject *dialog, PhotoList *list);
-    QObject *uploadDialog() const { return m_dialog; }
+    void setUpload(MessageSink dialog, PhotoList *list);
     PhotoList *uploadList() const { return m_list; }
 
     void setCatalogue(const Catalogue &catalogue) { m_catalogue = catalogue; }
@@ -134,7 +134,7 @@ private:
 
     QString m_dateFolder, m_runNumber, m_pcode;
     int m_makeNumber = 0;
-    QPointer<QObject> m_dialog;
+    MessageSink m_dialog;
     PhotoList *m_list = nullptr;
     Catalogue m_catalogue;
     QList<PrintPhotoEntry> m_photos;

@@ -50,7 +50,7 @@ public:
                    size == o.size;
         }
     };
-    Q_INVOKABLE bool handleMessage(uint message, qintptr wParam, qintptr lParam)
+    bool handleMessage(uint message, qintptr wParam, qintptr lParam)
     {
         Call c{message, wParam, lParam};
         if (message == 0x7f2 && lParam == -2 && list && wParam >= 0 && wParam < qintptr(list->size())) {
@@ -100,7 +100,8 @@ protected:
         m_window.init(&m_parent, QRect(0, 0, 1280, 688));
         m_window.SetInstallPath(m_install.path());
         m_upload.list = &m_list;
-        m_window.SetUpLoadDlgWnd(&m_upload, &m_list);
+        m_window.SetUpLoadDlgWnd(
+            [this](unsigned m, std::intptr_t w, std::intptr_t l) { m_upload.handleMessage(m, w, l); }, &m_list);
         m_window.StartInitParam(QStringLiteral("2019-1-7"), QStringLiteral("20190107000123"), QStringLiteral("PR01"),
                                 3);
         m_parent.show();

@@ -13,6 +13,7 @@
 #include "setupsettings.h"
 #include "testfiles.h"
 #include "uiwait.h"
+#include "windowids.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,8 +31,6 @@
 namespace {
 
 using uiwait::waitFor;
-
-constexpr unsigned kNextPage = 0xfbc;
 
 // The editor's upload dialog: a window without owner, found by its template number.
 QWidget *uploadDialog()
@@ -142,7 +141,7 @@ TEST_F(EditorUpload, PhotosPlacedInTheAtriumWindowReachTheShopReencoded)
     shot(upload, "upload-large-view");
 
     // Page 2 takes the other photos while the first ones go.
-    frame->handleMessage(kNextPage);
+    frame->handleMessage(MSG_NEXT_PAGE);
     const int second = frame->DropPhotos(photos.mid(3));
     ASSERT_GE(second, 1);
     const int placed = first + second;

@@ -201,7 +201,7 @@ TEST(DefaultAnswerPrompter, AnswersAsTheDialogsDoWhenConfirmedAtOnce)
     DefaultAnswers answers;
     EXPECT_EQ(answers.ask(nullptr, "提示", "?", Prompter::YesNo, Prompter::No), Prompter::No);
     EXPECT_EQ(answers.ask(nullptr, "提示", "?", Prompter::YesNoCancel, Prompter::Cancel), Prompter::Cancel);
-    EXPECT_EQ(answers.askLeaveEditing(nullptr), Prompter::LeaveChoice::Stay);
+    EXPECT_EQ(answers.askLeaveEditing(nullptr), LeaveChoice::Stay);
     // The page-count dialog's OK with the count it starts with: in range, in colour.
     PageCountQuestion q;
     q.asksColour = true;

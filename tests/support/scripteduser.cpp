@@ -9,7 +9,7 @@ Prompter::Answer ScriptedPrompter::ask(QWidget *, const QString &caption, const 
     return m_answers.takeFirst();
 }
 
-Prompter::LeaveChoice ScriptedPrompter::askLeaveEditing(QWidget *)
+LeaveChoice ScriptedPrompter::askLeaveEditing(QWidget *)
 {
     ++leaveAsked;
     return m_leave.isEmpty() ? LeaveChoice::Stay : m_leave.takeFirst();

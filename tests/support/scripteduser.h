@@ -3,6 +3,7 @@
 // queued answer a message gets its default answer, a chooser is cancelled, the leave-editing
 // dialog stays, and the page-count dialog is closed without OK.
 #include "desktop.h"
+#include "editorquestions.h"
 #include "pickers.h"
 #include "prompter.h"
 
@@ -10,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-class ScriptedPrompter : public Prompter
+class ScriptedPrompter : public Prompter, public EditorQuestions
 {
 public:
     struct Asked

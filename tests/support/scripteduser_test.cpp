@@ -24,16 +24,16 @@ TEST(ScriptedPrompter, ScopedUserInstallsAndRestoresTheDefaults)
 {
     {
         ScopedUser user;
-        user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+        user.prompter.queueLeave(LeaveChoice::Keep);
         prompter().inform(nullptr, "提示", "x");
-        EXPECT_EQ(prompter().askLeaveEditing(nullptr), Prompter::LeaveChoice::Keep);
+        EXPECT_EQ(editorQuestions().askLeaveEditing(nullptr), LeaveChoice::Keep);
         EXPECT_EQ(user.prompter.asked.size(), 1);
         EXPECT_EQ(user.prompter.leaveAsked, 1);
     }
     // Nobody installed: every question gets its default answer, the editor's dialogs stay closed.
     EXPECT_EQ(prompter().ask(nullptr, "提示", "y", Prompter::YesNo, Prompter::No), Prompter::No);
-    EXPECT_EQ(prompter().askLeaveEditing(nullptr), Prompter::LeaveChoice::Stay);
-    EXPECT_FALSE(prompter().askPageCount(nullptr, PageCountQuestion{}).has_value());
+    EXPECT_EQ(editorQuestions().askLeaveEditing(nullptr), LeaveChoice::Stay);
+    EXPECT_FALSE(editorQuestions().askPageCount(nullptr, PageCountQuestion{}).has_value());
     EXPECT_TRUE(pickers().folder(nullptr, "目录", "/").isEmpty());
 }
 

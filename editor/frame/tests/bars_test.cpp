@@ -157,7 +157,7 @@ TEST_F(LibTabBarTest, ChoosingATabShowsItsPageAlone)
     EXPECT_TRUE(m_bar->tabButton(1418)->isLatched());
     EXPECT_EQ(values<int>(spy), (std::vector<int>{1416, 1418}));
 
-    m_bar->showTab(CLibTabBar::kOrderManageTab);
+    m_bar->showTab(TAB_ORDER_MANAGE);
     EXPECT_EQ(shownPages(), std::vector<int>{1421});
     EXPECT_TRUE(m_bar->tabButton(1421)->isLatched());
     EXPECT_FALSE(m_bar->tabButton(1418)->isLatched());

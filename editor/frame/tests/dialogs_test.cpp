@@ -151,10 +151,9 @@ TEST(DesignPrompter, LeaveEditingAnswersWithTheButtonClicked)
     struct Case
     {
         int button;
-        Prompter::LeaveChoice choice;
+        LeaveChoice choice;
     };
-    const Case cases[] = {{CExitEditDlg::kKeepId, Prompter::LeaveChoice::Keep},
-                          {CExitEditDlg::kCancelId, Prompter::LeaveChoice::Stay}};
+    const Case cases[] = {{CExitEditDlg::kKeepId, LeaveChoice::Keep}, {CExitEditDlg::kCancelId, LeaveChoice::Stay}};
     for (const Case &c : cases) {
         OnModal<CExitEditDlg> user(
             [&](CExitEditDlg *dlg) { QTest::mouseClick(dlg->button(c.button), Qt::LeftButton); });

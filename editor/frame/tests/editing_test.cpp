@@ -174,7 +174,7 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
     ASSERT_TRUE(session()->waitForPreviews());
 
     // Home, keeping the order.
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
     m_frame->handleMessage(0x657);
     EXPECT_NE(std::find(m_sent.begin(), m_sent.end(), UM_GO_HOME), m_sent.end());
     EXPECT_EQ(session()->pageCount(), 0);

@@ -40,10 +40,6 @@ using shopfiles::waitUntil;
 
 namespace {
 
-constexpr unsigned kOrder = 0x650, kMemo = 0x651, kQuantity = 0x652, kAddProduct = 0x653;
-constexpr unsigned kNextPage = 0xfbc, kFirstPage = 0xfba;
-constexpr unsigned kGoHome = 0x657;
-
 // A run number of a day some days back, as the shop gives them.
 QString runOf(int daysAgo, int serial)
 {
@@ -115,9 +111,9 @@ protected:
                                            QString()));
         for (int n = 1; n <= session()->pageCount(); ++n) {
             m_frame->DropPhotos(m_photos);
-            m_frame->handleMessage(kNextPage);
+            m_frame->handleMessage(MSG_NEXT_PAGE);
         }
-        m_frame->handleMessage(kFirstPage);
+        m_frame->handleMessage(MSG_FIRST_PAGE);
         ASSERT_TRUE(session()->isOpenProductComplete());
     }
     void addSingleAlbum()
@@ -125,7 +121,7 @@ protected:
         OnModal<CAddProductDlg> pick([](CAddProductDlg *dlg) {
             EXPECT_TRUE(clickWhenShown(dlg->browser(), QStringLiteral("mainproduct.asp"), QStringLiteral("prod-P01")));
         });
-        m_frame->handleMessage(kAddProduct);
+        m_frame->handleMessage(MSG_ADD_PRODUCT);
         ASSERT_EQ(pick.seen(), 1);
     }
     QStringList rowsShown() const
@@ -200,12 +196,12 @@ TEST_F(OrderingTest, BasketOfTwoProductsSentThroughTheShopLogin)
         dlg->memoEdit()->setPlainText(memo);
         dlg->okButton()->click();
     });
-    m_frame->handleMessage(kMemo);
+    m_frame->handleMessage(MSG_MEMO);
     OnModal<CMemoQuantityDlg> typeCopies([](CMemoQuantityDlg *dlg) {
         dlg->quantityEdit()->setText(QStringLiteral("2"));
         dlg->okButton()->click();
     });
-    m_frame->handleMessage(kQuantity);
+    m_frame->handleMessage(MSG_QUANTITY);
     EXPECT_EQ(session()->memo(), memo);
     EXPECT_EQ(session()->quantity(), 2);
     Profile::forgetAll();
@@ -245,7 +241,7 @@ TEST_F(OrderingTest, BasketOfTwoProductsSentThroughTheShopLogin)
         shot("order-success");
         dlg->okButton()->click();
     });
-    m_frame->handleMessage(kOrder);
+    m_frame->handleMessage(MSG_ORDER);
     ASSERT_EQ(login.seen(), 1);
     ASSERT_EQ(success.seen(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
     EXPECT_EQ(confirmSize, QSize(750, 600));
@@ -280,7 +276,7 @@ TEST_F(OrderingTest, RefusedLoginKeepsTheOrderOpen)
     openFullCalendar(runOf(0, 124));
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("auto_login"), QStringLiteral("1")));
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("login_status"), QStringLiteral("3")));
-    m_frame->handleMessage(kOrder);
+    m_frame->handleMessage(MSG_ORDER);
     EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: 卡内余额不足!")}));
     Profile::forgetAll();
     EXPECT_EQ(m_data.entry(session()->orderDate(), session()->indexId(), "status"), QStringLiteral("1"));
@@ -313,13 +309,13 @@ TEST_F(OrderingTest, OrderLeftOnAnEarlierDayIsContinued)
     // Designed three days ago, kept, then the program closed.
     const QString run = runOf(3, 77);
     openFullCalendar(run);
-    m_frame->handleMessage(kNextPage);
+    m_frame->handleMessage(MSG_NEXT_PAGE);
     const std::vector<PageSnapshot> calendar = pagesOf(*session());
     std::vector<CProductRecord> basket;
     for (const auto &p : session()->basket())
         basket.push_back(*p);
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
-    m_frame->handleMessage(kGoHome);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
+    m_frame->handleMessage(UM_GO_HOME);
     ASSERT_TRUE(session()->basket().empty());
     Profile::forgetAll();
 

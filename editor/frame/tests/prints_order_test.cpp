@@ -37,8 +37,6 @@ using shopfiles::waitUntil;
 
 namespace {
 
-constexpr unsigned kOrder = 0x650;
-
 // Answers PrintDesk's dialogs as they come up, by their names: its classes are its own, the
 // window is what the customer sees.
 class PrintDialogs
@@ -183,7 +181,7 @@ TEST_F(PrintsOrderTest, PrintProductOrderedThroughTheShopLogin)
     const int entry = session()->indexId();
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("auto_login"), QStringLiteral("1")));
     OnModal<COrderSuccessDlg> success([](COrderSuccessDlg *dlg) { dlg->okButton()->click(); });
-    m_frame->handleMessage(kOrder);
+    m_frame->handleMessage(MSG_ORDER);
     ASSERT_EQ(success.seen(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
 
     const QJsonObject request = s_shop->lastRequest(QStringLiteral("/zadadirud/webif/userlogin.asp"));
@@ -219,7 +217,7 @@ TEST_F(PrintsOrderTest, PrintProductWithoutPhotosIsNotOrdered)
     ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("PR01"), QDate::currentDate().toString("yyyyMMdd") + "000322", 1,
                                        1, QStringLiteral("PR01"), QStringLiteral("照片冲印"), QStringLiteral("0001"),
                                        QStringLiteral("print"), QString()));
-    m_frame->handleMessage(kOrder);
+    m_frame->handleMessage(MSG_ORDER);
     EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: 没有提交任何实际的产品")}));
     EXPECT_FALSE(sent(UM_GO_HOME));
     EXPECT_TRUE(s_shop->lastRequest(QStringLiteral("/zadadirud/webif/userlogin.asp")).isEmpty());

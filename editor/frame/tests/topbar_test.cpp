@@ -184,7 +184,7 @@ TEST_F(FrameTest, TopBarButtonsDriveTheFrame)
 
 TEST_F(FrameTest, HomeCancelledStaysInTheEditor)
 {
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Stay);
+    m_user.prompter.queueLeave(LeaveChoice::Stay);
     m_frame.handleMessage(0x657);
     EXPECT_EQ(m_user.prompter.leaveAsked, 1);
     EXPECT_TRUE(m_sent.empty());

@@ -28,8 +28,6 @@ using uploadshop::served;
 
 namespace {
 
-constexpr unsigned kNextPage = 0xfbc;
-
 class UploadEditorTest : public ShopFrameTest
 {
 protected:
@@ -108,7 +106,7 @@ TEST_F(UploadEditorTest, PlacedPhotosReachTheShopWhilePagesAreEdited)
     QTest::mouseRelease(wnd, Qt::LeftButton, {}, from + QPoint(20, 10));
     EXPECT_FALSE(moved->oposrect == before);
     // The next pages take the others.
-    m_frame->handleMessage(kNextPage);
+    m_frame->handleMessage(MSG_NEXT_PAGE);
     const int second = m_frame->DropPhotos(m_photos.mid(2));
     ASSERT_GE(second, 1);
     const size_t placed = size_t(first + second);

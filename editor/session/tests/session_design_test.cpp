@@ -151,7 +151,7 @@ TEST_F(SessionDesignTest, SecondProductJoinsTheOrderWithoutPageCountQuestion)
 TEST_F(SessionDesignTest, LeavingWithDiscardOnAOneProductBasketAbandonsTheOrder)
 {
     ASSERT_EQ(openAlbum(), EditSession::OpenResult::Opened);
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Discard);
+    m_user.prompter.queueLeave(LeaveChoice::Discard);
     EXPECT_TRUE(m_session.leave());
     EXPECT_EQ(m_user.prompter.leaveAsked, 1);
     EXPECT_EQ(entry("status"), QStringLiteral("0"));
@@ -165,7 +165,7 @@ TEST_F(SessionDesignTest, LeavingWithDiscardOfOneOfTwoProductsKeepsTheOrderOpenF
 {
     ASSERT_EQ(openAlbum(), EditSession::OpenResult::Opened);
     ASSERT_EQ(openSingle(), EditSession::OpenResult::Opened);
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Discard);
+    m_user.prompter.queueLeave(LeaveChoice::Discard);
     EXPECT_TRUE(m_session.leave());
     EXPECT_EQ(entry("status"), QStringLiteral("1"));
 }
@@ -183,7 +183,7 @@ TEST_F(SessionDesignTest, LeavingWithKeepSavesThePagesAndTheSummary)
 {
     m_user.prompter.queuePageCount(10);
     ASSERT_EQ(openAlbum(), EditSession::OpenResult::Opened);
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
     EXPECT_TRUE(m_session.leave());
     EXPECT_TRUE(QFileInfo(folder() + "orderinfo.spf").isFile());
     EXPECT_TRUE(QFileInfo(folder() + "P02_1.spf").isFile());
@@ -198,7 +198,7 @@ TEST_F(SessionDesignTest, KeepThatCannotBeSavedStaysInTheEditor)
     ASSERT_EQ(openAlbum(), EditSession::OpenResult::Opened);
     // A folder where the product's edit file should be written.
     ASSERT_TRUE(QDir().mkpath(folder() + "P02_1.spf"));
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
     EXPECT_FALSE(m_session.leave());
     ASSERT_EQ(m_user.prompter.asked.size(), 1);
     EXPECT_TRUE(m_user.prompter.asked[0].text.contains(QStringLiteral("保存失败")));

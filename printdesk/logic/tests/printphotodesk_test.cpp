@@ -34,7 +34,7 @@ protected:
     {
         desk.setCatalogue(shopCatalogue());
         desk.setOrder(QStringLiteral("2019-1-7"), QStringLiteral("20190107000123"), QStringLiteral("PR01"), 2);
-        desk.setUpload(nullptr, &list);
+        desk.setUpload({}, &list);
     }
     PrintSize a6() const { return PrintSize::ofEntry(desk.catalogue(), 2); }
     QStringList sources() const

@@ -1,0 +1,6 @@
+int &probeState();
+
+__attribute__((visibility("default"))) int probeUser()
+{
+    return ++probeState();
+}

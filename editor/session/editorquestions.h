@@ -1,0 +1,44 @@
+#pragma once
+// The edit session's own questions, besides the message boxes of the Prompter: leaving the editor
+// and the page count. The installed prompter answers them when it implements this interface too
+// (the editor's dialogs, the scripted user, the default answers); otherwise they are answered as
+// if the dialog was closed: stay in the editor, no page count.
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// What the page-count dialog asks: the product's page count and its print colour.
+struct PageCountQuestion
+{
+    bool asksPageCount = true;
+    bool asksColour = false;
+    int initialPageCount = 0;
+    int minPages = 0;
+    int maxPages = 400;
+
+    // The entered text as a page count in range; nothing otherwise.
+    std::optional<int> parse(const QString &text) const;
+    // The framework's message for an entry out of range.
+    QString rangeMessage() const;
+};
+
+struct PageCountAnswer
+{
+    int pageCount = 0;
+    bool colourPrint = true;
+};
+
+// Leaving the editor: stay, keep the edit, or discard it.
+enum class LeaveChoice { Stay, Keep, Discard };
+
+class EditorQuestions
+{
+public:
+    virtual ~EditorQuestions();
+    virtual LeaveChoice askLeaveEditing(QWidget *parent);
+    virtual std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question);
+};
+
+// The installed prompter's answers to these questions, or those of a closed dialog.
+EditorQuestions &editorQuestions();
