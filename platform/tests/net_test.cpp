@@ -416,6 +416,10 @@ TEST(FtpListing, SizeOfTheNamedFile)
         {"dos, among others", "01-07-19  10:21AM  1 b.zip\r\n01-07-19  10:22PM  2 a.zip\r\n", "a.zip", 2},
         {"total line and empty", "total 0\r\n\r\n", "a.zip", -1},
         {"garbage", "550 No such file\r\n", "a.zip", -1},
+        {"unix, signed size", "-rw-r--r-- 1 u g -5 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
+        {"unix, plus sign", "-rw-r--r-- 1 u g +5 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
+        {"unix, size past 64 bits", "-rw-r--r-- 1 u g 99999999999999999999 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
+        {"dos, size past 64 bits", "01-07-19  10:21AM  99999999999999999999 a.zip\r\n", "a.zip", -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FtpClient::sizeFromListing(c.listing, c.name), c.size) << c.what;
