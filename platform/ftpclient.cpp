@@ -13,6 +13,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -217,9 +218,10 @@ bool parseListLine(const QByteArray &raw, ListEntry *entry)
     const QRegularExpressionMatch m = dos.match(latin);
     if (m.hasMatch()) {
         entry->isFile = m.captured(1) != QLatin1String("<DIR>");
-        entry->size = entry->isFile ? m.captured(1).toLongLong() : -1;
+        bool numeric = true;
+        entry->size = entry->isFile ? m.captured(1).toLongLong(&numeric) : -1;
         entry->name = m.captured(2).toLatin1();
-        return true;
+        return numeric; // a size past the 64-bit range is no size
     }
     const char kind = line.at(0);
     if (kind != '-' && kind != 'd' && kind != 'l')
@@ -244,8 +246,11 @@ bool parseListLine(const QByteArray &raw, ListEntry *entry)
     for (qsizetype k = 2; k + 3 < tokens.size(); ++k) {
         if (!months.contains(tokens.at(k).toLower()))
             continue;
-        bool numeric = false;
-        const qint64 size = tokens.at(k - 1).toLongLong(&numeric);
+        // A size is plain digits: a sign ("-5", "+5") is no size, nor is a number past 64 bits.
+        const QByteArray &sizeText = tokens.at(k - 1);
+        bool numeric = !sizeText.isEmpty() &&
+                       std::all_of(sizeText.begin(), sizeText.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const qint64 size = numeric ? sizeText.toLongLong(&numeric) : -1;
         if (!numeric)
             continue;
         entry->isFile = kind == '-';

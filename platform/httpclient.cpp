@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,9 @@ struct Transfer
     const std::function<bool(const char *, qint64)> *sink = nullptr;
     bool headersReported = false;
     bool sawLocation = false;
+    bool followRedirects = false;
+    QByteArray location;          // the Location of the header block being read
+    bool redirectRefused = false; // a redirect led elsewhere than the shop's host
     bool stoppedByCaller = false;
     QByteArray *body = nullptr;
     qint64 received = 0;
@@ -81,12 +85,26 @@ size_t headerCallback(char *data, size_t size, size_t count, void *user)
     const QByteArray line = QByteArray::fromRawData(data, qsizetype(n)).trimmed();
     if (line.startsWith("HTTP/")) {
         t->sawLocation = false; // a new header block (after 1xx or a redirect)
+        t->location.clear();
     } else if (line.toLower().startsWith("location:")) {
         t->sawLocation = true;
+        t->location = line.mid(9).trimmed();
     } else if (line.isEmpty()) {
         long code = 0;
         curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
-        const bool interim = code < 200 || (code >= 300 && code < 400 && t->sawLocation);
+        const bool redirect = code >= 300 && code < 400 && t->sawLocation;
+        const bool interim = code < 200 || redirect;
+        if (redirect) {
+            // Followed (GET only) when it stays with the shop: looked at before libcurl goes on.
+            const char *effective = nullptr;
+            curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &effective);
+            const QUrl from(QString::fromUtf8(effective ? effective : ""));
+            const QUrl to = from.resolved(QUrl::fromEncoded(t->location));
+            if (t->followRedirects && !HttpClient::followsRedirect(from, to)) {
+                t->redirectRefused = true;
+                return 0;
+            }
+        }
         if (!interim && !reportHeaders(t))
             return 0;
     }
@@ -196,6 +214,17 @@ HttpClient::HttpClient(const QByteArray &userAgent) : m_userAgent(userAgent)
     curlGlobalInit();
 }
 
+bool HttpClient::followsRedirect(const QUrl &from, const QUrl &to)
+{
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    if (!to.isValid() || (toScheme != u"http" && toScheme != u"https"))
+        return false;
+    if (fromScheme == u"https" && toScheme != u"https")
+        return false; // never down to plain text
+    return !from.host().isEmpty() && to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 
 using Easy = CurlEasy;
@@ -213,14 +242,21 @@ struct Limits
 
 } // namespace
 
-static void setCommon(Easy &e, Transfer &t, const QByteArray &url, const QByteArray &agent, const Limits &limits)
+// Whether redirects are followed: for a GET within the shop's host (looked at in the header
+// callback), never for a post, whose body (a store's password, say) must not go anywhere else.
+enum class Redirects { FollowWithinHost, None };
+
+static void setCommon(Easy &e, Transfer &t, const QByteArray &url, const QByteArray &agent, const Limits &limits,
+                      Redirects redirects)
 {
     CURL *c = e.curl;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // several threads, no SIGALRM
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, e.error);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    const bool follow = redirects == Redirects::FollowWithinHost;
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    t.followRedirects = follow;
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     // A redirect never leaves HTTP (no file:// or ftp:// behind a shop link).
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -249,7 +285,9 @@ static HttpResult finish(Easy &e, Transfer &t, CURLcode rc, const std::atomic_bo
     r.received = t.received;
     r.aborted = abortFlag.load() || t.stoppedByCaller || rc == CURLE_ABORTED_BY_CALLBACK;
     r.ok = rc == CURLE_OK && !r.aborted && !t.tooLarge;
-    if (t.shortBody)
+    if (t.redirectRefused)
+        r.error = QStringLiteral("redirect away from the shop's host refused");
+    else if (t.shortBody)
         r.error = QStringLiteral("body shorter than its declared length");
     else if (t.tooLarge)
         r.error = QStringLiteral("reply longer than %1 bytes").arg(t.replyLimit);
@@ -287,7 +325,7 @@ HttpResult HttpClient::get(const QString &host, int port, const QByteArray &path
     QByteArray body;
     t.body = &body;
     setCommon(e, t, requestUrl(host, port, path), m_userAgent,
-              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs});
+              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs}, Redirects::FollowWithinHost);
     curl_easy_setopt(e.curl, CURLOPT_HTTPGET, 1L);
     // Every download must reflect the server's current file, never an intermediate cache.
     e.addLine("Cache-Control: no-cache");
@@ -317,7 +355,7 @@ HttpResult HttpClient::postForm(const QString &host, int port, const QByteArray 
     t.body = &reply;
     t.replyLimit = m_replyLimit;
     setCommon(e, t, requestUrl(host, port, path), m_userAgent,
-              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs});
+              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs}, Redirects::None);
     curl_easy_setopt(e.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(e.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(e.curl, CURLOPT_COPYPOSTFIELDS, body.constData());
@@ -349,7 +387,7 @@ HttpResult HttpClient::postRaw(const QString &host, int port, const QByteArray &
     t.body = &reply;
     t.replyLimit = m_replyLimit;
     setCommon(e, t, requestUrl(host, port, path), m_userAgent,
-              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs});
+              Limits{m_connectTimeoutMs, m_idleTimeoutMs, m_totalTimeoutMs}, Redirects::None);
     curl_easy_setopt(e.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(e.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.declared));
     curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, readCallback);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <atomic>
 #include <functional>
 
@@ -32,6 +33,11 @@ public:
     static constexpr qint64 kReplyLimit = 1 << 20;
 
     explicit HttpClient(const QByteArray &userAgent);
+
+    // get() follows up to 5 redirects, each only to the host it asked (any port) and never from
+    // https to http; a redirect elsewhere fails the call. Posts follow none: their 3xx reply is
+    // the reply, and their body goes nowhere else.
+    static bool followsRedirect(const QUrl &from, const QUrl &to);
 
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
     // A call during which no byte moves for this long fails (ok false, not aborted); 0 waits for ever.

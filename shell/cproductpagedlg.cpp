@@ -13,8 +13,12 @@ CProductPageDlg::CProductPageDlg(QWidget *parent) : QDialog(parent)
     if (parent)
         setWindowFlags(Qt::Widget); // a child filling the main window, not a window of its own
     m_browser = new BrowserView(this);
+    // Commands come only from the shop's own pages; elsewhere a command link is a plain link.
     connect(m_browser, &BrowserView::navigationAboutToStart, this,
-            [this](const QUrl &, const QString &address) { onBeforeNavigate(address); });
+            [this](const QUrl &url, const QString &address, const QUrl &frame, const QUrl &top) {
+                if (PageCommand::takenFrom(url, frame, top, m_server.host(), m_server.port()))
+                    onBeforeNavigate(address);
+            });
 }
 
 CProductPageDlg::~CProductPageDlg() = default;

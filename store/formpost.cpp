@@ -58,7 +58,10 @@ QByteArray FormPost::escape(const QByteArray &gbkBytes)
     // "~") is part of that character and passes with it.
     for (qsizetype i = 0; i < gbkBytes.size(); ++i) {
         const char c = gbkBytes.at(i);
-        if (uchar(c) >= 0x81 && uchar(c) <= 0xFE && i + 1 < gbkBytes.size()) {
+        // A lead byte pairs only with a valid trail byte (0x40-0x7E, 0x80-0xFE); a lone one is a byte
+        // of its own, so the byte after it is escaped as ever.
+        const auto isTrail = [](uchar t) { return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE); };
+        if (uchar(c) >= 0x81 && uchar(c) <= 0xFE && i + 1 < gbkBytes.size() && isTrail(uchar(gbkBytes.at(i + 1)))) {
             out += c;
             out += gbkBytes.at(++i);
             continue;

@@ -2,6 +2,8 @@
 
 #include "datadir.h"
 
+#include <algorithm>
+
 OrderIndex::OrderIndex(const QString &path) : m_path(path) {}
 
 OrderIndex::OrderIndex(const DataDir &dir, const QString &dateFolder) : m_path(dir.orderIndexPath(dateFolder)) {}
@@ -39,12 +41,36 @@ QList<OrderIndex::EntryState> OrderIndex::entries() const
     QList<EntryState> list;
     const ProfileReadScope scope; // three keys per entry: look at the file on disk once
     const int max = idMax();
-    for (int id = 1; id < max; ++id) {
-        const QString section = sectionOf(id);
-        list.append(EntryState{id, Profile::readInt(m_path, section, QLatin1String(kStatus)),
-                               Profile::readInt(m_path, section, QLatin1String(kBValue)),
-                               Profile::readInt(m_path, section, QLatin1String(kOrderClass))});
+    if (max <= 1)
+        return list;
+    // idmax comes from a file and may be anything up to 2147483647: the entries are walked by the
+    // sections the file holds, not by counting to it. Entries past the last section read as zeros
+    // and select nothing; a gap among the first kMaxDenseEntries is visited as the readers always
+    // did, and beyond them only the sections that exist.
+    QList<int> present;
+    for (const QString &name : Profile::sectionNames(m_path)) {
+        bool ok = false;
+        const int id = name.toInt(&ok);
+        if (ok && id >= 1 && id < max && name == QString::number(id))
+            present.append(id);
     }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    int dense = 0;
+    for (const int id : present)
+        if (id <= kMaxDenseEntries)
+            dense = id;
+    const auto entry = [this](int id) {
+        const QString section = sectionOf(id);
+        return EntryState{id, Profile::readInt(m_path, section, QLatin1String(kStatus)),
+                          Profile::readInt(m_path, section, QLatin1String(kBValue)),
+                          Profile::readInt(m_path, section, QLatin1String(kOrderClass))};
+    };
+    for (int id = 1; id <= dense; ++id)
+        list.append(entry(id));
+    for (const int id : present)
+        if (id > dense)
+            list.append(entry(id));
     return list;
 }
 

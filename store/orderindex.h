@@ -55,8 +55,11 @@ public:
         int orderclass = 0;
         bool operator==(const EntryState &) const = default;
     };
-    // Entries 1 to idmax - 1 in increasing order, gaps included.
+    // Entries 1 to idmax - 1 that the file holds, in increasing order; a missing entry among the
+    // first kMaxDenseEntries, up to the last one present there, is listed too (as zeros). Entries
+    // past the last present one read as zeros and are not listed.
     QList<EntryState> entries() const;
+    static constexpr int kMaxDenseEntries = 100000; // far more orders than a day sees
 
     using Selection = bool (*)(const EntryState &);
     QList<int> select(Selection selection) const;

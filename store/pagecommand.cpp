@@ -94,3 +94,20 @@ float PageCommand::toFraction(const QString &text)
         return 0;
     return value;
 }
+
+bool PageCommand::isShopPage(const QUrl &url, const QString &host, int port)
+{
+    const QString scheme = url.scheme().toLower();
+    if (host.isEmpty() || !url.isValid() || (scheme != u"http" && scheme != u"https"))
+        return false;
+    return url.host().compare(host, Qt::CaseInsensitive) == 0 && url.port(scheme == u"https" ? 443 : 80) == port;
+}
+
+bool PageCommand::takenFrom(const QUrl &target, const QUrl &frame, const QUrl &top, const QString &host, int port)
+{
+    if (!isShopPage(target, host, port))
+        return false;
+    if (frame.isEmpty() && top.isEmpty())
+        return true;
+    return isShopPage(frame, host, port) && isShopPage(top, host, port);
+}

@@ -3,6 +3,7 @@
 // the address about to be loaded, recognised by its first characters.
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 struct OpenFrameArgs
 {
@@ -35,6 +36,16 @@ public:
     static OpenFrameArgs parseOpenFrame(const QString &command, bool codeFromTemplate = true);
     // "selfupfile|...": the text after the command's second '|' (the package's product list).
     static QString selfUpFileProductList(const QString &command);
+
+    // Whether `url` is a page of the shop server: scheme http or https, the shop's host (any case)
+    // and its port.
+    static bool isShopPage(const QUrl &url, const QString &host, int port);
+    // Whether a navigation to `target` may carry a command: it must lead to a shop page and start
+    // in a shop page's frame (`frame`) under a shop page at the top (`top`). Empty `frame` and
+    // `top` stand for a load the program started itself, which needs only the shop as target.
+    // A command from anywhere else (a third-party frame, an outside site) is not run; the
+    // navigation goes on as a link's.
+    static bool takenFrom(const QUrl &target, const QUrl &frame, const QUrl &top, const QString &host, int port);
 
     // Leading decimal fraction of a text ("8.5cm" -> 8.5); text that is no number gives 0.
     static float toFraction(const QString &text);

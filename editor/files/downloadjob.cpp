@@ -1,5 +1,6 @@
 #include "downloadjob.h"
 
+#include "diskspace.h"
 #include "gbk.h"
 #include "httpclient.h"
 #include "prompter.h"
@@ -61,6 +62,7 @@ struct DownloadJob::Attempt
     QByteArray path;
     QString localPath;
     qint64 existingSize = 0;
+    qint64 sizeLimit = 0;
 
     template <typename F> void postLocked(F &&report)
     {
@@ -73,7 +75,7 @@ struct DownloadJob::Attempt
 
 void DownloadJob::Attempt::run()
 {
-    enum Decision { NoHeaders, Refused, SameLength, Transfer } decision = NoHeaders;
+    enum Decision { NoHeaders, Refused, SameLength, Transfer, TooLarge, NoRoom } decision = NoHeaders;
     qint64 length = -1;
     qint64 received = 0;
     bool cancelled = false;
@@ -89,6 +91,15 @@ void DownloadJob::Attempt::run()
         }
         if (contentLength == existingSize) {
             decision = SameLength;
+            return false;
+        }
+        // Nothing is fetched that passes the kind's limit or the drive's room.
+        if (contentLength > sizeLimit) {
+            decision = TooLarge;
+            return false;
+        }
+        if (!DownloadJob::hasRoomFor(localPath, contentLength)) {
+            decision = NoRoom;
             return false;
         }
         std::lock_guard guard(lock);
@@ -112,6 +123,10 @@ void DownloadJob::Attempt::run()
             const qint64 n = qMin(qMin<qint64>(kChunkBytes, length - received), size);
             if (n <= 0)
                 return false; // more than announced
+            if (received + n > sizeLimit) {
+                decision = TooLarge;
+                return false;
+            }
             {
                 std::lock_guard guard(lock);
                 if (stopped)
@@ -147,6 +162,13 @@ void DownloadJob::Attempt::run()
             outcome = AttemptSucceeded;
             same = true;
         }
+    } else if (decision == TooLarge || decision == NoRoom) {
+        // The part of a stopped download is not kept: it is no file of the shop's.
+        if (file.isOpen()) {
+            file.close();
+            QFile::remove(localPath);
+        }
+        outcome = decision == TooLarge ? AttemptTooLarge : AttemptNoRoom;
     } else if (decision == Transfer) {
         file.close();
         if (cancelled)
@@ -156,12 +178,32 @@ void DownloadJob::Attempt::run()
         else if (!statusOk)
             QFile::remove(localPath);
     }
-    postLocked([j = job, g = generation, outcome, same] { j->workerDone(g, outcome, same); });
+    postLocked([j = job, g = generation, outcome, same, length] { j->workerDone(g, outcome, same, length); });
 }
 
 DownloadJob::DownloadJob(Variant variant, const DownloadDelays &delays, QObject *parent)
-    : QObject(parent), m_variant(variant), m_delays(delays), m_statusText(QStringLiteral("size"))
+    : QObject(parent), m_variant(variant), m_delays(delays),
+      m_sizeLimit(variant == TemplateDownload ? kMaxTemplateBytes : kMaxItemBytes), m_statusText(QStringLiteral("size"))
 {
+}
+
+bool DownloadJob::hasRoomFor(const QString &localFile, qint64 bytes)
+{
+    const std::optional<qint64> free = DiskSpace::freeMegabytes(QFileInfo(localFile).absolutePath());
+    return !free || bytes <= *free * (qint64(1) << 20);
+}
+
+QString DownloadJob::tooLargeText(qint64 limitBytes)
+{
+    return QStringLiteral("服务器发来的文件超过%1MB,不是正常的数据文件,已停止下载!\r\n请稍后再试,或与服务商联系。")
+        .arg(limitBytes >> 20);
+}
+
+QString DownloadJob::noRoomText(qint64 neededBytes, qint64 freeMegabytes)
+{
+    return QStringLiteral("磁盘空间不足,无法下载:需要%1MB,只剩%2MB。\r\n请清理编辑数据所在的磁盘后再试。")
+        .arg((neededBytes + (qint64(1) << 20) - 1) >> 20)
+        .arg(freeMegabytes);
 }
 
 DownloadJob::~DownloadJob()
@@ -248,6 +290,7 @@ void DownloadJob::startAttempt()
     attempt->port = port;
     attempt->path = encodePath(objectPath);
     attempt->localPath = m_localPath;
+    attempt->sizeLimit = m_sizeLimit;
     const QFileInfo local(m_localPath);
     attempt->existingSize = local.isFile() ? local.size() : 0;
     attempt->http.setIdleTimeoutMs(m_delays.idleTimeoutMs);
@@ -282,7 +325,7 @@ void DownloadJob::workerChunk(int generation, qint64 bytes, qint64 received)
         startTimer(TIMER_SHOW_STATUS, m_delays.statusMs);
 }
 
-void DownloadJob::workerDone(int generation, Outcome outcome, bool sameLength)
+void DownloadJob::workerDone(int generation, Outcome outcome, bool sameLength, qint64 length)
 {
     if (generation != m_generation || m_finished)
         return;
@@ -298,6 +341,18 @@ void DownloadJob::workerDone(int generation, Outcome outcome, bool sameLength)
     case AttemptStopped:
         startTimer(TIMER_STOPPED, m_delays.stoppedMs);
         break;
+    case AttemptTooLarge:
+    case AttemptNoRoom: {
+        // Another attempt would meet the same: the dialog ends at once, saying why.
+        stopWorker();
+        const QString text =
+            outcome == AttemptTooLarge
+                ? tooLargeText(m_sizeLimit)
+                : noRoomText(length, DiskSpace::freeMegabytes(QFileInfo(m_localPath).absolutePath()).value_or(0));
+        prompter().inform(m_promptParent, QStringLiteral("重要提示!"), text);
+        finish(false);
+        break;
+    }
     }
 }
 

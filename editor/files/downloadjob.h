@@ -46,6 +46,10 @@ public:
     static constexpr int kChunkBytes = 1023; // what one read hands to the file
     static constexpr int kBufferBytes = 1024;
     static constexpr int kDefaultPort = 80;
+    // What a download may bring, by kind: a template package unpacks to at most 256 MiB (and is
+    // no larger packed); a library item is one picture or a small package of one.
+    static constexpr qint64 kMaxTemplateBytes = qint64(256) << 20;
+    static constexpr qint64 kMaxItemBytes = qint64(64) << 20;
     static const QByteArray &userAgent();     // "http-get-kovelzel"
     static const QByteArray &requestHeader(); // "Content-Type:application/x-www-form-urlencoded"
 
@@ -58,6 +62,16 @@ public:
     void setLocalPath(const QString &path) { m_localPath = path; }
     // Parent of the final failure message.
     void setPromptParent(QWidget *parent) { m_promptParent = parent; }
+    // The most a download may bring (by its Content-Length and by the bytes counted); the
+    // variant's limit unless set. A larger one is stopped, its part removed and the customer told.
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    qint64 sizeLimit() const { return m_sizeLimit; }
+    // Whether the drive of `localFile` has room for `bytes` more (the free-space figure of
+    // DiskSpace; true when that figure is not known).
+    static bool hasRoomFor(const QString &localFile, qint64 bytes);
+    // What the customer is told when a download is stopped for its size or for want of room.
+    static QString tooLargeText(qint64 limitBytes);
+    static QString noRoomText(qint64 neededBytes, qint64 freeMegabytes);
 
     QString url() const { return m_url; }
     QString localPath() const { return m_localPath; }
@@ -97,7 +111,7 @@ signals:
 
 private:
     struct Attempt;
-    enum Outcome { AttemptSucceeded, AttemptFailed, AttemptStopped };
+    enum Outcome { AttemptSucceeded, AttemptFailed, AttemptStopped, AttemptTooLarge, AttemptNoRoom };
 
     void startTimer(int id, int ms);
     void onTimer(int id);
@@ -107,13 +121,14 @@ private:
     // Reports from the worker, delivered on this object's thread.
     void workerRange(int generation, qint64 contentLength);
     void workerChunk(int generation, qint64 bytes, qint64 received);
-    void workerDone(int generation, Outcome outcome, bool sameLength);
+    void workerDone(int generation, Outcome outcome, bool sameLength, qint64 length);
 
     Variant m_variant;
     DownloadDelays m_delays;
     QString m_url;
     QString m_localPath;
     QWidget *m_promptParent = nullptr;
+    qint64 m_sizeLimit = 0;
 
     int m_failures = 0;
     bool m_newFile = true;

@@ -35,7 +35,7 @@ void LibraryConnection::abort()
     m_http->abort();
 }
 
-bool LibraryConnection::fetch(const QString &serverPath, const QString &localFile)
+bool LibraryConnection::fetch(const QString &serverPath, const QString &localFile, qint64 maxBytes)
 {
     if (!m_open)
         return false;
@@ -48,8 +48,10 @@ bool LibraryConnection::fetch(const QString &serverPath, const QString &localFil
 
     const auto onHeaders = [&](qint64 contentLength) {
         length = contentLength;
-        if (contentLength < 0)
-            return false; // no Content-Length: no file
+        if (contentLength < 0 || contentLength > maxBytes)
+            return false; // no Content-Length: no file; beyond the limit: none either
+        if (!DownloadJob::hasRoomFor(localFile, contentLength))
+            return false;
         return file.open(QIODevice::WriteOnly);
     };
     const auto sink = [&](const char *data, qint64 size) {
@@ -58,7 +60,7 @@ bool LibraryConnection::fetch(const QString &serverPath, const QString &localFil
             // then makes the count differ and the fetch fail.
             const qint64 want = length == 0 ? kBufferBytes : qMin<qint64>(kChunkBytes, length - received);
             const qint64 n = qMin(want, size);
-            if (n <= 0)
+            if (n <= 0 || received + n > maxBytes)
                 return false;
             if (file.write(data, n) != n) {
                 writeFailed = true;

@@ -12,6 +12,8 @@ class LibraryConnection
 public:
     static constexpr int kChunkBytes = 5119;  // what one read hands to the file
     static constexpr int kBufferBytes = 5120; // what a read asks for when the length is 0
+    // What one fetch may bring: an index or a thumbnail is small; more is no file of a library.
+    static constexpr qint64 kMaxFetchBytes = qint64(4) << 20;
 
     LibraryConnection();
     ~LibraryConnection(); // closes
@@ -25,8 +27,9 @@ public:
     bool isOpen() const { return m_open; }
     // Fetches the server path ("/zadadirud/...") into the file. True only when the connection is
     // open, a Content-Length came and exactly that many bytes were written. Without a
-    // Content-Length nothing is written.
-    bool fetch(const QString &serverPath, const QString &localFile);
+    // Content-Length nothing is written; nor when the length, or the bytes counted, pass
+    // `maxBytes`, or the file's drive has not that much room (nothing of it is kept then).
+    bool fetch(const QString &serverPath, const QString &localFile, qint64 maxBytes = kMaxFetchBytes);
     void close();
 
     // Thread-safe: ends a fetch in progress at once and makes later fetches fail until the next

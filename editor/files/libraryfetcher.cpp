@@ -165,7 +165,7 @@ void LibraryFetcher::Run::work(LibraryFetcher *target, const std::shared_ptr<Run
     if (stopped())
         return finish();
     if (libraryInside && !QFileInfo(indexPath).isSymLink())
-        load.indexFetched = connection.fetch(catalog.indexUrlPath(folder), indexPath);
+        load.indexFetched = connection.fetch(catalog.indexUrlPath(folder), indexPath, LibraryIndex::kMaxFileBytes);
     if (stopped())
         return finish();
 

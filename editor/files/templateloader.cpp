@@ -219,9 +219,27 @@ bool TemplateLoader::loadPages(const QString &folder, const QString &iniPath, in
     const paths::NoCaseScope names;   // one look at each folder for the names of every page
     if (folder.isEmpty() || iniPath.isEmpty())
         return true;
+    const int count = std::min(pageCount, kMaxPages);
+    // Every stated layer and text becomes a record, even without its section: a small file could
+    // ask for millions. Count them all before building any, and refuse a product beyond the cap of
+    // the edit files.
+    {
+        const recordtable::Reader reader(iniPath);
+        qint64 items = 0;
+        for (int i = 1; i <= count; ++i) {
+            const QString section = pageSection(i);
+            const QString prefix = section + u'_';
+            items += reader.count(reader.readInt(section, QStringLiteral("framecount")), kMaxItems, prefix).entries;
+            items +=
+                reader
+                    .count(reader.readInt(section, QStringLiteral("textcount")), kMaxItems, prefix, QStringLiteral("t"))
+                    .entries;
+            if (items > kMaxProductRecords)
+                return false;
+        }
+    }
     // all pages or none: a template with one page beyond the limits is a damaged package
     std::vector<std::unique_ptr<CPageRecord>> loaded;
-    const int count = std::min(pageCount, kMaxPages);
     for (int i = 1; i <= count; ++i) {
         auto page = loadPage(folder, iniPath, i);
         if (!page)

@@ -51,7 +51,8 @@ public:
     // Appends pages 1..pageCount (bounded by editformat::kMaxPages) to `pages`. A missing file or
     // section gives defaults. A file that may not be read, or a page beyond TemplateLimits (its
     // picture, a layer, a text or its edit rectangle), refuses the whole template: nothing is
-    // appended and false is returned. An empty folder or path loads nothing.
+    // appended and false is returned. So is a template whose pages state more layers and texts
+    // in all than editformat::kMaxProductRecords, before any record is built. An empty folder or path loads nothing.
     static bool loadPages(const QString &templateFolder, const QString &iniPath, int pageCount, PageList &pages);
 
     // One page (1-based) of the template; null when it is beyond TemplateLimits.

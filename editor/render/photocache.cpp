@@ -1,6 +1,7 @@
 #include "photocache.h"
 
 #include "blend.h"
+#include "imagefile.h"
 #include "paths.h"
 #include "renderlimits.h"
 
@@ -115,16 +116,16 @@ bool turnsQuarter(QImageReader &reader)
 // at before the reader opens it: opening a FIFO would block until someone writes to it.
 std::unique_ptr<QImageReader> openReader(const QString &path, const Kind &kind, QSize *own, Status *status)
 {
-    if (path.isEmpty()) {
+    switch (imagefile::check(path, kind.maxFileBytes)) {
+    case imagefile::Check::Ok:
+        break;
+    case imagefile::Check::NoFile:
         report(status, Status::NoFile);
         return nullptr;
-    }
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        report(status, Status::NoFile);
+    case imagefile::Check::Empty:
+        report(status, Status::NotAnImage);
         return nullptr;
-    }
-    if (info.size() > kind.maxFileBytes) {
+    case imagefile::Check::TooLarge:
         report(status, Status::TooLarge);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "photoreencode.h"
 
 #include "blend.h"
+#include "imagefile.h"
 #include "paths.h"
 #include "renderlimits.h"
 
@@ -97,14 +98,15 @@ PhotoReencode::Result PhotoReencode::reencode(const QString &source, const QStri
     // A copy left by an earlier attempt must never be sent for this one.
     if (QFileInfo::exists(copy))
         QFile::remove(copy);
-    const QFileInfo info(source);
-    // Only a regular file is read: a FIFO or a device would block or never end.
-    if (!info.isFile())
+    // Only a regular file is read: a FIFO or a device would block or never end, and a file of
+    // the kernel's is no photo.
+    const imagefile::Check check = imagefile::check(source, renderlimits::kMaxPhotoFileBytes);
+    if (check == imagefile::Check::NoFile)
         return Result::Failed;
     QDir().mkpath(QFileInfo(copy).absolutePath());
 
     QImage img;
-    if (info.size() <= renderlimits::kMaxPhotoFileBytes) {
+    if (check == imagefile::Check::Ok) {
         QImageReader reader(source);
         reader.setAllocationLimit(kAllocationMB);
         reader.setAutoTransform(true);

@@ -416,6 +416,10 @@ TEST(FtpListing, SizeOfTheNamedFile)
         {"dos, among others", "01-07-19  10:21AM  1 b.zip\r\n01-07-19  10:22PM  2 a.zip\r\n", "a.zip", 2},
         {"total line and empty", "total 0\r\n\r\n", "a.zip", -1},
         {"garbage", "550 No such file\r\n", "a.zip", -1},
+        {"unix, signed size", "-rw-r--r-- 1 u g -5 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
+        {"unix, plus sign", "-rw-r--r-- 1 u g +5 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
+        {"unix, size past 64 bits", "-rw-r--r-- 1 u g 99999999999999999999 Jan  7 10:21 a.zip\r\n", "a.zip", -1},
+        {"dos, size past 64 bits", "01-07-19  10:21AM  99999999999999999999 a.zip\r\n", "a.zip", -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FtpClient::sizeFromListing(c.listing, c.name), c.size) << c.what;
@@ -788,6 +792,87 @@ TEST_F(NetShopTest, FtpAbortStopsTheUpload)
     ftp.resetAbort();
     ftp.setProgress({});
     EXPECT_TRUE(ftp.makeDirectory("later"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HttpRedirects, OnlyWithinTheHostAndNeverDownToPlainText)
+{
+    const auto url = [](const char *u) { return QUrl(QString::fromLatin1(u)); };
+    EXPECT_TRUE(HttpClient::followsRedirect(url("http://shop.cn/a"), url("http://shop.cn/b")));
+    EXPECT_TRUE(HttpClient::followsRedirect(url("http://shop.cn/a"), url("http://SHOP.cn:8080/b")));
+    EXPECT_TRUE(HttpClient::followsRedirect(url("http://shop.cn/a"), url("https://shop.cn/b")));
+    EXPECT_TRUE(HttpClient::followsRedirect(url("https://shop.cn/a"), url("https://shop.cn/b")));
+    EXPECT_FALSE(HttpClient::followsRedirect(url("https://shop.cn/a"), url("http://shop.cn/b")));
+    EXPECT_FALSE(HttpClient::followsRedirect(url("http://shop.cn/a"), url("http://other.cn/b")));
+    EXPECT_FALSE(HttpClient::followsRedirect(url("http://shop.cn/a"), url("http://shop.cn.other.cn/b")));
+    EXPECT_FALSE(HttpClient::followsRedirect(url("http://shop.cn/a"), url("ftp://shop.cn/b")));
+    EXPECT_FALSE(HttpClient::followsRedirect(url("http://shop.cn/a"), url("file:///etc/passwd")));
+}
+
+// A redirecting peer in front of devshop: a GET goes on to the same host (another port), not to
+// another host name; a post follows no redirect at all, so its body goes nowhere else.
+TEST_F(NetShopTest, RedirectsAreFollowedOnlyWithinTheHostAndNeverForPosts)
+{
+    const QByteArray data = randomBytes(3000, 7);
+    const QByteArray path = serve("moved.bin", data);
+    const auto redirect = [&](const char *status, const QString &host) {
+        return QByteArray("HTTP/1.1 ") + status + "\r\nLocation: http://" + host.toLatin1() + ':' +
+               QByteArray::number(s_shop->httpPort()) + path + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    };
+    const auto getsOfMoved = [&] {
+        int n = 0;
+        for (const QJsonObject &r : s_shop->requestLog())
+            if (r.value("path").toString().endsWith("moved.bin"))
+                ++n;
+        return n;
+    };
+    struct Case
+    {
+        const char *what;
+        const char *status;
+        QString host;
+        bool post;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"get, same host", "302 Found", s_shop->host(), false, true},
+        {"get, another host name", "302 Found", QStringLiteral("localhost"), false, false},
+        {"post, same host, 307", "307 Temporary Redirect", s_shop->host(), true, false},
+        {"post, same host, 308", "308 Permanent Redirect", s_shop->host(), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(s_shop->clearLog());
+        OneShotPeer peer;
+        HttpResult r;
+        QByteArray got;
+        peer.serve(
+            [&] {
+                HttpClient client("http-get-kovelzel");
+                if (c.post)
+                    r = client.postForm("127.0.0.1", peer.port(), "/zadadirud/other/getproductini.asp",
+                                        "storeid=1&password=secret");
+                else
+                    r = client.get(
+                        "127.0.0.1", peer.port(), "/old.bin", {}, [](qint64) { return true; },
+                        [&](const char *p, qint64 n) {
+                            got.append(p, n);
+                            return true;
+                        });
+            },
+            redirect(c.status, c.host));
+        EXPECT_EQ(getsOfMoved(), c.followed ? 1 : 0);
+        if (c.followed) {
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(got, data);
+        } else {
+            EXPECT_TRUE(got.isEmpty());
+            EXPECT_TRUE(r.body.isEmpty() || !r.body.contains("status=0"));
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -34,21 +35,25 @@ QString PrintCatalogue::fileText(const QString &reply)
 
 bool PrintCatalogue::isWholeCatalogue(const QString &text)
 {
-    bool inPrints = false;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.startsWith(u'[')) {
-            const qsizetype end = line.indexOf(u']');
-            inPrints = end > 0 && line.mid(1, end - 1).trimmed().compare(kPrints, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inPrints)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).trimmed().compare(kCount, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    // Judged by the reader that loads the file, on the very bytes that would be written: a check of
+    // its own would read sections and blanks differently (the first "]" or the last, which blanks
+    // are trimmed) and let a catalogue through that then loads empty.
+    QTemporaryFile file;
+    if (!file.open())
+        return false;
+    const QByteArray bytes = gbk::encode(text);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    const QString path = file.fileName();
+    Profile::forget(path);
+    const Catalogue entries = load(path);
+    Profile::forget(path);
+    if (entries.isEmpty())
+        return false;
+    for (int i = 1; i <= entries.size(); ++i)
+        if (entries[i - 1].pcode.isEmpty())
+            return false;
+    return true;
 }
 
 bool PrintCatalogue::save(const QString &reply, const QString &filePath)

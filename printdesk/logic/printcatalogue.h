@@ -43,7 +43,8 @@ public:
     static bool isAccepted(const QString &reply);
     // The text written to "product.ini": every "<br>" turned into a line break.
     static QString fileText(const QString &reply);
-    // A reply that is taken but holds no section "prints" with a "printsnumb" key is garbled.
+    // A reply that is taken is whole only when the catalogue reader finds its entries in it: a
+    // count of at least one, and a code in each numbered section.
     static bool isWholeCatalogue(const QString &text);
 
     // Writes an accepted, whole reply to `filePath` (GBK, atomically) and returns true; any other

@@ -227,6 +227,86 @@ TEST_F(ShopPages, CommandLinksInsideFramesRunWhenTheirClickGoesOn)
     EXPECT_EQ(opened.size(), 1);
 }
 
+// Commands come only from the shop's pages: an outside site, shown at the top or in a frame of a
+// shop page, runs none of them; its links navigate as links do. The outside site is a second
+// server on another loopback port.
+TEST_F(ShopPages, CommandsFromAnOutsideSiteOrFrameAreNotRun)
+{
+    DevShop outside;
+    ASSERT_TRUE(outside.start());
+    const QString shopMain = s_page->mainPageUrl();
+    const std::pair<const char *, QString> commands[] = {
+        {"del", QStringLiteral("delhdata")},
+        {"set", QStringLiteral("systemset")},
+        {"open", QStringLiteral("openframe|P01|R1|8|10|T1001|相册|1000|album||")},
+        {"self", QStringLiteral("selfupfile|x|P01|")},
+        {"upload", QStringLiteral("uploadselffile")},
+    };
+    QString links;
+    for (const auto &[id, command] : commands)
+        links += QStringLiteral("<a id='%1' href='#%2'>%1</a>").arg(QString::fromLatin1(id), command);
+    // The outside page clicks its own link when its parent names it.
+    ASSERT_TRUE(shopfiles::serve(
+        outside, "/evil.htm",
+        gbk::encode(QStringLiteral("<html><head><meta charset='gbk'></head><body>%1"
+                                   "<a id='toshop' href='%2#delhdata'>shop</a><script>"
+                                   "window.addEventListener('message', function (e) {"
+                                   "  document.getElementById(e.data).click(); });</script></body></html>")
+                        .arg(links, shopMain))));
+    const QString dir = QStringLiteral("/zadadirud/clientproduct/foreign/");
+    ASSERT_TRUE(shopfiles::serve(*s_shop, dir + "host.htm",
+                                 gbk::encode(QStringLiteral("<html><body><a id='mine' href='#localorder'>mine</a>"
+                                                            "<iframe id='ad' src='%1'></iframe></body></html>")
+                                                 .arg(outside.url("/evil.htm")))));
+
+    QStringList reported;
+    const auto spy = QObject::connect(s_page->browser(), &BrowserView::navigationAboutToStart,
+                                      [&](const QUrl &, const QString &address) { reported.append(address); });
+    const auto reportedEnding = [&](const QString &tail) {
+        return waitFor([&] { return !reported.isEmpty() && reported.last().endsWith(tail); });
+    };
+    const auto nothingRan = [&] {
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(housekeeping, 0);
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_TRUE(productLists.isEmpty());
+        EXPECT_TRUE(prompts.asked.isEmpty());
+        EXPECT_TRUE(picks.asked.isEmpty());
+    };
+
+    // The outside site in a frame of a shop page: a click on each of its command links. The top
+    // page has loaded once its frame has.
+    ASSERT_TRUE(loadAndWait(
+        s_page->browser(), [&] { s_page->Navigate(s_shop->url(dir + "host.htm")); }, "host.htm"));
+    for (const auto &[id, command] : commands) {
+        SCOPED_TRACE(id);
+        reported.clear();
+        s_page->browser()->page()->runJavaScript(
+            QStringLiteral("document.getElementById('ad').contentWindow.postMessage('%1', '*');").arg(id));
+        ASSERT_TRUE(reportedEnding(u'#' + command));
+    }
+    nothingRan();
+    // The shop's own link on the same page still runs its command.
+    click("mine");
+    ASSERT_TRUE(waitFor([&] { return hoLists == 1; }));
+
+    // The outside site at the top: its command links, and its link to a shop page with a command.
+    ASSERT_TRUE(loadAndWait(
+        s_page->browser(), [&] { s_page->Navigate(outside.url("/evil.htm")); }, "evil.htm"));
+    for (const auto &[id, command] : commands) {
+        SCOPED_TRACE(id);
+        reported.clear();
+        click(QString::fromLatin1(id));
+        ASSERT_TRUE(reportedEnding(u'#' + command));
+    }
+    reported.clear();
+    click("toshop");
+    ASSERT_TRUE(reportedEnding(shopMain + "#delhdata"));
+    nothingRan();
+    EXPECT_EQ(hoLists, 1);
+    QObject::disconnect(spy);
+}
+
 // A sparse file of the given size.
 QString sparseFile(const QString &path, qint64 size)
 {

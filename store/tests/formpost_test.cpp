@@ -48,6 +48,15 @@ TEST(FormPostEscape, TenCharacterTable)
     EXPECT_EQ(FormPost::escape(tilde), gbk::encode(QStringLiteral("紐約")) + "%7E" + gbk::encode(QStringLiteral("箏")));
     EXPECT_EQ(FormPost::escape(QStringLiteral("D:\\紐約 1.zip")), QStringLiteral("D:\\紐約%201.zip"));
     EXPECT_EQ(FormPost::escape(QStringLiteral("2019-1-7\\R\\照片 1.jpg")), QStringLiteral("2019-1-7\\R\\照片%201.jpg"));
+
+    // A lead byte without a valid trail byte (0x40-0x7E, 0x80-0xFE) is a byte of its own: what
+    // follows it is escaped as ever, so it cannot smuggle a field separator into the body.
+    const QList<Case> broken = {
+        {"\x81=x", "\x81%3Dx"}, {"\xFE&a=1", "\xFE%26a%3D1"}, {"\xA0 ", "\xA0%20"}, {"\xC5\x7F", "\xC5\x7F"},
+        {"\xC5", "\xC5"},
+    };
+    for (const Case &c : broken)
+        EXPECT_EQ(FormPost::escape(c.in), c.out) << c.in.toHex().constData();
 }
 
 TEST(FormPostReply, ContainsAndValue)

@@ -84,6 +84,23 @@ TEST_F(OrderIndexTest, ReadersVisitGapsButSelectNothingThere)
     EXPECT_EQ(index.text(4, "runnumber", 5), "2019");
 }
 
+TEST_F(OrderIndexTest, AHugeIdMaxIsWalkedByTheEntriesTheFileHolds)
+{
+    ASSERT_TRUE(m_dir.createDatePath("2019-1-7"));
+    QFile f(m_dir.orderIndexPath("2019-1-7"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[idcount]\r\nidmax=2147483647\r\n"
+            "[1]\r\nstatus=1\r\n[3]\r\nstatus=1\r\n[2000000000]\r\nstatus=1\r\nbvalue=1\r\norderclass=1\r\n"
+            "[x]\r\nstatus=1\r\n[-4]\r\nstatus=1\r\n");
+    f.close();
+    const OrderIndex index(m_dir, "2019-1-7");
+    QList<int> visited;
+    for (const auto &e : index.entries())
+        visited.append(e.id);
+    EXPECT_EQ(visited, QList<int>({1, 2, 3, 2000000000}));
+    EXPECT_EQ(index.select(OrderIndex::isPackageWaiting), QList<int>({2000000000}));
+}
+
 TEST_F(OrderIndexTest, SetKeyWritesOneKeyOfOneEntry)
 {
     ASSERT_TRUE(m_dir.createDatePath("2019-1-7"));

@@ -143,3 +143,46 @@ TEST(PageCommand, AddProductDialogKeepsAnEmptyProductCode)
 }
 
 } // namespace
+
+TEST(PageCommandSource, OnlyTheShopsPagesGiveCommands)
+{
+    const QString host = QStringLiteral("shop.example.cn");
+    const QUrl shop(QStringLiteral("http://shop.example.cn/zadadirud/clientproduct/mainproduct.asp#delhdata"));
+    const QUrl origin(QStringLiteral("http://shop.example.cn"));
+    struct Case
+    {
+        const char *what;
+        QUrl target, frame, top;
+        int port;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the shop's page", shop, origin, origin, 80, true},
+        {"the program's own load", shop, {}, {}, 80, true},
+        {"host in capitals", QUrl(QStringLiteral("http://SHOP.example.cn/#about")), origin, origin, 80, true},
+        {"https on its port", QUrl(QStringLiteral("https://shop.example.cn:8443/#about")),
+         QUrl(QStringLiteral("https://shop.example.cn:8443")), QUrl(QStringLiteral("https://shop.example.cn:8443")),
+         8443, true},
+        {"another port", QUrl(QStringLiteral("http://shop.example.cn:8080/#about")),
+         QUrl(QStringLiteral("http://shop.example.cn:8080")), QUrl(QStringLiteral("http://shop.example.cn:8080")), 80,
+         false},
+        {"an outside frame", shop, QUrl(QStringLiteral("http://ads.example.com")), origin, 80, false},
+        {"an outside top", shop, origin, QUrl(QStringLiteral("http://other.example.com")), 80, false},
+        {"an outside target", QUrl(QStringLiteral("http://other.example.com/#delhdata")), origin, origin, 80, false},
+        {"a frame of unknown origin", shop, QUrl(QStringLiteral("about:unknown")), origin, 80, false},
+        {"an opaque origin", shop, QUrl(QStringLiteral("null")), origin, 80, false},
+        {"a local file", QUrl(QStringLiteral("file:///tmp/p.html#delhdata")), {}, {}, 80, false},
+        {"a host that only begins like the shop's",
+         QUrl(QStringLiteral("http://shop.example.cn.evil.com/#about")),
+         {},
+         {},
+         80,
+         false},
+        {"no shop host", shop, {}, {}, 80, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PageCommand::takenFrom(c.target, c.frame, c.top,
+                                         QByteArray(c.what) == "no shop host" ? QString() : host, c.port),
+                  c.taken)
+            << c.what;
+}

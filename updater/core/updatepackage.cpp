@@ -22,7 +22,9 @@ UpdatePackage::Outcome UpdatePackage::unpack(const QString &package, const QStri
     for (int i = 0; i < n; ++i) {
         const QString name = zip.name(i);
         const QString target = folder + paths::normalize(name);
-        if (paths::isSafeRelative(name)) {
+        // Every component of the place is resolved, not only the last: a folder on the way may be a
+        // link that leads out of the update folder, and nothing there may be made writable or go.
+        if (paths::isSafeRelative(name) && paths::liesInside(target, folder)) {
             const QFileInfo existing(target);
             if (existing.isFile() && !existing.isSymLink()) {
                 QFile::setPermissions(target,

@@ -207,6 +207,21 @@ TEST_F(ProgramDir, AMemberLeavingTheUnpackFolderIsRefusedWithTheUnpackMessage)
                                  .arg(dir));
 }
 
+TEST_F(ProgramDir, AMemberThroughAFolderLinkTouchesNothingOutside)
+{
+    // updata/lnk leads to another folder holding a read-only file; a member lnk/victim names it.
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/victim";
+    ASSERT_TRUE(writeFile(victim, "keep"));
+    ASSERT_TRUE(QFile::setPermissions(victim, QFile::ReadOwner));
+    ASSERT_TRUE(QFile::link(outside.path(), dir + "updata/lnk"));
+    ASSERT_TRUE(makePackage({{"lnk/victim", "evil"}}, listOf({{"a.txt", "a.txt"}})));
+    const UpdatePackage::Outcome out = UpdatePackage::unpack(dir + "updata/updata.patchkit", dir + "updata/");
+    EXPECT_EQ(out.result, UpdatePackage::Result::ExtractFailed);
+    EXPECT_EQ(readFile(victim), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo(victim).permissions() & QFile::WriteOwner);
+}
+
 TEST_F(ProgramDir, AMissingOrEmptyListShowsItsMessageAndDoesNotStartTheProgram)
 {
     ASSERT_TRUE(makePackage({{"a.txt", "a"}}, "[idcount]\r\nidcount=0\r\n"));

@@ -1,6 +1,7 @@
 // The download engine against devshop on loopback: fresh and repeated downloads, retries,
 // the final failure, Cancel and stopping the worker.
 #include "devshoptest.h"
+#include "diskspace.h"
 #include "downloadjob.h"
 #include "prompter.h"
 #include "scripteduser.h"
@@ -375,6 +376,51 @@ TEST_F(DownloadTest, ChineseNamesTravelAsGbk)
     EXPECT_TRUE(job->succeeded());
     EXPECT_EQ(readAll(m_local), data);
     EXPECT_EQ(getsOf(path), 1);
+}
+
+// A download beyond its kind's limit, or beyond the drive's room, is not fetched at all: the
+// dialog says why at once and ends with Cancel, without retrying; at the limit it goes through.
+TEST_F(DownloadTest, ADownloadBeyondItsLimitOrTheDrivesRoomStopsAndSaysSo)
+{
+    const QByteArray data = randomBytes(5000);
+    ASSERT_TRUE(serve(*s_shop, "/zadadirud/templet/album/T1.zip", data));
+    EXPECT_EQ(DownloadJob(DownloadJob::TemplateDownload).sizeLimit(), DownloadJob::kMaxTemplateBytes);
+    EXPECT_EQ(DownloadJob(DownloadJob::ItemDownload).sizeLimit(), DownloadJob::kMaxItemBytes);
+    struct Case
+    {
+        const char *what;
+        qint64 limit;
+        std::optional<qint64> freeMegabytes;
+        QString message; // empty: the download goes through
+    };
+    const Case cases[] = {
+        {"one byte beyond the limit", 4999, 100, DownloadJob::tooLargeText(4999)},
+        {"no room on the drive", 5000, 0, DownloadJob::noRoomText(5000, 0)},
+        {"at the limit", 5000, 100, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearLog(*s_shop);
+        QFile::remove(m_local);
+        m_prompter.asked.clear();
+        const ScopedFreeSpace space(c.freeMegabytes);
+        auto job = makeJob("/zadadirud/templet/album/T1.zip");
+        job->setSizeLimit(c.limit);
+        Recorder rec(*job);
+        ASSERT_TRUE(run(*job));
+        EXPECT_EQ(rec.result, c.message.isEmpty());
+        EXPECT_EQ(getsOf("/zadadirud/templet/album/T1.zip"), 1);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(m_prompter.asked.isEmpty());
+            EXPECT_EQ(readAll(m_local), data);
+        } else {
+            ASSERT_EQ(m_prompter.asked.size(), 1);
+            EXPECT_EQ(m_prompter.asked[0].caption, QStringLiteral("重要提示!"));
+            EXPECT_EQ(m_prompter.asked[0].text, c.message);
+            EXPECT_FALSE(QFileInfo::exists(m_local));
+            EXPECT_TRUE(rec.chunks.isEmpty());
+        }
+    }
 }
 
 TEST(DownloadJobUrl, SplitsHostPortAndObjectPath)

@@ -1,5 +1,6 @@
 // The library fetch against devshop on loopback.
 #include "devshoptest.h"
+#include "diskspace.h"
 #include "libraryconnection.h"
 #include "paths.h"
 #include "shopfiles.h"
@@ -125,6 +126,29 @@ TEST_F(LibraryConnectionTest, AbortEndsAFetchAtOnceFromAnotherThread)
     m_conn.close();
     ASSERT_TRUE(open());
     EXPECT_TRUE(m_conn.fetch("/zadadirud/lib/big.jpg", m_local));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibraryConnectionTest, AFetchBeyondItsLimitOrTheDrivesRoomWritesNothing)
+{
+    ASSERT_TRUE(serve(*s_shop, "/zadadirud/lib/big.gif", randomBytes(5000)));
+    ASSERT_TRUE(open());
+    // beyond the caller's limit by one byte, and beyond the default limit of a fetch
+    EXPECT_FALSE(m_conn.fetch("/zadadirud/lib/big.gif", m_local, 4999));
+    EXPECT_FALSE(QFileInfo::exists(m_local));
+    ASSERT_TRUE(serve(*s_shop, "/zadadirud/lib/huge.gif", randomBytes(LibraryConnection::kMaxFetchBytes + 1)));
+    EXPECT_FALSE(m_conn.fetch("/zadadirud/lib/huge.gif", m_local));
+    EXPECT_FALSE(QFileInfo::exists(m_local));
+    {
+        const ScopedFreeSpace full(0);
+        EXPECT_FALSE(m_conn.fetch("/zadadirud/lib/big.gif", m_local));
+        EXPECT_FALSE(QFileInfo::exists(m_local));
+    }
+    EXPECT_TRUE(m_conn.fetch("/zadadirud/lib/big.gif", m_local, 5000));
+    EXPECT_EQ(QFileInfo(m_local).size(), 5000);
 }
 
 } // namespace

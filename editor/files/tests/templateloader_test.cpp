@@ -241,6 +241,23 @@ TEST_F(TemplateLoaderTest, AbsurdCountsAreBounded)
     EXPECT_EQ(pages.page(1)->text(2)->textstr, QStringLiteral("x"));
 }
 
+TEST_F(TemplateLoaderTest, AProductOfMoreItemsThanTheCapIsRefusedWhole)
+{
+    // Each page states the most layers a page may have, none of them with a section: together they
+    // reach the product's cap exactly, or pass it by one text.
+    const int pages = editformat::kMaxProductRecords / editformat::kMaxItems;
+    for (const int extraText : {0, 1}) {
+        SCOPED_TRACE(extraText);
+        QString ini = QStringLiteral("[01f]\ntextcount=%1\nframecount=%2\n").arg(extraText).arg(editformat::kMaxItems);
+        for (int i = 2; i <= pages; ++i)
+            ini += QStringLiteral("[%1f]\nframecount=%2\n").arg(i, 2, 10, QLatin1Char('0')).arg(editformat::kMaxItems);
+        writeIni(ini);
+        PageList loaded;
+        EXPECT_EQ(TemplateLoader::loadPages(m_folder, m_ini, pages, loaded), !extraText);
+        EXPECT_EQ(loaded.pageCount(), extraText ? 0 : pages);
+    }
+}
+
 TEST_F(TemplateLoaderTest, AGapAmongTheItemsEndsNothing)
 {
     // 75 layers stated, sections 71-74 missing: layer 75 is still read, the gap gives defaults.

@@ -1,10 +1,12 @@
 // Photos decoded for showing are shared between layer views while the file stays the same; a
 // file changed in place is decoded anew.
 #include "photocache.h"
+#include "photoreencode.h"
 #include "render_fixtures.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,4 +33,40 @@ TEST(PhotoCacheTest, ChangedFileIsDecodedAgainSameFileIsShared)
     PhotoCache third;
     const QImage blue = third.photo(path, QSize(200, 150));
     EXPECT_LE(renderfix::channelDistance(blue.pixel(100, 75), qRgb(0, 0, 200)), 8);
+}
+
+TEST(PhotoCacheTest, FilesOfTheKernelAndEmptyFilesAreNeverOpened)
+{
+    // An edit file may name a file of /proc (it reports size 0 and passes as a regular file), or a
+    // link to one; /sys files report 4096 bytes. None of them is opened as a picture.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath("mem.jpg");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", link));
+    QStringList kernel = {"/proc/self/mem", "/proc/self/status", link};
+    for (const char *sys : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state"})
+        if (QFileInfo(sys).isFile())
+            kernel << sys;
+    for (const QString &path : kernel) {
+        SCOPED_TRACE(path.toStdString());
+        PhotoCache::Status status = PhotoCache::Status::Decoded;
+        EXPECT_FALSE(PhotoCache::imageSize(path, &status).isValid());
+        EXPECT_EQ(status, PhotoCache::Status::NoFile);
+        status = PhotoCache::Status::Decoded;
+        EXPECT_TRUE(PhotoCache::loadPicture(path, &status).isNull());
+        EXPECT_EQ(status, PhotoCache::Status::NoFile);
+        status = PhotoCache::Status::Decoded;
+        EXPECT_TRUE(PhotoCache::decodeForShowing(path, QSize(100, 100), &status).isNull());
+        EXPECT_EQ(status, PhotoCache::Status::NoFile);
+        const QString copy = dir.filePath("copy.jpg");
+        EXPECT_EQ(PhotoReencode::reencode(path, copy, 6, 4, 0), PhotoReencode::Result::Failed);
+        EXPECT_FALSE(QFile::exists(copy));
+    }
+    // An empty file is not read either: there is no picture in it.
+    QFile empty(dir.filePath("empty.jpg"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    PhotoCache::Status status = PhotoCache::Status::Decoded;
+    EXPECT_FALSE(PhotoCache::imageSize(empty.fileName(), &status).isValid());
+    EXPECT_EQ(status, PhotoCache::Status::NotAnImage);
 }

@@ -15,7 +15,7 @@ public:
     static QString dialogCaption() { return QStringLiteral("来自网页的消息"); }
 
 signals:
-    void documentNavigation(const QUrl &url, bool isMainFrame);
+    void documentNavigation(const QUrl &url, bool isMainFrame, QWebEnginePage::NavigationType type);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

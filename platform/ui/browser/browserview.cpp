@@ -32,15 +32,16 @@ const char kNavigationScript[] = R"JS(
     var isTop = window === window.top;
     var bridge = null;
     var pending = [];
-    function deliver(href) {
+    function deliver(href, origin) {
+        var report = [href, origin, location.origin];
         if (bridge)
-            bridge.navigate(href);
+            bridge.navigate(report[0], report[1], report[2]);
         else
-            pending.push(href);
+            pending.push(report);
     }
     function send(href) {
         if (isTop)
-            deliver(href);
+            deliver(href, location.origin);
         else
             window.top.postMessage({ lvNavigation: token, href: href }, '*');
     }
@@ -50,14 +51,15 @@ const char kNavigationScript[] = R"JS(
             var queued = pending;
             pending = [];
             for (var i = 0; i < queued.length; ++i)
-                bridge.navigate(queued[i]);
+                bridge.navigate(queued[i][0], queued[i][1], queued[i][2]);
         });
         window.addEventListener('message', function (ev) {
             var d = ev.data;
             if (!d || typeof d !== 'object' || d.lvNavigation !== token || typeof d.href !== 'string')
                 return;
             ev.stopImmediatePropagation();
-            deliver(d.href);
+            // The sender's origin as the browser gives it, not as the frame might claim it.
+            deliver(d.href, ev.origin);
         }, true);
     }
     function withoutFragment(u) {
@@ -151,9 +153,23 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
     setPage(m_page);
 
     // Command links may sit in any frame: the loads of frames are announced like the page's own.
-    connect(m_page, &BrowserPage::documentNavigation, this, [this](const QUrl &url, bool) { announce(url); });
+    // Where a load comes from: the program's own loads from nowhere; another load of the top frame
+    // from the document it leaves. Which frame started a frame's load is not known (an outside
+    // frame may load a page of any site into itself): its origin is reported as unknown.
+    connect(m_page, &BrowserPage::documentNavigation, this,
+            [this](const QUrl &url, bool isMainFrame, QWebEnginePage::NavigationType type) {
+                const QUrl current = m_page->url();
+                if (isMainFrame && type == QWebEnginePage::NavigationTypeTyped)
+                    announce(url, QUrl(), QUrl());
+                else if (isMainFrame)
+                    announce(url, current, current);
+                else
+                    announce(url, QUrl(QStringLiteral("about:unknown")), current);
+            });
     connect(m_bridge, &NavigationBridge::navigationRequested, this,
-            [this](const QString &href) { announce(QUrl(href, QUrl::TolerantMode)); });
+            [this](const QString &href, const QString &frameOrigin, const QString &topOrigin) {
+                announce(QUrl(href, QUrl::TolerantMode), QUrl(frameOrigin), QUrl(topOrigin));
+            });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { emit navigationCompleted(url(), ok); });
 }
 
@@ -184,9 +200,9 @@ void BrowserView::prepareProcess()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-void BrowserView::announce(const QUrl &url)
+void BrowserView::announce(const QUrl &url, const QUrl &frame, const QUrl &top)
 {
-    emit navigationAboutToStart(url, addressText(url));
+    emit navigationAboutToStart(url, addressText(url), frame, top);
 }
 
 QString BrowserView::pageScriptSource(const QString &token)

@@ -7,7 +7,8 @@
 //  - a document load is reported by the page before it starts;
 //  - a fragment set by the page's script is reported by the page's hashchange event.
 // All three hold for the frames and iframes of a page as for the page itself.
-// Navigations are never cancelled.
+// Navigations are never cancelled. Each report says where it comes from, so that a page can take
+// commands only from the sites it trusts.
 #include <QString>
 #include <QUrl>
 #include <QWebEngineView>
@@ -35,13 +36,17 @@ public:
     static void prepareProcess();
 
 signals:
-    // `address` is addressText(url).
-    void navigationAboutToStart(const QUrl &url, const QString &address);
+    // `address` is addressText(url). `frame` is where the navigation starts: the origin of the
+    // frame whose link or script started it (as the browser vouches for it); for a load of the top
+    // frame the document it leaves; for a load of another frame "about:unknown" (which frame
+    // started it is not known). `top` is the top frame's. Both are empty for a load the program
+    // started itself (Navigate).
+    void navigationAboutToStart(const QUrl &url, const QString &address, const QUrl &frame, const QUrl &top);
     // A document finished loading (successfully or not).
     void navigationCompleted(const QUrl &url, bool ok);
 
 private:
-    void announce(const QUrl &url);
+    void announce(const QUrl &url, const QUrl &frame, const QUrl &top);
     static QString pageScriptSource(const QString &token);
 
     BrowserPage *m_page = nullptr;

@@ -1,6 +1,6 @@
 #include "navigationbridge.h"
 
-void NavigationBridge::navigate(const QString &href)
+void NavigationBridge::navigate(const QString &href, const QString &frameOrigin, const QString &topOrigin)
 {
-    emit navigationRequested(href);
+    emit navigationRequested(href, frameOrigin, topOrigin);
 }

@@ -12,9 +12,10 @@ public:
 
 public slots:
     // Called from the page with the resolved address of a clicked link or the new location after a
-    // fragment change.
-    void navigate(const QString &href);
+    // fragment change, the origin of the frame it happened in (as the browser vouches for it) and
+    // the origin of the top frame.
+    void navigate(const QString &href, const QString &frameOrigin, const QString &topOrigin);
 
 signals:
-    void navigationRequested(const QString &href);
+    void navigationRequested(const QString &href, const QString &frameOrigin, const QString &topOrigin);
 };

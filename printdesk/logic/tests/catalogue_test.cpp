@@ -77,6 +77,13 @@ TEST_F(CatalogueFileTest, WhichRepliesAreSaved)
         {"taken but without a catalogue (garbled)", QStringLiteral("xx<br>garbage=1<br>status=0"), false},
         {"prints section without its count", QStringLiteral("[prints]<br>count=3<br>status=0"), false},
         {"count in another section", QStringLiteral("[other]<br>printsnumb=3<br>status=0"), false},
+        // the section's name closes at its last "]" for the reader, and blanks other than space and
+        // tab stay part of a name
+        {"section name with a second bracket", QStringLiteral(" status=0<br>[prints]s]<br>printsnumb="), false},
+        {"count without entries", QStringLiteral(" status=0<br>[prints]<br>printsnumb=2<br>[1]<br>pcode=A6"), false},
+        {"count of none", QStringLiteral("[prints]<br>printsnumb=0<br>status=0"), false},
+        {"ideographic blank around the section",
+         QStringLiteral("[\u3000prints]<br>printsnumb=1<br>[1]<br>pcode=A6<br>status=0"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
