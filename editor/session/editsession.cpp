@@ -10,6 +10,7 @@
 #include "orderrestore.h"
 #include "pagecountchoice.h"
 #include "paths.h"
+#include "photofilecheck.h"
 #include "previewwriter.h"
 #include "producteditfile.h"
 #include "prompter.h"
@@ -406,6 +407,11 @@ QString EditSession::backupPhoto(const QString &source)
     const QFileInfo info(source);
     if (!info.isFile())
         return QString();
+    // What does not decode as a picture is no photo: it is neither kept nor sent with the order.
+    if (!photofilecheck::isPhoto(source)) {
+        prompter().inform(m_promptParent, QStringLiteral("提示!"), photofilecheck::refusalMessage({source}));
+        return QString();
+    }
     if (QFileInfo::exists(target))
         QFile::remove(target);
     if (!QFile::copy(source, target))
