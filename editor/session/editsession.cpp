@@ -79,6 +79,20 @@ QString EditSession::orderFolder() const
     return DataDir(m_dataPath).orderFolder(m_orderDate, m_runNumber);
 }
 
+QStringList EditSession::orderFileList() const
+{
+    QStringList files = m_orderFileList;
+    for (const auto &p : m_basket) {
+        const QString editFile = ProductEditFile::path(orderFolder(), p->pcode, p->makeid);
+        if (editFile.isEmpty() || !files.contains(editFile))
+            continue;
+        for (const QString &f : ProductEditFile::keptBackgrounds(editFile, p->pagenum))
+            if (!files.contains(f))
+                files.append(f);
+    }
+    return files;
+}
+
 void EditSession::inform(const QString &text) const
 {
     prompter().inform(m_promptParent, kCaption, text);
