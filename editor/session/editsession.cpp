@@ -415,7 +415,7 @@ QString EditSession::backupPhoto(const QString &source)
         return QString();
     const QString base = QFileInfo(source).completeBaseName();
     const QString folder = orderFolder() + QStringLiteral("photobk/");
-    paths::makeDir(folder);
+    paths::makePath(folder);
     const QString target = folder + base + QLatin1Char('_') + QString::number(m_photoNum) + QStringLiteral(".jpg");
     // Only a regular file is copied: a FIFO or a device would block or never end.
     const QFileInfo info(source);

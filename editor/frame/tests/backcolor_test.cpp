@@ -34,7 +34,7 @@ protected:
             return;
         m_parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_parent));
-        ASSERT_TRUE(DataDir(m_data.data()).createLayout());
+        // The data directory as an install has it: what the editor writes into, it makes.
     }
     ScopedUser m_user;
 };
