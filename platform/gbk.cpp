@@ -330,4 +330,42 @@ QString truncateToBytes(const QString &text, int maxBytes)
     return text.left(i);
 }
 
+QStringList unencodable(QStringView text)
+{
+    QStringList out;
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    const Table &t = table();
+    for (qsizetype i = asciiRunEnd(d, 0, n); i < n;) {
+        qsizetype units = 1;
+        if (d[i] < 0x80 || codeAt(t, d, i, n, &units) != 0) {
+            i += units;
+            continue;
+        }
+        const QString c = text.mid(i, units).toString();
+        if (!out.contains(c))
+            out.append(c);
+        i += units;
+    }
+    return out;
+}
+
+QString encodableOnly(QStringView text)
+{
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    if (asciiRunEnd(d, 0, n) == n)
+        return text.toString();
+    const Table &t = table();
+    QString out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n;) {
+        qsizetype units = 1;
+        if (d[i] < 0x80 || codeAt(t, d, i, n, &units) != 0)
+            out.append(text.mid(i, units));
+        i += units;
+    }
+    return out;
+}
+
 } // namespace gbk

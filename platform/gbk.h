@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace gbk {
@@ -32,6 +33,13 @@ PLATFORM_EXPORT QString decode(QByteArrayView bytes);
 PLATFORM_EXPORT int byteLength(const QString &text);
 // The longest prefix of text whose GBK form has at most maxBytes bytes, never splitting a character.
 PLATFORM_EXPORT QString truncateToBytes(const QString &text, int maxBytes);
+
+// The characters of text that GBK lacks, each once, in the order they first appear: what would be
+// written as '?'. A character beyond the basic plane (an emoji) is one entry of two units; a lone
+// surrogate is one of one unit.
+PLATFORM_EXPORT QStringList unencodable(QStringView text);
+// text without those characters.
+PLATFORM_EXPORT QString encodableOnly(QStringView text);
 
 // True when every unit is below 0x80, so that the GBK form is the text itself.
 PLATFORM_EXPORT bool isAscii(QStringView text);

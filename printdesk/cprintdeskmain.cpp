@@ -2,6 +2,7 @@
 
 #include "browserview.h"
 #include "catalogueloader.h"
+#include "photofilecheck.h"
 #include "pickers.h"
 #include "printdialogs.h"
 #include "printinstallation.h"
@@ -264,10 +265,18 @@ void CPrintDeskMain::Private::afterListChange()
 
 void CPrintDeskMain::Private::importPhotos()
 {
-    const QStringList files =
-        pickers().openFiles(q, QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), true);
+    QStringList files = pickers().openFiles(q, QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), true);
     if (files.isEmpty())
         return;
+    // Files that are no pictures are named and left out before the size is asked for.
+    const QStringList refused = photofilecheck::refused(files);
+    if (!refused.isEmpty()) {
+        for (const QString &r : refused)
+            files.removeOne(r);
+        prompter().inform(q, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
+        if (files.isEmpty())
+            return;
+    }
     const std::optional<PrintSize> size = askSize(q);
     if (!size)
         return;

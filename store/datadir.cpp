@@ -67,8 +67,9 @@ bool DataDir::createDatePath(const QString &dateFolder) const
     const QString dir = datePath(dateFolder);
     if (dir.isEmpty())
         return false;
-    paths::makeDir(orderRoot());
-    return paths::makeDir(dir);
+    // Every level that is missing, the data directory's own included: nothing else may have
+    // made them on this install.
+    return paths::makePath(dir);
 }
 
 bool DataDir::createOrderFolder(const QString &dateFolder, const QString &runNumber) const
@@ -76,8 +77,7 @@ bool DataDir::createOrderFolder(const QString &dateFolder, const QString &runNum
     const QString dir = orderFolder(dateFolder, runNumber);
     if (dir.isEmpty())
         return false;
-    createDatePath(dateFolder);
-    return paths::makeDir(dir);
+    return paths::makePath(dir);
 }
 
 QString DataDir::dateFolderFromRunNumber(const QString &runNumber)

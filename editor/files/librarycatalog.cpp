@@ -245,7 +245,8 @@ LibraryCatalog::SolidColor LibraryCatalog::makeSolidColorPicture(const DataDir &
         result.outcome = SolidColor::Existed;
         return result;
     }
-    if (!QFileInfo(folder).isDir())
+    // An install has no solid colours yet: their folder is made with the first one.
+    if (!paths::makePath(folder))
         return result;
     QImage picture(kSolidColorWidth, kSolidColorHeight, QImage::Format_RGB32);
     picture.fill(QColor(color.red(), color.green(), color.blue()));

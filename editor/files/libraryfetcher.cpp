@@ -29,14 +29,15 @@ struct LibraryFetcher::Run
 
 namespace {
 
-// One folder level; tried once more after a short pause, as a folder that a virus scanner or
-// an indexer holds a moment may come free.
+// The folder with any missing parent (an install whose data directory lacks the library's
+// folder); tried once more after a short pause, as a folder that a virus scanner or an indexer
+// holds a moment may come free.
 bool makeFolder(const QString &folder)
 {
-    if (paths::makeDir(folder))
+    if (paths::makePath(folder))
         return true;
     QThread::msleep(LibraryFetcher::kRetryMs);
-    return paths::makeDir(folder);
+    return paths::makePath(folder);
 }
 
 } // namespace

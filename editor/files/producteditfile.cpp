@@ -6,6 +6,9 @@
 #include "profile.h"
 #include "recordtable.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 using namespace editformat;
 
 namespace {
@@ -109,12 +112,56 @@ const Table<CTextRecord> &textTable()
     return table;
 }
 
+// True when the two files hold the same bytes.
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 64 * 1024;
+    while (!fa.atEnd()) {
+        if (fa.read(kChunk) != fb.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
+// A background's picture that lies outside the order (a gradient, a solid colour or a background
+// picture of the libraries) is copied into the order folder as "bg<kind>_<name>", so that the
+// order names it, keeps it when the library changes and sends it to the shop. The record to write
+// then names the copy as "bkfile" and the library file as "photofile". A copy of that name with
+// other bytes (another library's file of the same name) gets a number.
+CLayerRecord keptBackground(const QString &orderFolder, const CLayerRecord &record)
+{
+    CLayerRecord out = record;
+    const QString source = record.bkfile.isEmpty() ? record.maskfile : record.bkfile;
+    if (source.isEmpty() || paths::liesInside(source, orderFolder) || !QFileInfo(source).isFile())
+        return out;
+    const QFileInfo info(source);
+    const QString stem = QStringLiteral("bg%1_").arg(record.layerclass) + info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 1; n < 100; ++n) {
+        const QString name = stem + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + suffix;
+        const QString target = paths::join(orderFolder, name);
+        if (QFileInfo::exists(target) ? sameBytes(source, target) : paths::copyWhole(source, target)) {
+            out.photofile = source;
+            out.bkfile = target;
+            return out;
+        }
+        if (!QFileInfo::exists(target))
+            break; // the copy failed: the library file is named as it is
+    }
+    out.photofile = source;
+    out.bkfile = source;
+    return out;
+}
+
 void writePage(const QString &f, int number, const CPageRecord &page)
 {
     const QString s = pageSection(number);
     write(f, s, page, pageTable());
     if (page.background)
-        write(f, s, *page.background, backgroundTable());
+        write(f, s, keptBackground(QFileInfo(f).path() + u'/', *page.background), backgroundTable());
     for (int j = 0; j < page.layerCount(); ++j)
         write(f, ProductEditFile::layerSection(number, j + 1), *page.layers[size_t(j)], layerTable());
     for (int k = 0; k < page.textCount(); ++k)
@@ -233,4 +280,21 @@ void ProductEditFile::restorePages(const QString &filePath, int pageCount, PageL
         pages.append(reader.readPage(i));
     if (truncated)
         *truncated = count.truncated || reader.truncated;
+}
+
+QStringList ProductEditFile::keptBackgrounds(const QString &filePath, int pageCount)
+{
+    PageList pages;
+    restorePages(filePath, pageCount, pages);
+    const QString folder = QFileInfo(filePath).path() + u'/';
+    QStringList out;
+    for (int i = 1; i <= pages.pageCount(); ++i) {
+        const CPageRecord *page = pages.page(i);
+        if (!page->background || page->background->layerclass == LAYER_BGPHOTO)
+            continue; // a background photo goes with the order's photos
+        const QString file = page->background->bkfile;
+        if (!file.isEmpty() && paths::liesInside(file, folder) && QFileInfo(file).isFile() && !out.contains(file))
+            out.append(file);
+    }
+    return out;
 }

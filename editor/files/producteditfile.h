@@ -4,6 +4,7 @@
 #include "pagelist.h"
 
 #include <QString>
+#include <QStringList>
 
 class ProductEditFile
 {
@@ -18,7 +19,9 @@ public:
     static QString layerSection(int page, int layer);
     static QString textSection(int page, int text);
 
-    // Writes page `number` (1-based) with its layers and texts; one persist. Sections of layers
+    // Writes page `number` (1-based) with its layers and texts; one persist. A background whose
+    // picture lies outside the order folder has it copied there first, and the copy is what the
+    // file names, so a restart restores it from the order itself. Sections of layers
     // and texts deleted since an earlier save stay in the file; the counts decide what is read.
     static bool savePage(const QString &filePath, int number, const CPageRecord &page);
     // Every page from 1 to the page count; one persist.
@@ -30,5 +33,8 @@ public:
     // are damage: the file is then read in part and *truncated is set, so that the customer can
     // be told.
     static void restorePages(const QString &filePath, int pageCount, PageList &pages, bool *truncated = nullptr);
+    // The background pictures of pages 1..pageCount kept in the order folder (gradients, solid
+    // colours, background pictures; see savePage): files to send with the order.
+    static QStringList keptBackgrounds(const QString &filePath, int pageCount);
     static std::unique_ptr<CPageRecord> restorePage(const QString &filePath, int number, bool *truncated = nullptr);
 };

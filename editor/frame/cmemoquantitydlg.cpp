@@ -1,5 +1,6 @@
 #include "cmemoquantitydlg.h"
 
+#include "printabletextguard.h"
 #include "prompter.h"
 
 #include <QGridLayout>
@@ -38,6 +39,11 @@ CMemoQuantityDlg::CMemoQuantityDlg(const QString &productName, const QString &me
     m_memoEdit->setTabChangesFocus(true);
     m_memoEdit->setMinimumSize(320, 80);
     grid->addWidget(m_memoEdit, 3, 0, 1, 2);
+    // The memo goes to the shop as GBK: what it cannot carry is taken out as typed, and named.
+    m_unprintable = new QLabel(this);
+    m_unprintable->setObjectName(QStringLiteral("unprintable"));
+    grid->addWidget(m_unprintable, 4, 0, 1, 2);
+    new CPrintableTextGuard(m_memoEdit, m_unprintable);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -48,7 +54,7 @@ CMemoQuantityDlg::CMemoQuantityDlg(const QString &productName, const QString &me
     m_cancel->setObjectName(QStringLiteral("2"));
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(buttons, 5, 0, 1, 2);
     connect(m_ok, &QPushButton::clicked, this, &CMemoQuantityDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CMemoQuantityDlg::reject);
 

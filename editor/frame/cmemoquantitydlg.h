@@ -33,6 +33,7 @@ public:
     QLineEdit *quantityEdit() const { return m_quantityEdit; }
     QLabel *quantityLabel() const { return m_quantityLabel; }
     QPlainTextEdit *memoEdit() const { return m_memoEdit; }
+    QLabel *unprintableNote() const { return m_unprintable; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -57,6 +58,7 @@ private:
     QLabel *m_quantityLabel = nullptr;
     QLineEdit *m_quantityEdit = nullptr;
     QPlainTextEdit *m_memoEdit = nullptr;
+    QLabel *m_unprintable = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };

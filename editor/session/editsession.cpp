@@ -10,6 +10,7 @@
 #include "orderrestore.h"
 #include "pagecountchoice.h"
 #include "paths.h"
+#include "photofilecheck.h"
 #include "previewwriter.h"
 #include "producteditfile.h"
 #include "prompter.h"
@@ -76,6 +77,20 @@ int EditSession::kindValue(const QString &kindCode)
 QString EditSession::orderFolder() const
 {
     return DataDir(m_dataPath).orderFolder(m_orderDate, m_runNumber);
+}
+
+QStringList EditSession::orderFileList() const
+{
+    QStringList files = m_orderFileList;
+    for (const auto &p : m_basket) {
+        const QString editFile = ProductEditFile::path(orderFolder(), p->pcode, p->makeid);
+        if (editFile.isEmpty() || !files.contains(editFile))
+            continue;
+        for (const QString &f : ProductEditFile::keptBackgrounds(editFile, p->pagenum))
+            if (!files.contains(f))
+                files.append(f);
+    }
+    return files;
 }
 
 void EditSession::inform(const QString &text) const
@@ -400,12 +415,17 @@ QString EditSession::backupPhoto(const QString &source)
         return QString();
     const QString base = QFileInfo(source).completeBaseName();
     const QString folder = orderFolder() + QStringLiteral("photobk/");
-    paths::makeDir(folder);
+    paths::makePath(folder);
     const QString target = folder + base + QLatin1Char('_') + QString::number(m_photoNum) + QStringLiteral(".jpg");
     // Only a regular file is copied: a FIFO or a device would block or never end.
     const QFileInfo info(source);
     if (!info.isFile())
         return QString();
+    // What does not decode as a picture is no photo: it is neither kept nor sent with the order.
+    if (!photofilecheck::isPhoto(source)) {
+        prompter().inform(m_promptParent, QStringLiteral("提示!"), photofilecheck::refusalMessage({source}));
+        return QString();
+    }
     if (QFileInfo::exists(target))
         QFile::remove(target);
     if (!QFile::copy(source, target))

@@ -109,7 +109,8 @@ public:
     QString orderDatePath() const { return m_orderDatePath; } // dataPath + "orderpath/" + date + "/"
     QString orderFolder() const;                              // orderDatePath + run number + "/"
     int indexId() const { return m_indexId; }
-    QStringList orderFileList() const { return m_orderFileList; }
+    // The order's edit files and the background pictures their pages keep in the order folder.
+    QStringList orderFileList() const;
     const ProductList &basket() const { return m_basket; }
     CProductRecord *openProductRecord() const { return m_openProduct; }
     QString memo() const { return m_memo; }

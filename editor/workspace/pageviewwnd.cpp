@@ -4,6 +4,8 @@
 #include "outframewnd.h"
 #include "pageeditor.h"
 #include "paths.h"
+#include "photofilecheck.h"
+#include "prompter.h"
 #include "workeditwnd.h"
 
 #include <QAbstractButton>
@@ -368,6 +370,12 @@ bool CPageViewWnd::dropItem(const QPoint &cornerGlobal, const QPoint &releaseGlo
     PageEditor *e = target ? target->editor() : nullptr;
     if (!e || !e->hasPage())
         return false;
+    // A photo or page picture that does not decode is refused before any question about it, and
+    // is never backed up or recorded.
+    if ((type == PageEditor::DropPhoto || type == PageEditor::DropPagePicture) && !photofilecheck::isPhoto(path)) {
+        prompter().inform(window(), QStringLiteral("提示!"), photofilecheck::refusalMessage({path}));
+        return true;
+    }
     e->drop(type, path, target->mapFromGlobal(cornerGlobal), target->mapFromGlobal(releaseGlobal));
     return true;
 }

@@ -1,7 +1,9 @@
 #include "photopanel.h"
 
+#include "photofilecheck.h"
 #include "picbutton.h"
 #include "pickers.h"
+#include "prompter.h"
 #include "slimscrollbar.h"
 #include "thumblist.h"
 
@@ -49,9 +51,20 @@ void CPhotoPanel::onCommand(int id)
 
 void CPhotoPanel::openPhotos()
 {
-    const QStringList files = pickers().openFiles(this, QString(), QString(), fileFilter(), true);
+    QStringList files = pickers().openFiles(this, QString(), QString(), fileFilter(), true);
     if (files.isEmpty())
         return;
+    // A file that is no picture never enters the list, so it cannot be dropped on a frame.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList refused = photofilecheck::refused(files);
+    QApplication::restoreOverrideCursor();
+    if (!refused.isEmpty()) {
+        for (const QString &r : refused)
+            files.removeOne(r);
+        prompter().inform(this, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
+        if (files.isEmpty())
+            return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The list's loader reads its own copy of the paths, so adding while it runs is safe; the
     // restart loads what is new along with whatever the last load had not reached.

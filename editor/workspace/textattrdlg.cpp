@@ -2,6 +2,7 @@
 
 #include "colorref.h"
 #include "pickers.h"
+#include "printabletextguard.h"
 #include "prompter.h"
 #include "textlayout.h"
 
@@ -68,6 +69,10 @@ CTextAttrDlg::CTextAttrDlg(CTextRecord *record, bool isNew, const QPoint &point,
         }
     });
     layout->addWidget(m_text);
+    m_unprintable = new QLabel(this);
+    m_unprintable->setObjectName(QStringLiteral("unprintable"));
+    layout->addWidget(m_unprintable);
+    m_guard = new CPrintableTextGuard(m_text, m_unprintable);
 
     auto *grid = new QGridLayout;
     m_font = new QComboBox(this);

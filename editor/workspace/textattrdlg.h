@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QStringList>
 
+class CPrintableTextGuard;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -42,6 +43,8 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QColor textColor() const { return m_textColor; }
     QColor outlineColor() const { return m_outlineColor; }
+    // The note under the text that names characters the print cannot carry, taken out as typed.
+    QLabel *unprintableNote() const { return m_unprintable; }
 
     // The three checks of OK, in order; a failure is told to the user ("提示") and returns false.
     bool checkFields();
@@ -69,4 +72,6 @@ private:
     QCheckBox *m_outline = nullptr;
     QPushButton *m_textColorButton = nullptr, *m_outlineColorButton = nullptr, *m_ok = nullptr, *m_cancel = nullptr;
     QLabel *m_textSwatch = nullptr, *m_outlineSwatch = nullptr;
+    QLabel *m_unprintable = nullptr;
+    CPrintableTextGuard *m_guard = nullptr;
 };

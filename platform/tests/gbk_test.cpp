@@ -241,3 +241,32 @@ TEST(Gbk, ThreadsLearningTheSameCharactersAgree)
 }
 
 } // namespace
+
+// The characters a GBK file cannot hold, found before the text is written: each once, an emoji as
+// one character, and the text without them is what encodes without a '?'.
+TEST(Gbk, FindsTheCharactersItCannotWrite)
+{
+    struct Case
+    {
+        QString text;
+        QStringList missing;
+        QString kept;
+    };
+    const Case cases[] = {
+        {QStringLiteral("快乐健康🎉❤️"),
+         {QStringLiteral("🎉"), QStringLiteral("❤"), QString(QChar(0xfe0f))},
+         QStringLiteral("快乐健康")},
+        {QStringLiteral("© 2019"), {QStringLiteral("©")}, QStringLiteral(" 2019")},
+        {QStringLiteral("宝宝😊满月😊"), {QStringLiteral("😊")}, QStringLiteral("宝宝满月")},
+        {QStringLiteral("春节快乐 a?b €"), {}, QStringLiteral("春节快乐 a?b €")},
+        {QStringLiteral("plain ascii"), {}, QStringLiteral("plain ascii")},
+        {QString(QChar(0xd800)) + QStringLiteral("x"), {QString(QChar(0xd800))}, QStringLiteral("x")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(gbk::unencodable(c.text), c.missing);
+        const QString kept = gbk::encodableOnly(c.text);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(gbk::decode(gbk::encode(kept)), kept);
+    }
+}

@@ -16,6 +16,7 @@
 #include "printthumbstrip.h"
 #include "profile.h"
 #include "scripteduser.h"
+#include "testfiles.h"
 #include "testphotos.h"
 #include "uiwait.h"
 
@@ -242,6 +243,39 @@ TEST_F(PrintWindowTest, ImportListsPhotosWithRecordsThumbnailsAndTheUploadDialog
     EXPECT_EQ(desk()->current(), 3);
     m_window.OnShowPhoto(1);
     EXPECT_EQ(desk()->current(), 2);
+}
+
+// A file that is no picture, whatever its name, is named and left out before the size is asked
+// for: no print photo, no upload record.
+TEST_F(PrintWindowTest, AFileThatIsNoPictureIsRefusedAtImport)
+{
+    loadShopCatalogue();
+    const QString text = m_install.filePath(QStringLiteral("photos/notaphoto.jpg"));
+    ASSERT_TRUE(writeFile(text, "just twenty bytes..\n"));
+
+    // Alone: the message, and nothing else is asked.
+    m_user.pickers.queueFiles({text});
+    {
+        OnModal<CPrintSizeChooser> chooser([](CPrintSizeChooser *dlg) { dlg->close(); });
+        button(1714)->click();
+        EXPECT_EQ(chooser.seen(), 0);
+    }
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("提示!"));
+    EXPECT_TRUE(m_user.prompter.asked[0].text.contains(QStringLiteral("notaphoto.jpg")))
+        << m_user.prompter.asked[0].text.toStdString();
+    EXPECT_EQ(desk()->count(), 0);
+    EXPECT_TRUE(m_list.empty());
+
+    // With a photo: the photo is imported, the text file named.
+    m_user.prompter.asked.clear();
+    importPhotos({text, m_photos[0]}, kA6, 1);
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_TRUE(m_user.prompter.asked[0].text.contains(QStringLiteral("notaphoto.jpg")));
+    ASSERT_EQ(desk()->count(), 1);
+    EXPECT_EQ(desk()->photos()[0].srcfile, m_photos[0]);
+    ASSERT_EQ(m_list.size(), 1u);
+    EXPECT_EQ(m_list[0]->srcFile, m_photos[0]);
 }
 
 TEST_F(PrintWindowTest, SizeChooserColumnsAndClosingWithoutAPick)

@@ -59,6 +59,20 @@ TEST(DataDir, PathsOfAnOrder)
     EXPECT_EQ(DataDir().orderRoot(), "");
 }
 
+// An order's folders are made with every missing level, the data directory's own included: on
+// an install nothing else may have made them.
+TEST(DataDir, OrderFoldersAreMadeWithEveryMissingLevel)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const DataDir dir(tmp.filePath("lumivane"));
+    EXPECT_TRUE(dir.createDatePath("2019-1-7"));
+    EXPECT_TRUE(QDir(dir.datePath("2019-1-7")).exists());
+    const DataDir other(tmp.filePath("other/lumivane"));
+    EXPECT_TRUE(other.createOrderFolder("2019-1-8", "2019010800001"));
+    EXPECT_TRUE(QDir(other.orderFolder("2019-1-8", "2019010800001")).exists());
+}
+
 TEST(DataDir, CreatesTheLayoutOneLevelAtATime)
 {
     QTemporaryDir tmp;

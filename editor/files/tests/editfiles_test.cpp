@@ -4,6 +4,7 @@
 #include "gbk.h"
 #include "orderinfofile.h"
 #include "orderrestore.h"
+#include "pagecomposer.h"
 #include "printphotolistfile.h"
 #include "producteditfile.h"
 #include "profile.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "orderfolderfixture.h"
@@ -303,6 +306,78 @@ TEST_F(EditFilesTest, ProductPageRoundTrip)
     EXPECT_EQ(t.specific, tw.specific);
     EXPECT_FLOAT_EQ(t.linewidth, tw.linewidth);
     EXPECT_EQ(t.framecolor, tw.framecolor);
+}
+
+// A gradient, a solid colour and a background picture of the libraries: the page saved names a
+// copy kept in the order folder ("bkfile") and the library file ("photofile"); read back by a
+// fresh reader after the library file is gone, the page draws the same pixels, and the copy is
+// one of the files the order sends. Saving again makes no second copy.
+TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
+{
+    struct Case
+    {
+        int kind;
+        const char *libraryFile;
+        const char *kept;
+    };
+    const Case cases[] = {
+        {LAYER_BGGRADIENT, "backcolor/thumb/g02.gif", "bg13_g02.gif"},
+        {LAYER_BGCOLOR, "backcolor/solidcolor/32768.jpg", "bg15_32768.jpg"},
+        {LAYER_BGPICTURE, "backphoto/spring_h/image/b1.jpg", "bg16_b1.jpg"},
+    };
+    const QSize pageSize(200, 160);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString library = m_dir.path() + u'/' + QLatin1String(c.libraryFile);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(library).path()));
+        QImage picture(100, 80, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient g(0, 0, 100, 80);
+        g.setColorAt(0, QColor(200, 30, 30));
+        g.setColorAt(1, QColor(30, 30, 200 - c.kind));
+        painter.fillRect(picture.rect(), g);
+        painter.end();
+        ASSERT_TRUE(picture.save(library, QFileInfo(library).suffix() == QLatin1String("gif") ? "PNG" : "JPG"));
+
+        // The record as a drop makes it: the library file as its picture.
+        PageList pages;
+        for (int i = 0; i < 3; ++i)
+            pages.append(std::make_unique<CPageRecord>());
+        CPageRecord *page = pages.page(3);
+        page->bdiy = 1;
+        page->background = std::make_unique<CLayerRecord>();
+        page->background->layerclass = c.kind;
+        page->background->maskfile = library;
+        page->background->uploadindex = -1;
+        if (c.kind == LAYER_BGPICTURE)
+            page->background->bkfile = library;
+        const QImage shown = CPageComposer::backgroundRecordImage(*page->background, pageSize);
+        const QString path = ProductEditFile::path(m_orderFolder, QStringLiteral("P01"), QString::number(c.kind));
+        ASSERT_TRUE(ProductEditFile::saveAll(path, pages));
+
+        const QString kept = m_orderFolder + QLatin1String(c.kept);
+        const QStringList lines = sectionLines(path, QStringLiteral("03f"));
+        EXPECT_TRUE(lines.contains(QStringLiteral("layclass=%1").arg(c.kind))) << lines.join(u' ').toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("photofile=") + library)) << lines.join(u' ').toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("bkfile=") + kept)) << lines.join(u' ').toStdString();
+        ASSERT_TRUE(QFileInfo(kept).isFile());
+        EXPECT_EQ(readFile(kept), readFile(library));
+
+        ASSERT_TRUE(ProductEditFile::savePage(path, 3, *page));
+        EXPECT_EQ(QDir(m_orderFolder).entryList({QStringLiteral("bg%1_*").arg(c.kind)}, QDir::Files).size(), 1);
+        EXPECT_EQ(ProductEditFile::keptBackgrounds(path, 3), QStringList{kept});
+
+        ASSERT_TRUE(QFile::remove(library));
+        Profile::forget(path);
+        PageList back;
+        ProductEditFile::restorePages(path, 3, back);
+        ASSERT_EQ(back.pageCount(), 3);
+        const CLayerRecord *bg = back.page(3)->background.get();
+        ASSERT_NE(bg, nullptr);
+        EXPECT_EQ(bg->layerclass, c.kind);
+        EXPECT_EQ(bg->bkfile, kept);
+        EXPECT_EQ(CPageComposer::backgroundRecordImage(*bg, pageSize), shown);
+    }
 }
 
 TEST_F(EditFilesTest, ReadDefaultsOfTheProductFile)

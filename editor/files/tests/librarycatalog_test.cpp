@@ -190,16 +190,10 @@ TEST(LibraryCatalog, SolidColoursAreOnePictureEach)
     EXPECT_EQ(LibraryCatalog::solidColorName(colour), QStringLiteral("1971210"));
     EXPECT_EQ(LibraryCatalog::solidColorName(Qt::red), QStringLiteral("255"));
 
-    // Without the folder nothing is made.
+    // An install has no solid-colour folder (not even "backcolor/"): the first colour makes it.
+    ASSERT_FALSE(QFileInfo::exists(tmp.path("backcolor")));
     user.pickers.queueColor(colour);
     std::optional<LibraryCatalog::SolidColor> made = LibraryCatalog::addSolidColor(nullptr, data);
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made->outcome, LibraryCatalog::SolidColor::Failed);
-    EXPECT_FALSE(QFileInfo::exists(tmp.path("backcolor/solidcolor")));
-
-    ASSERT_TRUE(QDir().mkpath(tmp.path("backcolor/solidcolor")));
-    user.pickers.queueColor(colour);
-    made = LibraryCatalog::addSolidColor(nullptr, data);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->outcome, LibraryCatalog::SolidColor::Created);
     EXPECT_EQ(made->path, tmp.path("backcolor/solidcolor/1971210.jpg"));

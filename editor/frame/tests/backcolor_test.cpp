@@ -4,11 +4,14 @@
 #include "backcolorpage.h"
 #include "clibtabbar.h"
 #include "datadir.h"
+#include "directtemplatesource.h"
 #include "editsession.h"
 #include "layerkinds.h"
+#include "pagecomposer.h"
 #include "pagerecord.h"
 #include "pageviewwnd.h"
 #include "picbutton.h"
+#include "profile.h"
 #include "scripteduser.h"
 #include "shopfiles.h"
 #include "shopframe.h"
@@ -31,7 +34,7 @@ protected:
             return;
         m_parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_parent));
-        ASSERT_TRUE(DataDir(m_data.data()).createLayout());
+        // The data directory as an install has it: what the editor writes into, it makes.
     }
     ScopedUser m_user;
 };
@@ -92,6 +95,32 @@ TEST_F(BackColorFrameTest, SolidColourAndGradientDraggedOntoTheCoverReplaceItsBa
     EXPECT_EQ(page1.background.get(), record);
     EXPECT_EQ(page1.background->layerclass, LAYER_BGGRADIENT);
     EXPECT_EQ(page1.background->maskfile, page->gradientList()->pathOf(1));
+
+    // Saved, the gradient is a file of the order that goes with it, and after a restart (a fresh
+    // session reading the order's files) the cover has the same background pixels, not white.
+    const QImage shownBackground = page1.backgroundImage;
+    ASSERT_TRUE(view->saveAll());
+    ASSERT_TRUE(session()->saveOrderSummary());
+    const QString kept = session()->orderFolder() + QStringLiteral("bg13_") +
+                         QFileInfo(page->gradientList()->pathOf(1)).completeBaseName() + QStringLiteral(".gif");
+    EXPECT_TRUE(QFileInfo(kept).isFile()) << kept.toStdString();
+    EXPECT_TRUE(session()->orderFileList().contains(kept)) << session()->orderFileList().join(u' ').toStdString();
+    Profile::forgetAll();
+    DirectTemplateSource templates(DownloadDelays{1, 5, 1, 1, 1, 1, 10000});
+    EditSession later;
+    later.setDataPath(m_data.data());
+    later.setServer(session()->server());
+    later.setTemplateSource(&templates);
+    ASSERT_TRUE(later.continueOrder(QStringLiteral("20190107000123"), session()->indexId(), QString()));
+    const CPageRecord *restored = later.pages().page(1);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored->background, nullptr);
+    EXPECT_EQ(restored->background->layerclass, LAYER_BGGRADIENT);
+    EXPECT_EQ(restored->background->bkfile, kept);
+    const QImage back = CPageComposer::backgroundRecordImage(*restored->background, shownBackground.size());
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), shownBackground.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(back.pixelColor(back.rect().center()), QColor(Qt::white));
+    EXPECT_TRUE(later.orderFileList().contains(kept));
 }
 
 } // namespace

@@ -118,6 +118,26 @@ TEST(MemoQuantityDlg, CancelKeepsTheValuesGiven)
     EXPECT_EQ(dlg.quantity(), 4);
 }
 
+// The memo goes to the shop in GBK: an emoji or "©" typed into it is taken out at once and named
+// beside the box, so the order's memo is what the customer sees.
+TEST(MemoQuantityDlg, CharactersTheShopCannotReadAreNamedAndKeptOut)
+{
+    ScopedUser user;
+    CMemoQuantityDlg dlg(kAlbum, QStringLiteral("宝宝"), 2, CMemoQuantityDlg::Memo, false);
+    dlg.show();
+    EXPECT_FALSE(dlg.unprintableNote()->isVisible());
+    dlg.memoEdit()->moveCursor(QTextCursor::End);
+    dlg.memoEdit()->insertPlainText(QStringLiteral("😊满月©"));
+    EXPECT_EQ(dlg.memoEdit()->toPlainText(), QStringLiteral("宝宝满月"));
+    ASSERT_TRUE(dlg.unprintableNote()->isVisible());
+    EXPECT_TRUE(dlg.unprintableNote()->text().contains(QStringLiteral("😊")));
+    EXPECT_TRUE(dlg.unprintableNote()->text().contains(QStringLiteral("©")));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.memo(), QStringLiteral("宝宝满月"));
+    EXPECT_TRUE(user.prompter.asked.isEmpty());
+}
+
 TEST(MemoQuantityDlg, PrintProductHasNoQuantity)
 {
     ScopedUser user;

@@ -32,7 +32,7 @@ protected:
         DevShopTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(DataDir(m_data.data()).createLayout());
+        // The data directory as an install has it: no library folder yet.
         m_window.resize(700, 130);
         m_page = new CBackColorPage(&m_window);
         m_page->setGeometry(0, 0, 700, 130);
@@ -108,6 +108,7 @@ TEST_F(BackColorPageTest, SolidColoursAreListedAndMadeWithTheColourPicker)
 {
     // A colour made on an earlier visit, and a sub-folder that is not one.
     const QString folder = m_data.path(QStringLiteral("backcolor/solidcolor/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
     QImage earlier(40, 32, QImage::Format_RGB32);
     earlier.fill(QColor(0, 0, 255));
     ASSERT_TRUE(earlier.save(folder + QStringLiteral("16711680.jpg")));
@@ -146,6 +147,20 @@ TEST_F(BackColorPageTest, SolidColoursAreListedAndMadeWithTheColourPicker)
     click(CBackColorPage::kShowGradientsCommand);
     click(CBackColorPage::kShowColorsCommand);
     EXPECT_EQ(list->count(), 2);
+}
+
+// On an install nothing has made "backcolor/solidcolor/": the first colour makes it.
+TEST_F(BackColorPageTest, TheFirstColourOnAnInstallMakesItsFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(m_data.path(QStringLiteral("backcolor"))));
+    show();
+    click(CBackColorPage::kShowColorsCommand);
+    EXPECT_EQ(m_page->colorList()->count(), 0);
+    m_user.pickers.queueColor(QColor(0, 128, 0));
+    click(CBackColorPage::kAddColorCommand);
+    const QString made = m_data.path(QStringLiteral("backcolor/solidcolor/32768.jpg"));
+    EXPECT_TRUE(QFileInfo(made).isFile());
+    EXPECT_EQ(m_page->colorList()->paths(), QStringList{made});
 }
 
 TEST_F(BackColorPageTest, SelfDesignedPicturesAreAskedForWhenTheirListIsShownEmpty)

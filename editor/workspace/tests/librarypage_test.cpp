@@ -28,7 +28,8 @@ protected:
 
 TEST_F(LibraryPageTest, CategoryLinkListsItsThumbnailsWhichDragOutAsMasks)
 {
-    ASSERT_TRUE(DataDir(m_data.data()).createLayout());
+    // The data directory as an install has it: the library's folder is made by the fetch.
+    ASSERT_FALSE(QFileInfo::exists(m_data.path(QStringLiteral("maskframe"))));
     QWidget window;
     window.resize(900, 130);
     auto *page = new CLibraryPage(LibraryKind::Mask, &window);

@@ -406,6 +406,55 @@ TEST_F(OpenedProductTest, APhotoDroppedOnATemplateFrameGoesIntoIt)
     EXPECT_TRUE(e->hasPage()); // saving everything keeps the page shown
 }
 
+// A text file named like a photo is refused on a frame, dropped or picked by a double click,
+// with a message that names it: no backup, no photo record, no entry in the photo list, and the
+// frame stays empty.
+TEST_F(OpenedProductTest, AFileThatIsNoPictureIsRefusedOnAFrame)
+{
+    PageEditor *e = m_view.editor(CPageViewWnd::kLeftWndId);
+    ASSERT_TRUE(e->hasPage());
+    CPageRecord *page = e->page();
+    int frame = -1;
+    for (int i = 0; i < page->layerCount(); ++i)
+        if (page->layer(i)->layerclass == LAYER_PHOTO)
+            frame = i;
+    ASSERT_NE(frame, -1);
+    const CLayerRecord *record = page->layer(frame);
+    const QRect onWindow = e->layerView(frame)->box();
+    const QString text = m_data.base() + QStringLiteral("/camera/notaphoto.jpg");
+    ASSERT_TRUE(writeFile(text, "just twenty bytes..\n"));
+    const auto namesIt = [&](const ScriptedPrompter::Asked &a) {
+        return a.caption == QStringLiteral("提示!") && a.text.contains(QStringLiteral("notaphoto.jpg"));
+    };
+    const auto nothingKept = [&] {
+        EXPECT_TRUE(record->photofile.isEmpty());
+        EXPECT_TRUE(record->bkfile.isEmpty());
+        EXPECT_TRUE(m_session.uploadList().empty());
+        EXPECT_TRUE(QDir(m_session.orderFolder() + QStringLiteral("photobk")).isEmpty(QDir::Files));
+        EXPECT_FALSE(readFile(m_session.photoListPath()).contains("notaphoto"));
+    };
+
+    // Dropped from the photo panel: one message, no question about its size.
+    CWorkEditWnd *wnd = m_view.workEditWnd(CPageViewWnd::kLeftWndId);
+    const QPoint release = wnd->mapToGlobal(onWindow.center());
+    m_view.dropItem(release - QPoint(40, 30), release, PageEditor::DropPhoto, text);
+    ASSERT_EQ(m_user.prompter.asked.size(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(namesIt(m_user.prompter.asked[0])) << m_user.prompter.asked[0].text.toStdString();
+    nothingKept();
+
+    // Picked by a double click on the frame (the size question answered Yes): refused by name.
+    m_user.prompter.asked.clear();
+    m_user.pickers.queueFiles({text});
+    m_user.prompter.queue(Prompter::Yes);
+    QTest::mouseDClick(wnd, Qt::LeftButton, {}, onWindow.center());
+    ASSERT_EQ(m_user.pickers.asked.size(), 1);
+    EXPECT_TRUE(std::any_of(m_user.prompter.asked.cbegin(), m_user.prompter.asked.cend(), namesIt))
+        << m_user.prompter.texts().join(u'\n').toStdString();
+    nothingKept();
+    ASSERT_TRUE(m_view.saveAll());
+    EXPECT_FALSE(m_session.isOpenProductComplete()); // the frame does not count as filled
+}
+
 // A photo printed below 150 pixels an inch carries a badge over the page (not in its image)
 // whose tool tip gives the figure; zooming in brings it, zooming out takes it away.
 TEST_F(OpenedProductTest, LowResolutionBadgeFollowsTheZoom)

@@ -1,5 +1,6 @@
 // The text attribute dialog: filling from a record, the three refusals of OK, applying.
 #include "colorref.h"
+#include "gbk.h"
 #include "pickers.h"
 #include "prompter.h"
 #include "scripteduser.h"
@@ -8,9 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 class TextDialogTest : public ::testing::Test
@@ -153,4 +156,52 @@ TEST_F(TextDialogTest, CancelledColourChooserKeepsTheColour)
     EXPECT_EQ(dlg.textColor(), QColor(255, 0, 0));
     dlg.reject();
     EXPECT_EQ(m_record.textcolor, 255);
+}
+
+// Characters the GBK files cannot carry are taken out of the text as they are typed or pasted,
+// and the note under the box names them at once; the record gets the text as the print will
+// show it, with no "?".
+TEST_F(TextDialogTest, CharactersThePrintCannotCarryAreNamedAndKeptOut)
+{
+    struct Case
+    {
+        QString typed, first, kept;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {QStringLiteral("快乐健康🎉❤️"),
+         QString(),
+         QStringLiteral("快乐健康"),
+         {QStringLiteral("🎉"), QStringLiteral("❤")}},
+        {QStringLiteral("©"), QStringLiteral("春节\r\n"), QStringLiteral("春节\n"), {QStringLiteral("©")}},
+        {QStringLiteral("宝宝😊满月"),
+         QStringLiteral("第一行\n"),
+         QStringLiteral("第一行\n宝宝满月"),
+         {QStringLiteral("😊")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CTextRecord record = m_record;
+        record.textstr = c.first;
+        CTextAttrDlg dlg(&record, false, QPoint(), {});
+        dlg.show();
+        EXPECT_FALSE(dlg.unprintableNote()->isVisible());
+        dlg.textEdit()->moveCursor(QTextCursor::End);
+        dlg.textEdit()->insertPlainText(c.typed); // typed or pasted: the box gets the text
+        EXPECT_EQ(dlg.textEdit()->toPlainText(), c.kept);
+        EXPECT_EQ(dlg.textEdit()->textCursor().position(), c.kept.size()); // the caret stays at the end
+        ASSERT_TRUE(dlg.unprintableNote()->isVisible());
+        const QString note = dlg.unprintableNote()->text();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("以下字符无法打印"))) << note.toStdString();
+        for (const QString &n : c.named)
+            EXPECT_TRUE(note.contains(n)) << note.toStdString();
+        // Typing goes on where it was.
+        QTest::keyClicks(dlg.textEdit(), QStringLiteral("!"));
+        EXPECT_EQ(dlg.textEdit()->toPlainText(), c.kept + u'!');
+        dlg.okButton()->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(gbk::unencodable(record.textstr).isEmpty());
+        EXPECT_EQ(gbk::decode(gbk::encode(record.textstr)), record.textstr);
+        EXPECT_TRUE(m_prompter.asked.isEmpty());
+    }
 }

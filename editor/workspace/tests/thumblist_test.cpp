@@ -5,10 +5,13 @@
 #include "picbutton.h"
 #include "scripteduser.h"
 #include "slimscrollbar.h"
+#include "testfiles.h"
 #include "testphotos.h"
 #include "thumblist.h"
 #include "uiwait.h"
 
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -272,6 +275,39 @@ TEST_F(PhotoPanelTest, OpensPhotosOnceWhateverTheirCaseAndClears)
     uiwait::click(m_panel.clearButton(), {5, 5});
     EXPECT_EQ(m_panel.list()->count(), 0);
     EXPECT_EQ(m_panel.scrollBar()->range(), 0);
+}
+
+// Files that do not decode as pictures (a text file named ".jpg", a truncated header, a PNG
+// named ".jpg" is fine) are named in one message and not listed.
+TEST_F(PhotoPanelTest, FilesThatAreNoPicturesAreNamedAndNotListed)
+{
+    const QString good = writePhoto(m_dir.filePath("IMG_1.jpg"), 900, 600, 1);
+    const QString text = m_dir.filePath("notaphoto.jpg");
+    ASSERT_TRUE(writeFile(text, "just twenty bytes..\n"));
+    const QString cut = m_dir.filePath("cut.jpg");
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(writeFile(cut, whole.read(10))); // the start marker and no frame
+    QImage png(40, 30, QImage::Format_RGB32);
+    png.fill(Qt::green);
+    const QString pngNamedJpg = m_dir.filePath("really_png.jpg");
+    ASSERT_TRUE(png.save(pngNamedJpg, "PNG"));
+
+    m_user.pickers.queueFiles({text, good, cut, pngNamedJpg});
+    m_panel.openPhotos();
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("提示!"));
+    const QString message = m_user.prompter.asked[0].text;
+    EXPECT_TRUE(message.contains(QStringLiteral("notaphoto.jpg"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("cut.jpg"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("IMG_1.jpg")));
+    EXPECT_EQ(m_panel.list()->paths(), (QStringList{good, pngNamedJpg}));
+
+    // Only files that are no pictures: the message, and the list as it was.
+    m_user.pickers.queueFiles({text});
+    m_panel.openPhotos();
+    EXPECT_EQ(m_user.prompter.asked.size(), 2);
+    EXPECT_EQ(m_panel.list()->count(), 2);
 }
 
 TEST_F(PhotoPanelTest, HandsOnTheDropOfAPhotoWithTypeOne)

@@ -1,0 +1,57 @@
+#include "photofilecheck.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+namespace photofilecheck {
+
+namespace {
+// The decode that proves the file's data: small enough to cost next to nothing (a JPEG decodes
+// at a reduced scale), large enough to touch every part of the picture's data.
+constexpr int kProbeSide = 64;
+// A header that claims more than this is not a photo we can place (the renderer refuses it too).
+constexpr qint64 kMaxPixels = qint64(20000) * 20000;
+} // namespace
+
+bool isPhoto(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() <= 0)
+        return false;
+    QImageReader reader(path);
+    // The content decides, not the name: a text file named ".jpg" is not a JPEG.
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format().toLower();
+    if (format != "jpeg" && format != "jpg" && format != "png" && format != "bmp" && format != "gif")
+        return false;
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
+        return false;
+    reader.setScaledSize(size.scaled(kProbeSide, kProbeSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const QImage probe = reader.read();
+    return !probe.isNull();
+}
+
+QStringList refused(const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &p : paths)
+        if (!isPhoto(p))
+            out.append(p);
+    return out;
+}
+
+QString refusalMessage(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &p : paths)
+        names.append(QFileInfo(p).fileName());
+    if (names.size() == 1)
+        return QStringLiteral("文件\"%1\"不是可以识别的照片(不是JPG、BMP、PNG或GIF图片,或者文件已损坏),不能使用!")
+            .arg(names.first());
+    return QStringLiteral("以下文件不是可以识别的照片(不是JPG、BMP、PNG或GIF图片,或者文件已损坏),没有加入:\n%1")
+        .arg(names.join(u'\n'));
+}
+
+} // namespace photofilecheck
