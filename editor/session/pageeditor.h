@@ -168,7 +168,9 @@ private:
     void updateBox(int layer);
     void updateTextBox(int text);
     void syncBoxes();
-    void buildViews(const QImage &base, const DisplayScale &scale);
+    void buildViews(const QImage &base, const DisplayScale &scale, const QPoint &origin);
+    // The window's top-left corner in template pixels: the edit rectangle's corner, or (0, 0).
+    QPoint recordCorner() const;
     void recompose();
     void redrawLayer(int index, const QRect &frameBefore);
     void redrawText(int index, const QRect &frameBefore);

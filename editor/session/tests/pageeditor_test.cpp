@@ -572,3 +572,74 @@ TEST_F(PageEditorTest, MissingPhotosOfARestoredOrderAreRelinkedFromTheirNewFolde
 }
 
 } // namespace
+
+namespace {
+// Pixels of `a` and `b` (same size) whose channels differ by more than `tolerance`.
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > tolerance ||
+                std::abs(qGreen(p[col]) - qGreen(q[col])) > tolerance ||
+                std::abs(qBlue(p[col]) - qBlue(q[col])) > tolerance)
+                ++n;
+    }
+    return n;
+}
+} // namespace
+
+// A page with an edit rectangle shows the part of the whole composed page under the rectangle:
+// every layer and text where it lies on the page picture, none shifted or cut off, in the window
+// and in the saved preview. Page 2 of the album has the rectangle 50,40-950,760 and a text at
+// (900,600); the narrower 100,100-900,700 keeps its art frame, black bar and turned mask.
+TEST_F(PageEditorTest, EditRectanglePageShowsThePageUnderTheRectangle)
+{
+    struct Case
+    {
+        PixRect edit;
+        bool textShows; // the right-aligned text at (900,600) lies inside the rectangle
+    };
+    const Case cases[] = {{{50, 40, 950, 760}, true}, {{100, 100, 900, 700}, false}};
+    for (const auto &[edit, textShows] : cases) {
+        SCOPED_TRACE(edit.left);
+        m_editor.clear();
+        CPageRecord &p = page(2);
+        p.editrect = edit;
+        p.cacheImage[0] = QImage();
+        m_editor.loadPage(2);
+        ASSERT_TRUE(m_editor.hasPage());
+        const QRect onPage = m_editor.editRectOnPage();
+        ASSERT_EQ(onPage, QRect(edit.left / 2, edit.top / 2, edit.width() / 2, edit.height() / 2));
+        ASSERT_EQ(m_editor.image().size(), onPage.size());
+
+        // the whole page composed on its own, without the rectangle
+        CPageComposer whole;
+        whole.load(&p, kPage, 2);
+        whole.compose();
+        const QImage expected = whole.canvas().copy(onPage);
+        // the page's items are on show in the expected part: it is not the bare background
+        EXPECT_GT(differingPixels(expected, whole.background().copy(onPage), 8), 20000);
+        const QRect text = whole.textView(0)->box().translated(-onPage.topLeft()) & expected.rect();
+        if (textShows) {
+            EXPECT_GT(differingPixels(expected.copy(text), whole.background().copy(onPage).copy(text), 8), 150);
+        }
+
+        EXPECT_EQ(differingPixels(m_editor.image(), expected, 1), 0);
+        // the items are where they are after a save and a new load too
+        ASSERT_TRUE(m_editor.savePage());
+        m_editor.clear();
+        m_editor.loadPage(2);
+        EXPECT_EQ(differingPixels(m_editor.image(), expected, 1), 0);
+
+        ASSERT_TRUE(m_session.waitForPreviews());
+        const QString preview = m_session.orderFolder() + QStringLiteral("mi/%1-2.jpg").arg(m_session.makeNumber());
+        const QImage img(preview);
+        ASSERT_EQ(img.size(), expected.size());
+        // a JPEG of quality 100: close to every pixel, apart from a few at sharp edges
+        EXPECT_LT(differingPixels(img, expected, 48), expected.width() * expected.height() / 1000);
+    }
+}
