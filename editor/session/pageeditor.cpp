@@ -177,6 +177,9 @@ void PageEditor::updateBox(int i)
     CPlacementBox &box = m_layerBoxes[size_t(i)];
     box.set(v->box(), v->angle());
     box.setFreeResize(v->kind() == LAYER_PHOTO);
+    // A template layer the customer may not change only pans its photo: it has no knob and no
+    // corners to offer.
+    box.setHandles(!v->isFixed());
 }
 
 void PageEditor::updateTextBox(int i)
