@@ -25,6 +25,7 @@ const QString kSmallPhoto =
 const QString kBackupFailed = QStringLiteral("备份照片失败");
 const QString kDeleteOne = QStringLiteral("确认要删除当前图层吗?");
 const QString kDeleteAll = QStringLiteral("确认要删除所有用户定义的图层吗?");
+const QString kHideFixedFrames = QStringLiteral("更换底版会隐藏模板中的照片框,要继续吗?");
 
 // A photo smaller than this many bytes is too small to print well.
 constexpr qint64 kSmallPhotoBytes = 150001;
@@ -1001,11 +1002,12 @@ void PageEditor::drop(int type, const QString &path, const QPoint &corner, const
     case DropPagePicture:
     case DropGradient:
     case DropColor:
-        dropBackground(type, path);
+        if (mayHideFixedPhotos())
+            dropBackground(type, path);
         break;
     case DropBackgroundPicture: {
         QString item;
-        if (fetchLibraryItem(type, path, &item, nullptr))
+        if (mayHideFixedPhotos() && fetchLibraryItem(type, path, &item, nullptr))
             dropBackground(type, item);
         break;
     }
@@ -1029,7 +1031,8 @@ void PageEditor::dropPhoto(const QString &path, const QPoint &corner, const QPoi
         return;
     }
     if (m_session->ptstyle() != 0) {
-        dropBackground(DropPagePicture, path);
+        if (mayHideFixedPhotos())
+            dropBackground(DropPagePicture, path);
         return;
     }
     // Outside every frame: a new framed photo layer in the default frame.
@@ -1213,6 +1216,19 @@ void PageEditor::dropStamp(const QString &path, const QPoint &corner)
     addLayer(std::move(r), true);
     recompose();
     commit(QStringLiteral("添加图章"));
+}
+
+bool PageEditor::mayHideFixedPhotos()
+{
+    // A page that holds a replaced background already hides its template frames.
+    if (!m_page || m_page->background)
+        return true;
+    bool photos = false;
+    for (int i = 0; i < layerCount() && !photos; ++i) {
+        const CLayerView *v = layerView(i);
+        photos = v->isFixed() && v->record()->hasPhoto();
+    }
+    return !photos || prompter().askYesNo(m_session->promptParent(), kTip, kHideFixedFrames, Prompter::No);
 }
 
 void PageEditor::dropBackground(int type, const QString &path)

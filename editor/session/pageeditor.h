@@ -185,6 +185,9 @@ private:
     void dropArtFrame(const QString &path, const QPoint &corner);
     void dropMask(const QString &path, const QPoint &corner);
     void dropStamp(const QString &path, const QPoint &corner);
+    // A new background hides the template's fixed frames: when one of them holds a photo, the
+    // customer is asked first. True when the drop may go on.
+    bool mayHideFixedPhotos();
     void dropBackground(int type, const QString &path);
     CLayerRecord *addLayer(std::unique_ptr<CLayerRecord> record, bool pictureAspect);
     std::unique_ptr<CLayerRecord> framedPhotoLayer(const QString &packagePath, const QPoint &corner);

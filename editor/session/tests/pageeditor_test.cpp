@@ -186,6 +186,8 @@ TEST_F(PageEditorTest, EveryEditIsOneStepUndoneAndRedoneExactly)
              const QString file = t.m_data.path(QStringLiteral("backcolor/solid/blue.bmp"));
              QDir().mkpath(QFileInfo(file).path());
              ASSERT_TRUE(blue.save(file));
+             // the photo dropped above lies in a template frame, which the background hides
+             t.m_user.prompter.queue(Prompter::Yes);
              t.m_editor.drop(PageEditor::DropColor, file, QPoint(5, 5), QPoint(5, 5));
          }},
         {"restore background",
@@ -642,4 +644,51 @@ TEST_F(PageEditorTest, EditRectanglePageShowsThePageUnderTheRectangle)
         // a JPEG of quality 100: close to every pixel, apart from a few at sharp edges
         EXPECT_LT(differingPixels(img, expected, 48), expected.width() * expected.height() / 1000);
     }
+}
+
+// A new background hides the template's fixed frames: when the customer has placed a photo in
+// one, the drop asks first. No leaves the page as it was, Yes replaces the background and the
+// undo step brings the frame with its photo back. With nothing placed in them it does not ask.
+TEST_F(PageEditorTest, BackgroundDropOverPlacedTemplatePhotosAsksFirst)
+{
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(qRgb(20, 40, 200));
+    const QString colour = m_data.path(QStringLiteral("backcolor/solid/blue.bmp"));
+    QDir().mkpath(QFileInfo(colour).path());
+    ASSERT_TRUE(blue.save(colour));
+    const QString question = QStringLiteral("更换底版会隐藏模板中的照片框,要继续吗?");
+
+    // nothing placed in a template frame: no question
+    m_editor.drop(PageEditor::DropColor, colour, QPoint(5, 5), QPoint(5, 5));
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty());
+    ASSERT_TRUE(page().background);
+    ASSERT_TRUE(m_session.undo());
+    ASSERT_FALSE(page().background);
+
+    const int fixed = layerOfKind(LAYER_PHOTO); // the template's framed photo
+    ASSERT_TRUE(m_editor.layerView(fixed)->isFixed());
+    const QPoint c = centreOf(fixed);
+    m_editor.drop(PageEditor::DropPhoto, m_photo, c, c);
+    ASSERT_TRUE(page().layer(0)->hasPhoto());
+    const PageSnapshot placed = state();
+    const QImage shown = m_editor.image().copy();
+    const int steps = undoCount();
+
+    m_user.prompter.queue(Prompter::No);
+    m_editor.drop(PageEditor::DropColor, colour, QPoint(5, 5), QPoint(5, 5));
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].text, question);
+    EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("提示!"));
+    EXPECT_TRUE(state() == placed);
+    EXPECT_EQ(m_editor.image(), shown);
+    EXPECT_EQ(undoCount(), steps);
+
+    m_user.prompter.queue(Prompter::Yes);
+    m_editor.drop(PageEditor::DropColor, colour, QPoint(5, 5), QPoint(5, 5));
+    ASSERT_EQ(m_user.prompter.asked.size(), 2);
+    ASSERT_TRUE(page().background);
+    EXPECT_NE(m_editor.image(), shown);
+    ASSERT_TRUE(m_session.undo());
+    EXPECT_TRUE(state() == placed);
+    EXPECT_EQ(m_editor.image(), shown);
 }
