@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -200,6 +201,41 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
         QImageReader reader(folder + QStringLiteral("mi/%1-%2.jpg").arg(make).arg(n));
         EXPECT_FALSE(reader.read().isNull()) << n;
     }
+}
+
+// Undo and redo are the editor window's keys: after a message box has closed they act at once,
+// whichever child had the focus before it and without a click on the page first.
+TEST_F(EditingTest, UndoKeysWorkRightAfterAMessageBox)
+{
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8, QStringLiteral("T1001"),
+                                       QStringLiteral("10寸单页相册"), QStringLiteral("1000"), QStringLiteral("album"),
+                                       QString()));
+    EXPECT_EQ(m_frame->DropPhotos(m_photos.mid(0, 1)), 1);
+    const CPageRecord &page1 = *session()->pages().page(1);
+    auto photos = [&] {
+        int n = 0;
+        for (const auto &l : page1.layers)
+            n += l->hasPhoto() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(photos(), 1);
+
+    // A real question: "delete all" with nothing selected in the page pressed last, answered No
+    // with the mouse.
+    QTest::mouseClick(window(CPageViewWnd::kLeftWndId), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(editor(CPageViewWnd::kLeftWndId)->selectedLayer(), -1);
+    setPrompter(CFrameMainWnd::editorPrompter());
+    OnModal<QMessageBox> no([](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); });
+    auto *toolBar = m_frame->findChild<CEditToolBar *>(QString::number(CEditToolBar::kId));
+    ASSERT_NE(toolBar, nullptr);
+    QTest::mouseClick(toolBar->button(1217), Qt::LeftButton);
+    ASSERT_EQ(no.seen(), 1);
+    ASSERT_EQ(photos(), 1);
+
+    QTest::keyClick(m_parent.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(photos(), 0);
+    QTest::keyClick(m_parent.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(photos(), 1);
 }
 
 // Photos from the photo panel and a mask from the mask library, dragged out of their tabs onto the
