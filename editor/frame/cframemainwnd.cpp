@@ -37,9 +37,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QKeySequence>
 #include <QPointer>
-#include <QShortcut>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -267,14 +265,9 @@ bool CFrameMainWnd::initchildwnd()
     connect(undo, &QUndoStack::canUndoChanged, d->undoBar, &CUndoBar::setUndoEnabled);
     connect(undo, &QUndoStack::canRedoChanged, d->undoBar, &CUndoBar::setRedoEnabled);
     connect(d->undoBar, &CUndoBar::command, this, [this](unsigned c) { handleMessage(c); });
-    auto shortcut = [this](const QKeySequence &keys, unsigned command) {
-        auto *s = new QShortcut(keys, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, [this, command] { handleMessage(command); });
-    };
-    shortcut(QKeySequence::Undo, CMD_UNDO);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), CMD_REDO);
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), CMD_REDO);
+    // The undo keys are the editor window's, seen by the page display window with its page keys.
+    connect(d->pageView, &CPageViewWnd::undoRequested, this, [this] { handleMessage(CMD_UNDO); });
+    connect(d->pageView, &CPageViewWnd::redoRequested, this, [this] { handleMessage(CMD_REDO); });
 
     // An undo step of a page not on show shows that page first.
     connect(d->session, &EditSession::showPageRequested, this, [this](int page) { d->showPageOf(page); });

@@ -41,7 +41,8 @@ void drawCentred(QImage &target, const QImage &src, const QSize &size, int angle
 }
 } // namespace
 
-CLayerView::CLayerView(CLayerRecord *record, const DisplayScale &scale) : m_record(record), m_scale(scale)
+CLayerView::CLayerView(CLayerRecord *record, const DisplayScale &scale, const QPoint &origin)
+    : m_record(record), m_scale(scale), m_origin(origin)
 {
     if (!record)
         return;
@@ -57,7 +58,9 @@ CLayerView::CLayerView(CLayerRecord *record, const DisplayScale &scale) : m_reco
     m_photoAngle = stateAngle(m_state);
     setShift(QPoint(coords::toView(record->offsetx, scale.x), coords::toView(record->offsety, scale.y)));
     const PixRect r = coords::toView(record->oposrect, scale);
-    setGeometry(saneRect(r.left, r.top, r.right, r.bottom), record->anglenum);
+    setGeometry(saneRect(qint64(r.left) - origin.x(), qint64(r.top) - origin.y(), qint64(r.right) - origin.x(),
+                         qint64(r.bottom) - origin.y()),
+                record->anglenum);
 }
 
 void CLayerView::setGeometry(const QRect &box, int angle)
@@ -468,6 +471,9 @@ LayerViewValues CLayerView::values() const
 void CLayerView::copyBack() const
 {
     // without display scales (a page never laid out) every position would come back as 0
-    if (m_record && m_scale.x > 0 && m_scale.y > 0)
-        m_record->copyBack(values(), m_scale);
+    if (!m_record || !(m_scale.x > 0) || !(m_scale.y > 0))
+        return;
+    LayerViewValues v = values();
+    v.box = PixRect::fromQRect(m_box.translated(m_origin));
+    m_record->copyBack(v, m_scale);
 }

@@ -20,12 +20,16 @@ class CLayerView
 {
 public:
     // The record stays owned by its page. Reads kind, pictures, photo, angles, zoom, shift and the
-    // current rectangle (oposrect) converted by the display scales.
-    CLayerView(CLayerRecord *record, const DisplayScale &scale);
+    // current rectangle (oposrect) converted by the display scales. `origin` is where the canvas's
+    // top-left corner lies on the whole page, in screen pixels: a page edited inside its edit
+    // rectangle draws on a canvas of that rectangle, while the record's positions stay measured
+    // from the page picture's top-left corner.
+    CLayerView(CLayerRecord *record, const DisplayScale &scale, const QPoint &origin = QPoint());
 
     CLayerRecord *record() const { return m_record; }
     int kind() const { return m_kind; }
     DisplayScale scale() const { return m_scale; }
+    QPoint origin() const { return m_origin; }
     // A template layer that may not change; hidden while the page has a replaced background.
     bool isFixed() const { return m_record && m_record->reservation == 1 && m_record->resmodif != 1; }
 
@@ -126,6 +130,7 @@ private:
 
     CLayerRecord *m_record = nullptr;
     DisplayScale m_scale;
+    QPoint m_origin;
     int m_kind = 0;
     QRect m_box;
     int m_angle = 0;

@@ -156,6 +156,7 @@ QImage CPageComposer::composePage(CPageRecord &page, const QSize &size, int page
 void CPageComposer::load(CPageRecord *page, const QSize &size, int pageIndex)
 {
     m_page = page;
+    m_origin = QPoint();
     m_layers.clear();
     m_texts.clear();
     m_canvas = QImage();
@@ -202,7 +203,7 @@ void CPageComposer::load(CPageRecord *page, const QSize &size, int pageIndex)
     }
 }
 
-void CPageComposer::adopt(CPageRecord *page, const QImage &base, const DisplayScale &scale)
+void CPageComposer::adopt(CPageRecord *page, const QImage &base, const DisplayScale &scale, const QPoint &origin)
 {
     m_page = page;
     m_layers.clear();
@@ -210,12 +211,13 @@ void CPageComposer::adopt(CPageRecord *page, const QImage &base, const DisplaySc
     m_canvas = QImage();
     m_background = base;
     m_scale = scale;
+    m_origin = origin;
     if (!page || base.isNull())
         return;
     for (const auto &l : page->layers)
-        m_layers.push_back(std::make_unique<CLayerView>(l.get(), m_scale));
+        m_layers.push_back(std::make_unique<CLayerView>(l.get(), m_scale, m_origin));
     for (const auto &t : page->texts)
-        m_texts.push_back(std::make_unique<CTextView>(t.get(), m_scale));
+        m_texts.push_back(std::make_unique<CTextView>(t.get(), m_scale, m_origin));
     QList<DecodeJob> jobs = layerJobs(layerViews());
     const QSize size = base.size();
     const bool needReplaced =
@@ -235,11 +237,12 @@ namespace {
 // A view list follows its record list: a view made for the record now at `index`, a view taken
 // out, a view moved to the front.
 template <class View, class Record>
-View *insertView(std::vector<std::unique_ptr<View>> &views, int index, Record *record, const DisplayScale &scale)
+View *insertView(std::vector<std::unique_ptr<View>> &views, int index, Record *record, const DisplayScale &scale,
+                 const QPoint &origin)
 {
     if (!record || index < 0 || index > int(views.size()))
         return nullptr;
-    auto it = views.insert(views.begin() + index, std::make_unique<View>(record, scale));
+    auto it = views.insert(views.begin() + index, std::make_unique<View>(record, scale, origin));
     return it->get();
 }
 
@@ -258,7 +261,7 @@ template <class View> void viewToFront(std::vector<std::unique_ptr<View>> &views
 
 CLayerView *CPageComposer::insertLayerView(int index)
 {
-    return insertView(m_layers, index, m_page ? m_page->layer(index) : nullptr, m_scale);
+    return insertView(m_layers, index, m_page ? m_page->layer(index) : nullptr, m_scale, m_origin);
 }
 
 void CPageComposer::removeLayerView(int index)
@@ -273,7 +276,7 @@ void CPageComposer::moveLayerViewToFront(int index)
 
 CTextView *CPageComposer::insertTextView(int index)
 {
-    return insertView(m_texts, index, m_page ? m_page->text(index) : nullptr, m_scale);
+    return insertView(m_texts, index, m_page ? m_page->text(index) : nullptr, m_scale, m_origin);
 }
 
 void CPageComposer::removeTextView(int index)

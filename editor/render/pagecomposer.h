@@ -69,8 +69,10 @@ public:
     void load(CPageRecord *page, const QSize &size, int pageIndex);
     // Builds the views of the page on a base already made (a page shown before keeps its images):
     // the canvas takes the base's size, the replaced background is drawn at it when missing, and
-    // the views' pictures and photos are decoded in parallel.
-    void adopt(CPageRecord *page, const QImage &base, const DisplayScale &scale);
+    // the views' pictures and photos are decoded in parallel. `origin` is where the base's
+    // top-left corner lies on the whole page in screen pixels (the edit rectangle's corner when
+    // the base is the part of the page under it): the views draw shifted by it.
+    void adopt(CPageRecord *page, const QImage &base, const DisplayScale &scale, const QPoint &origin = QPoint());
     // Views follow their records: after a record was inserted at `index` of the page's list, after
     // it was taken out, or after it was moved to the front.
     CLayerView *insertLayerView(int index);
@@ -98,6 +100,7 @@ public:
 
     CPageRecord *page() const { return m_page; }
     DisplayScale scale() const { return m_scale; }
+    QPoint origin() const { return m_origin; }
     const QImage &background() const { return m_background; }
     QImage &canvas() { return m_canvas; }
     const QImage &canvas() const { return m_canvas; }
@@ -116,6 +119,7 @@ private:
 
     CPageRecord *m_page = nullptr;
     DisplayScale m_scale;
+    QPoint m_origin;
     QImage m_background;
     QImage m_canvas;
     std::vector<std::unique_ptr<CLayerView>> m_layers;

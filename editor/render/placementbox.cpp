@@ -138,11 +138,11 @@ bool CPlacementBox::hit(const QPoint &p)
 
     const QPoint &knob = m_rotated[Knob];
     const qint64 kx = qint64(p.x()) - knob.x(), ky = qint64(p.y()) - knob.y();
-    if (kx * kx + ky * ky <= qint64(kKnobRadius) * kKnobRadius) {
+    if (m_handles && kx * kx + ky * ky <= qint64(kKnobRadius) * kKnobRadius) {
         m_mode = Mode::Rotating;
         return true;
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && m_handles; ++i) {
         if (cornerSquare(i).contains(p)) {
             m_mode = Mode::Resizing;
             m_corner = i;

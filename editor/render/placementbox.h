@@ -46,9 +46,15 @@ public:
     bool freeResize() const { return m_freeResize; }
     void setPanInsteadOfMove(bool on) { m_panInsteadOfMove = on; }
     bool panInsteadOfMove() const { return m_panInsteadOfMove; }
+    // The item turns with the knob and resizes with the corner squares (on by default). Without
+    // them (a template layer that only pans its photo) a press takes only the quadrilateral and
+    // the selection frame shows neither.
+    void setHandles(bool on) { m_handles = on; }
+    bool hasHandles() const { return m_handles; }
 
     // --- dragging ---
-    // A press at p: decides the mode (knob, then corner squares 0..3, then the quadrilateral),
+    // A press at p: decides the mode (knob, then corner squares 0..3, then the quadrilateral; only
+    // the quadrilateral without handles),
     // takes the reference points and remembers p as press point and last pointer. False (mode
     // None) when the box is not hit.
     bool hit(const QPoint &p);
@@ -91,6 +97,7 @@ private:
     int m_corner = -1;
     bool m_freeResize = false;
     bool m_panInsteadOfMove = false;
+    bool m_handles = true;
     QPoint m_press;
     QPoint m_last;
     QPoint m_panStep;

@@ -11,7 +11,8 @@
 
 #include <cmath>
 
-CTextView::CTextView(CTextRecord *record, const DisplayScale &scale) : m_record(record), m_scale(scale)
+CTextView::CTextView(CTextRecord *record, const DisplayScale &scale, const QPoint &origin)
+    : m_record(record), m_scale(scale), m_origin(origin)
 {
     fromRecord();
 }
@@ -52,8 +53,8 @@ void CTextView::fromRecord()
     m_align = r.textalign;
     m_textColor = colorref::toColor(r.textcolor);
     m_frameColor = colorref::toColor(r.framecolor);
-    m_corner = QPoint(renderlimits::clampCoordinate(coords::toView(r.offsetpt.x(), m_scale.x)),
-                      renderlimits::clampCoordinate(coords::toView(r.offsetpt.y(), m_scale.y)));
+    m_corner = QPoint(renderlimits::clampCoordinate(qint64(coords::toView(r.offsetpt.x(), m_scale.x)) - m_origin.x()),
+                      renderlimits::clampCoordinate(qint64(coords::toView(r.offsetpt.y(), m_scale.y)) - m_origin.y()));
     m_angle = r.angle;
     layout();
 }
@@ -67,7 +68,8 @@ void CTextView::copyBack() const
     r.fontsize = float(m_em / m_scale.x);
     r.linespace = float(m_spacing / m_scale.x);
     r.linewidth = float(m_outlineWidth / m_scale.x);
-    r.offsetpt = QPoint(coords::toRecord(m_corner.x(), m_scale.x), coords::toRecord(m_corner.y(), m_scale.y));
+    r.offsetpt = QPoint(coords::toRecord(m_corner.x() + m_origin.x(), m_scale.x),
+                        coords::toRecord(m_corner.y() + m_origin.y(), m_scale.y));
     r.angle = m_angle;
 }
 

@@ -16,8 +16,10 @@ class QPaintDevice;
 class CTextView
 {
 public:
-    // Record to view: sizes times scale x, the corner by both scales (+ 0.5, truncated).
-    CTextView(CTextRecord *record, const DisplayScale &scale);
+    // Record to view: sizes times scale x, the corner by both scales (+ 0.5, truncated), less
+    // `origin`, where the canvas's top-left corner lies on the whole page (a page edited inside
+    // its edit rectangle).
+    CTextView(CTextRecord *record, const DisplayScale &scale, const QPoint &origin = QPoint());
 
     // The record of a new text item: size 18, spacing 0, angle 0, plain, outline width 0 and
     // white, face "宋体", text colour 255 (red), left-aligned, regular, no underline or italic.
@@ -25,6 +27,7 @@ public:
 
     CTextRecord *record() const { return m_record; }
     DisplayScale scale() const { return m_scale; }
+    QPoint origin() const { return m_origin; }
     // Rebuilds the view from its record (after the attribute dialog changed it).
     void fromRecord();
     // View to record: sizes divided by scale x, the corner by both scales, the angle.
@@ -66,6 +69,7 @@ public:
 private:
     CTextRecord *m_record = nullptr;
     DisplayScale m_scale;
+    QPoint m_origin;
     QString m_text;
     QString m_face;
     double m_em = 0, m_spacing = 0, m_outlineWidth = 0;

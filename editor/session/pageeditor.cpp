@@ -25,6 +25,7 @@ const QString kSmallPhoto =
 const QString kBackupFailed = QStringLiteral("备份照片失败");
 const QString kDeleteOne = QStringLiteral("确认要删除当前图层吗?");
 const QString kDeleteAll = QStringLiteral("确认要删除所有用户定义的图层吗?");
+const QString kHideFixedFrames = QStringLiteral("更换底版会隐藏模板中的照片框,要继续吗?");
 
 // A photo smaller than this many bytes is too small to print well.
 constexpr qint64 kSmallPhotoBytes = 150001;
@@ -119,14 +120,23 @@ void PageEditor::loadPage(int pageIndex)
 
     // With an edit rectangle the window covers only that part of the page, and its image is the
     // background under it.
+    // The template's positions are measured from the page picture's top-left corner, so the views
+    // draw shifted by the rectangle's corner.
     QImage base = page->cacheImage[0];
     const QRect edit = editRectOnPage();
     if (!edit.isEmpty())
         base = base.copy(edit);
-    buildViews(base, scale);
+    buildViews(base, scale, edit.isEmpty() ? QPoint() : edit.topLeft());
     page->cacheImage[1] = m_composer.canvas();
     takeSnapshot();
     emit changed(QRect());
+}
+
+QPoint PageEditor::recordCorner() const
+{
+    if (!m_page || editRectOnPage().isEmpty())
+        return QPoint(0, 0);
+    return QPoint(m_page->editrect.left, m_page->editrect.top);
 }
 
 QRect PageEditor::editRectOnPage() const
@@ -145,9 +155,9 @@ QRect PageEditor::editRectOnPage() const
     return QRect(left, top, w, h) & QRect(QPoint(0, 0), m_pageSize);
 }
 
-void PageEditor::buildViews(const QImage &base, const DisplayScale &scale)
+void PageEditor::buildViews(const QImage &base, const DisplayScale &scale, const QPoint &origin)
 {
-    m_composer.adopt(m_page, base, scale);
+    m_composer.adopt(m_page, base, scale, origin);
     m_composer.compose();
     syncBoxes();
 }
@@ -168,6 +178,9 @@ void PageEditor::updateBox(int i)
     CPlacementBox &box = m_layerBoxes[size_t(i)];
     box.set(v->box(), v->angle());
     box.setFreeResize(v->kind() == LAYER_PHOTO);
+    // A template layer the customer may not change only pans its photo: it has no knob and no
+    // corners to offer.
+    box.setHandles(!v->isFixed());
 }
 
 void PageEditor::updateTextBox(int i)
@@ -229,7 +242,7 @@ void PageEditor::reloadFromRecords()
     const QImage base = m_composer.background();
     m_selLayer = m_selText = -1;
     m_dragging = false;
-    buildViews(base, m_composer.scale());
+    buildViews(base, m_composer.scale(), m_composer.origin());
     m_page->cacheImage[1] = m_composer.canvas();
     takeSnapshot();
     emit changed(QRect());
@@ -760,7 +773,7 @@ void PageEditor::addOrEditText(const QPoint &at)
     if (m_selText < 0) {
         CTextRecord record;
         CTextView::initNewRecord(record);
-        const QPoint where = coords::toRecord(at, s);
+        const QPoint where = coords::toRecord(at + m_composer.origin(), s);
         record.offsetpt = where;
         if (!m_dialogs->editText(record, true, where))
             return;
@@ -794,7 +807,7 @@ void PageEditor::copyLayer()
         CTextView *v = textView(m_selText);
         v->copyBack();
         auto copy = std::make_unique<CTextRecord>(*v->record());
-        copy->offsetpt = QPoint(0, 0);
+        copy->offsetpt = recordCorner();
         m_page->insertText(0, std::move(copy));
         m_composer.insertTextView(0);
         m_textBoxes.insert(m_textBoxes.begin(), CPlacementBox());
@@ -818,8 +831,9 @@ void PageEditor::copyLayer()
     copy->bkfile.clear();
     if (!isStampKind(r->layerclass))
         copy->photofile.clear();
-    copy->posrect = {0, 0, r->posrect.width(), r->posrect.height()};
-    copy->oposrect = {0, 0, r->oposrect.width(), r->oposrect.height()};
+    const QPoint c = recordCorner();
+    copy->posrect = {c.x(), c.y(), c.x() + r->posrect.width(), c.y() + r->posrect.height()};
+    copy->oposrect = {c.x(), c.y(), c.x() + r->oposrect.width(), c.y() + r->oposrect.height()};
     // A copy of a template layer is the customer's own: it can be moved and deleted.
     if (copy->reservation == 1 && copy->resmodif != 1) {
         copy->reservation = 0;
@@ -988,11 +1002,12 @@ void PageEditor::drop(int type, const QString &path, const QPoint &corner, const
     case DropPagePicture:
     case DropGradient:
     case DropColor:
-        dropBackground(type, path);
+        if (mayHideFixedPhotos())
+            dropBackground(type, path);
         break;
     case DropBackgroundPicture: {
         QString item;
-        if (fetchLibraryItem(type, path, &item, nullptr))
+        if (mayHideFixedPhotos() && fetchLibraryItem(type, path, &item, nullptr))
             dropBackground(type, item);
         break;
     }
@@ -1016,7 +1031,8 @@ void PageEditor::dropPhoto(const QString &path, const QPoint &corner, const QPoi
         return;
     }
     if (m_session->ptstyle() != 0) {
-        dropBackground(DropPagePicture, path);
+        if (mayHideFixedPhotos())
+            dropBackground(DropPagePicture, path);
         return;
     }
     // Outside every frame: a new framed photo layer in the default frame.
@@ -1112,13 +1128,15 @@ CLayerRecord *PageEditor::addLayer(std::unique_ptr<CLayerRecord> record, bool pi
 }
 
 namespace {
-std::unique_ptr<CLayerRecord> newLayer(int kind, const QRect &box, const DisplayScale &s, int layid)
+// `box` in window pixels; `origin` is where the window's top-left corner lies on the page.
+std::unique_ptr<CLayerRecord> newLayer(int kind, const QRect &box, const DisplayScale &s, const QPoint &origin,
+                                       int layid)
 {
     auto r = std::make_unique<CLayerRecord>();
     r->layerclass = kind;
     r->uploadindex = -1;
     r->layid = layid;
-    r->oposrect = r->posrect = coords::toRecord(PixRect::fromQRect(box), s);
+    r->oposrect = r->posrect = coords::toRecord(PixRect::fromQRect(box.translated(origin)), s);
     return r;
 }
 } // namespace
@@ -1127,7 +1145,7 @@ std::unique_ptr<CLayerRecord> PageEditor::framedPhotoLayer(const QString &packag
 {
     const QSize size = image().size();
     const int side = std::min(size.width(), size.height()) / 2;
-    auto r = newLayer(LAYER_PHOTO, QRect(corner, QSize(side, side)), scale(), layerCount());
+    auto r = newLayer(LAYER_PHOTO, QRect(corner, QSize(side, side)), scale(), m_composer.origin(), layerCount());
     const QString gif = packagePath.left(packagePath.size() - 4) + QStringLiteral(".gif");
     const QFileInfo info(gif);
     r->maskfile = gif;
@@ -1146,13 +1164,13 @@ void PageEditor::dropArtFrame(const QString &path, const QPoint &corner)
     const QString jpg = paths::resolveNoCase(folder, name + QStringLiteral("_p.jpg"));
     const QRect box(corner, QSize(180, 120));
     if (QFileInfo(png).isFile()) {
-        auto r = newLayer(LAYER_ARTFRAME, box, scale(), layerCount());
+        auto r = newLayer(LAYER_ARTFRAME, box, scale(), m_composer.origin(), layerCount());
         r->maskfile = png;
         r->reservation = 1;
         r->resmodif = 1;
         addLayer(std::move(r), true);
     } else if (QFileInfo(jpg).isFile()) {
-        auto r = newLayer(LAYER_MASKPHOTO, box, scale(), layerCount());
+        auto r = newLayer(LAYER_MASKPHOTO, box, scale(), m_composer.origin(), layerCount());
         r->maskfile = paths::resolveNoCase(folder, name + QStringLiteral(".bmp"));
         r->reservation = 1;
         r->resmodif = 1;
@@ -1169,7 +1187,7 @@ void PageEditor::dropMask(const QString &path, const QPoint &corner)
     QString picture;
     if (!fetchLibraryItem(DropMask, path, &picture, nullptr))
         return;
-    auto r = newLayer(LAYER_MASKPHOTO, QRect(corner, QSize(180, 120)), scale(), layerCount());
+    auto r = newLayer(LAYER_MASKPHOTO, QRect(corner, QSize(180, 120)), scale(), m_composer.origin(), layerCount());
     r->maskfile = picture;
     addLayer(std::move(r), true);
     recompose();
@@ -1190,13 +1208,27 @@ void PageEditor::dropStamp(const QString &path, const QPoint &corner)
     const bool black = fileName.size() >= 9 && fileName.startsWith(QLatin1String("black"));
     const QSize size = image().size();
     const int side = std::min(size.width(), size.height()) / 4;
-    auto r = newLayer(black ? LAYER_BLACKSTAMP : LAYER_STAMP, QRect(corner, QSize(side, side)), scale(), layerCount());
+    auto r = newLayer(black ? LAYER_BLACKSTAMP : LAYER_STAMP, QRect(corner, QSize(side, side)), scale(),
+                      m_composer.origin(), layerCount());
     r->maskfile = picture;
     r->reservation = 1;
     r->resmodif = 1;
     addLayer(std::move(r), true);
     recompose();
     commit(QStringLiteral("添加图章"));
+}
+
+bool PageEditor::mayHideFixedPhotos()
+{
+    // A page that holds a replaced background already hides its template frames.
+    if (!m_page || m_page->background)
+        return true;
+    bool photos = false;
+    for (int i = 0; i < layerCount() && !photos; ++i) {
+        const CLayerView *v = layerView(i);
+        photos = v->isFixed() && v->record()->hasPhoto();
+    }
+    return !photos || prompter().askYesNo(m_session->promptParent(), kTip, kHideFixedFrames, Prompter::No);
 }
 
 void PageEditor::dropBackground(int type, const QString &path)

@@ -168,7 +168,9 @@ private:
     void updateBox(int layer);
     void updateTextBox(int text);
     void syncBoxes();
-    void buildViews(const QImage &base, const DisplayScale &scale);
+    void buildViews(const QImage &base, const DisplayScale &scale, const QPoint &origin);
+    // The window's top-left corner in template pixels: the edit rectangle's corner, or (0, 0).
+    QPoint recordCorner() const;
     void recompose();
     void redrawLayer(int index, const QRect &frameBefore);
     void redrawText(int index, const QRect &frameBefore);
@@ -183,6 +185,9 @@ private:
     void dropArtFrame(const QString &path, const QPoint &corner);
     void dropMask(const QString &path, const QPoint &corner);
     void dropStamp(const QString &path, const QPoint &corner);
+    // A new background hides the template's fixed frames: when one of them holds a photo, the
+    // customer is asked first. True when the drop may go on.
+    bool mayHideFixedPhotos();
     void dropBackground(int type, const QString &path);
     CLayerRecord *addLayer(std::unique_ptr<CLayerRecord> record, bool pictureAspect);
     std::unique_ptr<CLayerRecord> framedPhotoLayer(const QString &packagePath, const QPoint &corner);

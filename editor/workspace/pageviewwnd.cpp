@@ -427,6 +427,15 @@ bool CPageViewWnd::eventFilter(QObject *watched, QEvent *event)
 
 bool CPageViewWnd::handleKey(const QKeyEvent *key)
 {
+    if (key->matches(QKeySequence::Undo)) {
+        emit undoRequested();
+        return true;
+    }
+    if (key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+        key->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+        emit redoRequested();
+        return true;
+    }
     int direction = -1;
     switch (key->key()) {
     case Qt::Key_Return:

@@ -108,6 +108,11 @@ public:
 signals:
     // A page key asks the editor frame to turn the page (MSG_NEXT_PAGE, MSG_PREVIOUS_PAGE).
     void navigate(unsigned message);
+    // Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, anywhere in the editor's window outside a text field:
+    // they belong to the window, so they act whichever child has the focus and whether or not
+    // the window manager gave the window back its activation after a message box.
+    void undoRequested();
+    void redoRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

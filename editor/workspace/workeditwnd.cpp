@@ -81,6 +81,11 @@ void CWorkEditWnd::paintFrame(QPainter &painter, const CPlacementBox &box)
     for (int i = CPlacementBox::Corner0; i <= CPlacementBox::Corner3; ++i)
         quad << pts[size_t(i)];
     painter.drawPolygon(quad);
+    if (!box.hasHandles()) {
+        // an item that neither turns nor resizes shows no knob and no corner squares
+        painter.restore();
+        return;
+    }
     const int half = CPlacementBox::kCornerSquare / 2;
     for (int i = CPlacementBox::Corner0; i <= CPlacementBox::Corner3; ++i)
         painter.fillRect(QRect(pts[size_t(i)] - QPoint(half, half),

@@ -36,8 +36,8 @@ public:
 
     // What the selection frame of `box` covers on the window, pen included.
     static QRect frameBounds(const CPlacementBox &box);
-    // Draws the selection frame of `box`: the outline through the four turned corners, the four
-    // corner squares filled, a filled circle around the rotation knob.
+    // Draws the selection frame of `box`: the outline through the four turned corners, and for a
+    // box with handles the four corner squares filled and a filled circle around the rotation knob.
     static void paintFrame(QPainter &painter, const CPlacementBox &box);
 
     // Photo warnings over the page (PageEditor::photoBadges()), each drawn as a small label at the

@@ -11,12 +11,15 @@
 #include "editsession.h"
 #include "librarypage.h"
 #include "onmodal.h"
+#include "outframewnd.h"
+#include "pagecomposer.h"
 #include "pageeditor.h"
 #include "pagerecord.h"
 #include "pagesnapshot.h"
 #include "pageviewwnd.h"
 #include "photopanel.h"
 #include "picbutton.h"
+#include "placementbox.h"
 #include "producteditfile.h"
 #include "programsettings.h"
 #include "scripteduser.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -200,6 +204,87 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
         QImageReader reader(folder + QStringLiteral("mi/%1-%2.jpg").arg(make).arg(n));
         EXPECT_FALSE(reader.read().isNull()) << n;
     }
+}
+
+// Undo and redo are the editor window's keys: after a message box has closed they act at once,
+// whichever child had the focus before it and without a click on the page first.
+TEST_F(EditingTest, UndoKeysWorkRightAfterAMessageBox)
+{
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8, QStringLiteral("T1001"),
+                                       QStringLiteral("10寸单页相册"), QStringLiteral("1000"), QStringLiteral("album"),
+                                       QString()));
+    EXPECT_EQ(m_frame->DropPhotos(m_photos.mid(0, 1)), 1);
+    const CPageRecord &page1 = *session()->pages().page(1);
+    auto photos = [&] {
+        int n = 0;
+        for (const auto &l : page1.layers)
+            n += l->hasPhoto() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(photos(), 1);
+
+    // A real question: "delete all" with nothing selected in the page pressed last, answered No
+    // with the mouse.
+    QTest::mouseClick(window(CPageViewWnd::kLeftWndId), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(editor(CPageViewWnd::kLeftWndId)->selectedLayer(), -1);
+    setPrompter(CFrameMainWnd::editorPrompter());
+    OnModal<QMessageBox> no([](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); });
+    auto *toolBar = m_frame->findChild<CEditToolBar *>(QString::number(CEditToolBar::kId));
+    ASSERT_NE(toolBar, nullptr);
+    QTest::mouseClick(toolBar->button(1217), Qt::LeftButton);
+    ASSERT_EQ(no.seen(), 1);
+    ASSERT_EQ(photos(), 1);
+
+    QTest::keyClick(m_parent.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(photos(), 0);
+    QTest::keyClick(m_parent.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(photos(), 1);
+}
+
+// What the customer sees of the selection handles and of a page with an edit rectangle, in the
+// real frame: the template's fixed frame selected shows its outline alone, the heart (which may
+// turn and resize) its knob and corners; page 2 shows its items where the page picture puts them,
+// the work edit window over the rectangle and the outer frame window around it.
+TEST_F(EditingTest, HandlesAndTheEditRectanglePageOnScreen)
+{
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8, QStringLiteral("T1001"),
+                                       QStringLiteral("10寸单页相册"), QStringLiteral("1000"), QStringLiteral("album"),
+                                       QString()));
+    CWorkEditWnd *w = window(CPageViewWnd::kLeftWndId);
+    PageEditor *e = editor(CPageViewWnd::kLeftWndId);
+    EXPECT_EQ(m_frame->DropPhotos(m_photos.mid(0, 2)), 2);
+    auto select = [&](auto which) {
+        for (int i = 0; i < e->layerCount(); ++i) {
+            if (which(e->layerView(i))) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, e->layerView(i)->box().center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no such layer";
+    };
+    select([](const CLayerView *v) { return v->kind() == LAYER_PHOTO && v->isFixed(); });
+    ASSERT_NE(e->selectionBox(), nullptr);
+    EXPECT_FALSE(e->selectionBox()->hasHandles());
+    shot("handles-template-frame");
+    select([](const CLayerView *v) { return v->kind() == LAYER_MASKPHOTO && !v->isFixed(); });
+    ASSERT_NE(e->selectionBox(), nullptr);
+    EXPECT_TRUE(e->selectionBox()->hasHandles());
+    shot("handles-own-frame");
+
+    m_frame->handleMessage(CPageViewWnd::kNextPage);
+    ASSERT_EQ(e->pageIndex(), 2);
+    const QRect edit = e->editRectOnPage();
+    ASSERT_FALSE(edit.isEmpty());
+    EXPECT_EQ(w->size(), edit.size());
+    ASSERT_TRUE(view()->outFrameWnd()->isVisible());
+    // the window shows the page under the rectangle: the whole page composed on its own, cut there
+    CPageComposer whole;
+    whole.load(session()->pages().page(2), e->background().size(), 2);
+    whole.compose();
+    const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = whole.canvas().copy(edit).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, expected);
+    shot("editrect-page-2");
 }
 
 // Photos from the photo panel and a mask from the mask library, dragged out of their tabs onto the

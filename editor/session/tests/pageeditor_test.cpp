@@ -186,6 +186,8 @@ TEST_F(PageEditorTest, EveryEditIsOneStepUndoneAndRedoneExactly)
              const QString file = t.m_data.path(QStringLiteral("backcolor/solid/blue.bmp"));
              QDir().mkpath(QFileInfo(file).path());
              ASSERT_TRUE(blue.save(file));
+             // the photo dropped above lies in a template frame, which the background hides
+             t.m_user.prompter.queue(Prompter::Yes);
              t.m_editor.drop(PageEditor::DropColor, file, QPoint(5, 5), QPoint(5, 5));
          }},
         {"restore background",
@@ -572,3 +574,121 @@ TEST_F(PageEditorTest, MissingPhotosOfARestoredOrderAreRelinkedFromTheirNewFolde
 }
 
 } // namespace
+
+namespace {
+// Pixels of `a` and `b` (same size) whose channels differ by more than `tolerance`.
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > tolerance ||
+                std::abs(qGreen(p[col]) - qGreen(q[col])) > tolerance ||
+                std::abs(qBlue(p[col]) - qBlue(q[col])) > tolerance)
+                ++n;
+    }
+    return n;
+}
+} // namespace
+
+// A page with an edit rectangle shows the part of the whole composed page under the rectangle:
+// every layer and text where it lies on the page picture, none shifted or cut off, in the window
+// and in the saved preview. Page 2 of the album has the rectangle 50,40-950,760 and a text at
+// (900,600); the narrower 100,100-900,700 keeps its art frame, black bar and turned mask.
+TEST_F(PageEditorTest, EditRectanglePageShowsThePageUnderTheRectangle)
+{
+    struct Case
+    {
+        PixRect edit;
+        bool textShows; // the right-aligned text at (900,600) lies inside the rectangle
+    };
+    const Case cases[] = {{{50, 40, 950, 760}, true}, {{100, 100, 900, 700}, false}};
+    for (const auto &[edit, textShows] : cases) {
+        SCOPED_TRACE(edit.left);
+        m_editor.clear();
+        CPageRecord &p = page(2);
+        p.editrect = edit;
+        p.cacheImage[0] = QImage();
+        m_editor.loadPage(2);
+        ASSERT_TRUE(m_editor.hasPage());
+        const QRect onPage = m_editor.editRectOnPage();
+        ASSERT_EQ(onPage, QRect(edit.left / 2, edit.top / 2, edit.width() / 2, edit.height() / 2));
+        ASSERT_EQ(m_editor.image().size(), onPage.size());
+
+        // the whole page composed on its own, without the rectangle
+        CPageComposer whole;
+        whole.load(&p, kPage, 2);
+        whole.compose();
+        const QImage expected = whole.canvas().copy(onPage);
+        // the page's items are on show in the expected part: it is not the bare background
+        EXPECT_GT(differingPixels(expected, whole.background().copy(onPage), 8), 20000);
+        const QRect text = whole.textView(0)->box().translated(-onPage.topLeft()) & expected.rect();
+        if (textShows) {
+            EXPECT_GT(differingPixels(expected.copy(text), whole.background().copy(onPage).copy(text), 8), 150);
+        }
+
+        EXPECT_EQ(differingPixels(m_editor.image(), expected, 1), 0);
+        // the items are where they are after a save and a new load too
+        ASSERT_TRUE(m_editor.savePage());
+        m_editor.clear();
+        m_editor.loadPage(2);
+        EXPECT_EQ(differingPixels(m_editor.image(), expected, 1), 0);
+
+        ASSERT_TRUE(m_session.waitForPreviews());
+        const QString preview = m_session.orderFolder() + QStringLiteral("mi/%1-2.jpg").arg(m_session.makeNumber());
+        const QImage img(preview);
+        ASSERT_EQ(img.size(), expected.size());
+        // a JPEG of quality 100: close to every pixel, apart from a few at sharp edges
+        EXPECT_LT(differingPixels(img, expected, 48), expected.width() * expected.height() / 1000);
+    }
+}
+
+// A new background hides the template's fixed frames: when the customer has placed a photo in
+// one, the drop asks first. No leaves the page as it was, Yes replaces the background and the
+// undo step brings the frame with its photo back. With nothing placed in them it does not ask.
+TEST_F(PageEditorTest, BackgroundDropOverPlacedTemplatePhotosAsksFirst)
+{
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(qRgb(20, 40, 200));
+    const QString colour = m_data.path(QStringLiteral("backcolor/solid/blue.bmp"));
+    QDir().mkpath(QFileInfo(colour).path());
+    ASSERT_TRUE(blue.save(colour));
+    const QString question = QStringLiteral("更换底版会隐藏模板中的照片框,要继续吗?");
+
+    // nothing placed in a template frame: no question
+    m_editor.drop(PageEditor::DropColor, colour, QPoint(5, 5), QPoint(5, 5));
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty());
+    ASSERT_TRUE(page().background);
+    ASSERT_TRUE(m_session.undo());
+    ASSERT_FALSE(page().background);
+
+    const int fixed = layerOfKind(LAYER_PHOTO); // the template's framed photo
+    ASSERT_TRUE(m_editor.layerView(fixed)->isFixed());
+    const QPoint c = centreOf(fixed);
+    m_editor.drop(PageEditor::DropPhoto, m_photo, c, c);
+    ASSERT_TRUE(page().layer(0)->hasPhoto());
+    const PageSnapshot placed = state();
+    const QImage shown = m_editor.image().copy();
+    const int steps = undoCount();
+
+    m_user.prompter.queue(Prompter::No);
+    m_editor.drop(PageEditor::DropColor, colour, QPoint(5, 5), QPoint(5, 5));
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].text, question);
+    EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("提示!"));
+    EXPECT_TRUE(state() == placed);
+    EXPECT_EQ(m_editor.image(), shown);
+    EXPECT_EQ(undoCount(), steps);
+
+    m_user.prompter.queue(Prompter::Yes);
+    m_editor.drop(PageEditor::DropColor, colour, QPoint(5, 5), QPoint(5, 5));
+    ASSERT_EQ(m_user.prompter.asked.size(), 2);
+    ASSERT_TRUE(page().background);
+    EXPECT_NE(m_editor.image(), shown);
+    ASSERT_TRUE(m_session.undo());
+    EXPECT_TRUE(state() == placed);
+    EXPECT_EQ(m_editor.image(), shown);
+}

@@ -252,6 +252,48 @@ TEST_F(WorkEditTest, LeftDragPansTheTemplateFramesPhotoNotTheFrame)
     EXPECT_EQ(box().centre(), QPoint(200, 175));
 }
 
+// Only the handles an item obeys are drawn and taken: a template frame that only pans its photo
+// shows its outline without knob or corner squares, and a drag where a knob would be neither turns
+// the frame nor pans its photo; the customer's own frame keeps both.
+TEST_F(WorkEditTest, TemplateFrameThatCannotTurnShowsNoKnobOrCorners)
+{
+    struct Case
+    {
+        const char *name;
+        int reservation, resmodif;
+        bool handles;
+    };
+    const Case cases[] = {{"the customer's frame", 0, 0, true}, {"template frame", 1, 0, false}};
+    const QRgb frameColour = qRgb(253, 182, 8);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view.releaseAll();
+        m_session.pages().releaseAll();
+        CPageRecord *p = addPage();
+        CLayerRecord *frame = addLayer(p, LAYER_PHOTO, QRect(100, 100, 200, 150), c.reservation, c.resmodif);
+        frame->photofile = frame->bkfile = photo(QStringLiteral("photo.jpg"));
+        show();
+        click(QPoint(200, 175));
+        ASSERT_EQ(ed()->selectedLayer(), 0);
+        const QImage shown = wnd()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.pixel(200, 100), frameColour); // the outline
+        const QPoint knob(300 + 16, 175);
+        EXPECT_EQ(shown.pixel(knob) == frameColour, c.handles);
+        EXPECT_EQ(shown.pixel(300 + 16 + 6, 175) == frameColour, c.handles);
+        EXPECT_EQ(shown.pixel(97, 97) == frameColour, c.handles); // a corner square outside the box
+        EXPECT_EQ(ed()->selectionBox()->hasHandles(), c.handles);
+
+        // the knob dragged from the right of the centre to straight below it
+        press(knob);
+        move(QPoint(200, 240));
+        move(QPoint(200, 291));
+        release(QPoint(200, 291));
+        EXPECT_EQ(ed()->layerView(0)->angle(), c.handles ? 90 : 0);
+        EXPECT_EQ(ed()->layerView(0)->shift(), QPoint(0, 0));
+        EXPECT_EQ(ed()->layerView(0)->box(), QRect(100, 100, 200, 150));
+    }
+}
+
 TEST_F(WorkEditTest, OffPageOnlyWhenEveryCornerIsBeyondTheSameEdgeBand)
 {
     CPageRecord *p = addPage();
