@@ -29,6 +29,7 @@
 #include "testphotos.h"
 #include "textattrdlg.h"
 #include "thumblist.h"
+#include "windowids.h"
 #include "workeditwnd.h"
 
 #include <QApplication>
@@ -271,7 +272,7 @@ TEST_F(EditingTest, HandlesAndTheEditRectanglePageOnScreen)
     EXPECT_TRUE(e->selectionBox()->hasHandles());
     shot("handles-own-frame");
 
-    m_frame->handleMessage(CPageViewWnd::kNextPage);
+    m_frame->handleMessage(MSG_NEXT_PAGE);
     ASSERT_EQ(e->pageIndex(), 2);
     const QRect edit = e->editRectOnPage();
     ASSERT_FALSE(edit.isEmpty());
