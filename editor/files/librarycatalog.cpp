@@ -83,11 +83,11 @@ QString LibraryCatalog::itemExtension() const
     return QString::fromLatin1(d.itemExt ? d.itemExt : d.thumbExt);
 }
 
-QString LibraryCatalog::categoryPageUrl(const QString &host, int port) const
+QString LibraryCatalog::categoryPageUrl(const ServerAddress &server) const
 {
-    if (m_kind == LibraryKind::Gradient || host.isEmpty())
+    if (m_kind == LibraryKind::Gradient || !server.isValid())
         return QString();
-    return QStringLiteral("http://%1:%2/zadadirud/%3/bkclass.html").arg(host).arg(port).arg(urlFolderName());
+    return server.url(QStringLiteral("/zadadirud/%1/bkclass.html").arg(urlFolderName()));
 }
 
 QString LibraryCatalog::categoryFromNavigation(const QString &url)
