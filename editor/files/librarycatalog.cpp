@@ -1,5 +1,6 @@
 #include "librarycatalog.h"
 
+#include "atomicwrite.h"
 #include "libraryindex.h"
 #include "paths.h"
 #include "pickers.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -249,8 +249,7 @@ LibraryCatalog::SolidColor LibraryCatalog::makeSolidColorPicture(const DataDir &
         return result;
     QImage picture(kSolidColorWidth, kSolidColorHeight, QImage::Format_RGB32);
     picture.fill(QColor(color.red(), color.green(), color.blue()));
-    QSaveFile file(result.path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "JPG") || !file.commit())
+    if (!atomicwrite::write(result.path, [&](QIODevice &file) { return picture.save(&file, "JPG"); }))
         return result;
     result.outcome = QFileInfo(result.path).isFile() ? SolidColor::Created : SolidColor::Failed;
     return result;
