@@ -21,6 +21,40 @@ struct CurlWatch
     void touch() { ++events; }
 };
 
+// The progress callback's part that both clients share, as the base of an operation's state: an
+// abort request stops the transfer, moved bytes touch the watch, and a new count of done bytes is
+// reported to the caller, whose false stops the transfer too (stoppedByCaller).
+struct CurlProgress
+{
+    const std::atomic_bool *abort = nullptr;
+    CurlWatch watch;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    qint64 lastDone = -1;
+    bool stoppedByCaller = false;
+
+    // What the progress callback returns (0 goes on, 1 stops); `report()` is called when `done`
+    // changed.
+    template <typename Report> int step(curl_off_t dlnow, curl_off_t ulnow, qint64 done, Report &&report)
+    {
+        if (abort->load())
+            return 1;
+        if (dlnow != lastDown || ulnow != lastUp) {
+            lastDown = dlnow;
+            lastUp = ulnow;
+            watch.touch();
+        }
+        if (done != lastDone) {
+            lastDone = done;
+            if (!report()) {
+                stoppedByCaller = true;
+                return 1;
+            }
+        }
+        return 0;
+    }
+};
+
 // One easy handle with its list of header or command lines and its error text, freed on every
 // way out.
 struct CurlEasy

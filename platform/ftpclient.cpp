@@ -19,15 +19,9 @@
 
 namespace {
 
-struct FtpTransfer
+struct FtpTransfer : CurlProgress
 {
-    const std::atomic_bool *abort = nullptr;
     const std::function<bool(qint64)> *progress = nullptr;
-    qint64 lastDone = -1;
-    bool stoppedByCaller = false;
-    CurlWatch watch;
-    curl_off_t lastDown = 0;
-    curl_off_t lastUp = 0;
 
     QByteArray listing;
     bool listingTooLong = false;
@@ -142,24 +136,8 @@ int fileSeek(void *user, curl_off_t pos, int origin)
 int ftpXfer(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto *t = static_cast<FtpTransfer *>(user);
-    if (t->abort->load())
-        return 1;
-    if (dlnow != t->lastDown || ulnow != t->lastUp) {
-        t->lastDown = dlnow;
-        t->lastUp = ulnow;
-        t->watch.touch();
-    }
-    if (t->progress && *t->progress) {
-        const qint64 done = qMax<qint64>(dlnow, ulnow);
-        if (done != t->lastDone) {
-            t->lastDone = done;
-            if (!(*t->progress)(done)) {
-                t->stoppedByCaller = true;
-                return 1;
-            }
-        }
-    }
-    return 0;
+    const qint64 done = qMax<qint64>(dlnow, ulnow);
+    return t->step(dlnow, ulnow, done, [&] { return !t->progress || !*t->progress || (*t->progress)(done); });
 }
 
 // Remote names reach the control connection verbatim; a line break would smuggle in a command.

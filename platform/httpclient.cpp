@@ -14,15 +14,10 @@
 namespace {
 
 // State shared with the libcurl callbacks of one operation.
-struct Transfer
+struct Transfer : CurlProgress
 {
-    const std::atomic_bool *abort = nullptr;
     const std::function<bool(qint64, qint64)> *progress = nullptr;
     bool upload = false;
-    qint64 lastDone = -1;
-    CurlWatch watch;
-    curl_off_t lastDown = 0;
-    curl_off_t lastUp = 0;
 
     CURL *curl = nullptr;
     // GET: headers are reported once, when the final header block is complete.
@@ -34,7 +29,6 @@ struct Transfer
     bool followRedirects = false;
     QByteArray location;          // the Location of the header block being read
     bool redirectRefused = false; // a redirect led elsewhere than the shop's host
-    bool stoppedByCaller = false;
     QByteArray *body = nullptr;
     qint64 received = 0;
     qint64 replyLimit = -1; // -1: no cap
@@ -162,27 +156,11 @@ size_t readCallback(char *buffer, size_t size, size_t count, void *user)
 int xferCallback(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto *t = static_cast<Transfer *>(user);
-    if (t->abort->load())
-        return 1;
-    if (dlnow != t->lastDown || ulnow != t->lastUp) {
-        t->lastDown = dlnow;
-        t->lastUp = ulnow;
-        t->watch.touch();
-    }
-    if (t->progress && *t->progress) {
-        const qint64 done = t->upload ? ulnow : dlnow;
-        qint64 total = t->upload ? ultotal : dltotal;
-        if (total <= 0)
-            total = -1;
-        if (done != t->lastDone) {
-            t->lastDone = done;
-            if (!(*t->progress)(done, total)) {
-                t->stoppedByCaller = true;
-                return 1;
-            }
-        }
-    }
-    return 0;
+    const qint64 done = t->upload ? ulnow : dlnow;
+    return t->step(dlnow, ulnow, done, [&] {
+        const qint64 total = t->upload ? ultotal : dltotal;
+        return !t->progress || !*t->progress || (*t->progress)(done, total <= 0 ? -1 : total);
+    });
 }
 
 // Paths may carry raw GBK bytes or blanks (names from INI values); libcurl refuses a URL with

@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include "atomicwrite.h"
 #include "gbk.h"
 #include "numbers.h"
 
@@ -11,7 +12,6 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QVarLengthArray>
 
@@ -1221,14 +1221,7 @@ public:
         const QByteArray bytes = doc.serialize();
         if (bytes.size() > Profile::kMaxFileBytes)
             return false;
-        QSaveFile file(key);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        if (!file.commit())
+        if (!atomicwrite::write(key, bytes))
             return false;
         persists.fetch_add(1, std::memory_order_relaxed);
         Entry &e = entry(key);

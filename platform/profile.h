@@ -23,7 +23,7 @@
 //
 // Parsed files are cached process-wide (revalidated by size and modification time). A parse
 // takes time linear in the file's size and memory a small multiple of it.
-// Every persist is atomic (QSaveFile). Inside a ProfileBatch, writes made on the same
+// Every persist is atomic (atomicwrite). Inside a ProfileBatch, writes made on the same
 // thread stay in memory and each touched file is persisted once when the batch ends.
 #include "platform_export.h"
 

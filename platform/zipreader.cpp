@@ -1,5 +1,6 @@
 #include "zipreader.h"
 
+#include "atomicwrite.h"
 #include "gbk.h"
 #include "paths.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -227,44 +227,45 @@ bool ZipReader::extract(int index, const QString &targetFile, const QString &tar
     // A failed or damaged member leaves the old file (or none), never a torn one. An existing file
     // is replaced through a temporary one; a new one is written in place (no copy, no sync for
     // each of a package's many small files) and removed when it fails.
-    const QFileInfo existing(targetFile);
-    const bool replaces = existing.exists() || existing.isSymLink();
-    QSaveFile replacement(targetFile);
-    QFile fresh(targetFile);
-    QFileDevice &out = replaces ? static_cast<QFileDevice &>(replacement) : fresh;
-    ok = ok && out.open(replaces ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::NewOnly);
-    quint64 total = 0;
-    if (ok) {
+    bool closed = false;
+    const auto copyTo = [&](QIODevice &out) {
+        quint64 total = 0;
+        bool good = true;
         char buffer[64 * 1024];
         for (;;) {
             const int n = unzReadCurrentFile(d->zip, buffer, sizeof buffer);
             if (n < 0) {
-                ok = false;
+                good = false;
                 break;
             }
             if (n == 0)
                 break;
             total += quint64(n);
             if (total > m.size || out.write(buffer, n) != n) {
-                ok = false;
+                good = false;
                 break;
             }
         }
+        // Closing after the last byte checks the CRC.
+        closed = true;
+        return unzCloseCurrentFile(d->zip) == UNZ_OK && good && total == m.size;
+    };
+    const QFileInfo existing(targetFile);
+    if (existing.exists() || existing.isSymLink()) {
+        ok = ok && atomicwrite::write(targetFile, copyTo);
+    } else {
+        QFile fresh(targetFile);
+        ok = ok && fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (ok) {
+            ok = copyTo(fresh);
+            fresh.close();
+            ok = ok && fresh.error() == QFileDevice::NoError;
+            if (!ok)
+                fresh.remove();
+        }
     }
-    // Closing after the last byte checks the CRC.
-    const int closed = unzCloseCurrentFile(d->zip);
-    ok = ok && closed == UNZ_OK && total == m.size;
-    if (replaces) {
-        if (!ok)
-            replacement.cancelWriting();
-        return ok && replacement.commit();
-    }
-    if (fresh.isOpen()) {
-        fresh.close();
-        ok = ok && fresh.error() == QFileDevice::NoError;
-        if (!ok)
-            fresh.remove();
-    }
+    if (!closed)
+        unzCloseCurrentFile(d->zip);
     return ok;
 }
 

@@ -54,6 +54,11 @@ ProgramSettings ProgramSettings::read(const QString &programDir)
     p.reservedday = Profile::readInt(ini, kMain, QStringLiteral("reservedday"), kDefaultReservedDay);
     const QString maker = Profile::readString(ini, kMain, QStringLiteral("makerweb"), QString(), kStringBuffer);
     p.makerweb = maker.isEmpty() ? defaultMakerWeb() : maker;
+    constexpr int kAccountBuffer = 81;
+    p.applysize = Profile::readInt(ini, kMain, QStringLiteral("applysize"), 0);
+    p.storeid = Profile::readString(ini, kMain, QStringLiteral("storeid"), defaultStoreId(), kAccountBuffer);
+    p.storepassword =
+        Profile::readString(ini, kMain, QStringLiteral("storepassword"), defaultStorePassword(), kAccountBuffer);
     return p;
 }
 

@@ -27,6 +27,13 @@ public:
     int reservedday = kDefaultReservedDay;
     QString makerweb = defaultMakerWeb();                         // the maker's address named in failure messages
     QString updateDate = QString::fromLatin1(kDefaultUpdateDate); // installed data date
+    // The photo prints' keys: whether a changed size is offered to the following photos, and the
+    // shop installation's store account for the print catalogue (values of at most 80 bytes).
+    int applysize = 0;
+    QString storeid = defaultStoreId();
+    QString storepassword = defaultStorePassword();
+    static QString defaultStoreId() { return QStringLiteral("1"); }
+    static QString defaultStorePassword() { return QStringLiteral("kovel"); }
 
     static QString paramPath(const QString &programDir);   // programDir + "param.ini"
     static QString versionPath(const QString &programDir); // programDir + "ver_ctrl.ini"

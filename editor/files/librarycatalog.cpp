@@ -1,5 +1,6 @@
 #include "librarycatalog.h"
 
+#include "atomicwrite.h"
 #include "libraryindex.h"
 #include "paths.h"
 #include "pickers.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -83,11 +83,11 @@ QString LibraryCatalog::itemExtension() const
     return QString::fromLatin1(d.itemExt ? d.itemExt : d.thumbExt);
 }
 
-QString LibraryCatalog::categoryPageUrl(const QString &host, int port) const
+QString LibraryCatalog::categoryPageUrl(const ServerAddress &server) const
 {
-    if (m_kind == LibraryKind::Gradient || host.isEmpty())
+    if (m_kind == LibraryKind::Gradient || !server.isValid())
         return QString();
-    return QStringLiteral("http://%1:%2/zadadirud/%3/bkclass.html").arg(host).arg(port).arg(urlFolderName());
+    return server.url(QStringLiteral("/zadadirud/%1/bkclass.html").arg(urlFolderName()));
 }
 
 QString LibraryCatalog::categoryFromNavigation(const QString &url)
@@ -250,8 +250,7 @@ LibraryCatalog::SolidColor LibraryCatalog::makeSolidColorPicture(const DataDir &
         return result;
     QImage picture(kSolidColorWidth, kSolidColorHeight, QImage::Format_RGB32);
     picture.fill(QColor(color.red(), color.green(), color.blue()));
-    QSaveFile file(result.path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "JPG") || !file.commit())
+    if (!atomicwrite::write(result.path, [&](QIODevice &file) { return picture.save(&file, "JPG"); }))
         return result;
     result.outcome = QFileInfo(result.path).isFile() ? SolidColor::Created : SolidColor::Failed;
     return result;

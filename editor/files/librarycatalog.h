@@ -9,6 +9,7 @@
 // has one category with an empty name, so its index is "backcolor/.ini" and its thumbnails lie in
 // "backcolor/thumb/". Server paths are the same below "/zadadirud/<url folder>/".
 #include "datadir.h"
+#include "serveraddress.h"
 
 #include <QColor>
 #include <QSize>
@@ -54,9 +55,9 @@ public:
     QString thumbExtension() const;
     QString itemExtension() const;
 
-    // "http://host:port/zadadirud/<url folder>/bkclass.html"; empty for the gradient list, which
-    // has no category page.
-    QString categoryPageUrl(const QString &host, int port) const;
+    // The server's "/zadadirud/<url folder>/bkclass.html" (the port written as ServerAddress writes
+    // it); empty for the gradient list, which has no category page, and without a server.
+    QString categoryPageUrl(const ServerAddress &server) const;
     // The category a navigation of the category page picks: the text after the last '#', when
     // the address holds a '#' after its first character, percent-escapes decoded (UTF-8). Empty
     // when the address picks nothing.

@@ -1,9 +1,10 @@
 #include "libraryconnection.h"
 
+#include "atomicwrite.h"
 #include "downloadjob.h"
 #include "httpclient.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 
 LibraryConnection::LibraryConnection() : m_http(std::make_unique<HttpClient>(DownloadJob::userAgent())) {}
 
@@ -41,7 +42,12 @@ bool LibraryConnection::fetch(const QString &serverPath, const QString &localFil
         return false;
     // Written aside and put in place only when complete and not an error page, so an earlier
     // copy (a library index of a former visit) survives a failed fetch.
-    QSaveFile file(localFile);
+    return atomicwrite::write(localFile, [&](QIODevice &file) { return fetchInto(serverPath, localFile, maxBytes, file); });
+}
+
+bool LibraryConnection::fetchInto(const QString &serverPath, const QString &localFile, qint64 maxBytes,
+                                  QIODevice &file)
+{
     qint64 length = -1;
     qint64 received = 0;
     bool writeFailed = false;
@@ -50,9 +56,7 @@ bool LibraryConnection::fetch(const QString &serverPath, const QString &localFil
         length = contentLength;
         if (contentLength < 0 || contentLength > maxBytes)
             return false; // no Content-Length: no file; beyond the limit: none either
-        if (!DownloadJob::hasRoomFor(localFile, contentLength))
-            return false;
-        return file.open(QIODevice::WriteOnly);
+        return DownloadJob::hasRoomFor(localFile, contentLength);
     };
     const auto sink = [&](const char *data, qint64 size) {
         while (size > 0) {
@@ -77,12 +81,6 @@ bool LibraryConnection::fetch(const QString &serverPath, const QString &localFil
 
     const HttpResult result = m_http->get(m_host, m_port, DownloadJob::encodePath(serverPath),
                                           {DownloadJob::requestHeader()}, onHeaders, sink);
-    if (!file.isOpen())
-        return false;
     const bool statusOk = result.status >= 200 && result.status < 300;
-    if (!statusOk || writeFailed || received != length) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return length >= 0 && statusOk && !writeFailed && received == length;
 }

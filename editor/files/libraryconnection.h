@@ -6,6 +6,7 @@
 #include <memory>
 
 class HttpClient;
+class QIODevice;
 
 class LibraryConnection
 {
@@ -40,6 +41,8 @@ public:
     int port() const { return m_port; }
 
 private:
+    bool fetchInto(const QString &serverPath, const QString &localFile, qint64 maxBytes, QIODevice &file);
+
     std::unique_ptr<HttpClient> m_http; // lives as long as the object, so abort() is always safe
     QString m_host;
     int m_port = 80;

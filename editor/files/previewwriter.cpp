@@ -1,10 +1,11 @@
 #include "previewwriter.h"
 
+#include "atomicwrite.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMutex>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -90,17 +91,11 @@ bool PreviewWriter::writeNow(const QString &path, const QImage &image)
     marked.setDotsPerMeterY(kDotsPerMeter300Dpi);
 
     // Written beside the file and renamed over it, so a reader never sees a part of a JPEG.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(marked)) {
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        return false;
-    }
-    return file.commit();
+    return atomicwrite::write(path, [&](QIODevice &file) {
+        QImageWriter writer(&file, "jpg");
+        writer.setQuality(kJpegQuality);
+        return writer.write(marked);
+    });
 }
 
 void PreviewWriter::write(const QString &givenPath, const QImage &image)

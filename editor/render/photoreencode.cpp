@@ -1,5 +1,6 @@
 #include "photoreencode.h"
 
+#include "atomicwrite.h"
 #include "blend.h"
 #include "imagefile.h"
 #include "paths.h"
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -43,15 +43,7 @@ QImage decode(QImageReader &reader, bool turned, const QSize &own, const QSize &
 
 bool writeJpeg(const QImage &img, const QString &copy)
 {
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "jpeg");
-    if (!writer.write(img)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return atomicwrite::write(copy, [&](QIODevice &file) { return QImageWriter(&file, "jpeg").write(img); });
 }
 
 // The source as it is, written whole or not at all.

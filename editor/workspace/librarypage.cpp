@@ -73,7 +73,7 @@ void CLibraryPage::showEvent(QShowEvent *event)
 
 void CLibraryPage::loadCategoryPage()
 {
-    const QString url = LibraryCatalog(m_kind, m_dataDir).categoryPageUrl(m_server.host(), m_server.port());
+    const QString url = LibraryCatalog(m_kind, m_dataDir).categoryPageUrl(m_server);
     if (!m_browser || url.isEmpty() || url == m_loadedPage)
         return;
     m_loadedPage = url;

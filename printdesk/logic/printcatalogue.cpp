@@ -1,10 +1,10 @@
 #include "printcatalogue.h"
 
+#include "atomicwrite.h"
 #include "gbk.h"
 #include "profile.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -63,11 +63,7 @@ bool PrintCatalogue::save(const QString &reply, const QString &filePath)
     const QString text = fileText(reply);
     if (!isWholeCatalogue(text))
         return false;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = gbk::encode(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!atomicwrite::write(filePath, gbk::encode(text)))
         return false;
     // The file may keep its size and time stamp; the cached parse must not be taken for it.
     Profile::forget(filePath);

@@ -2,19 +2,14 @@
 
 #include "paths.h"
 #include "printcatalogue.h"
-#include "profile.h"
 
 #include <QCoreApplication>
-
-namespace {
-const QString kMain = QStringLiteral("main");
-constexpr int kBuffer = 81; // values of at most 80 characters, as the folder itself
-} // namespace
 
 PrintInstallation::PrintInstallation() : PrintInstallation(QCoreApplication::applicationDirPath()) {}
 
 PrintInstallation::PrintInstallation(const QString &folder)
-    : m_folder(folder.isEmpty() ? QString() : paths::withSlash(paths::normalize(folder)))
+    : m_folder(folder.isEmpty() ? QString() : paths::withSlash(paths::normalize(folder))),
+      m_settings(ProgramSettings::read(m_folder))
 {
 }
 
@@ -26,19 +21,4 @@ QString PrintInstallation::cataloguePath() const
 QString PrintInstallation::paramPath() const
 {
     return m_folder + QStringLiteral("param.ini");
-}
-
-int PrintInstallation::applysize() const
-{
-    return Profile::readInt(paramPath(), kMain, QStringLiteral("applysize"), 0);
-}
-
-QString PrintInstallation::storeId() const
-{
-    return Profile::readString(paramPath(), kMain, QStringLiteral("storeid"), defaultStoreId(), kBuffer);
-}
-
-QString PrintInstallation::storePassword() const
-{
-    return Profile::readString(paramPath(), kMain, QStringLiteral("storepassword"), defaultStorePassword(), kBuffer);
 }

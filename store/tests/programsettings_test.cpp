@@ -25,6 +25,9 @@ TEST(ProgramSettings, MissingFilesGiveTheDefaultsAndAreNotCreated)
     EXPECT_EQ(p.reservedday, 60);
     EXPECT_EQ(p.makerweb, QStringLiteral("www.lumivane.com"));
     EXPECT_EQ(p.updateDate, QStringLiteral("2018-11-08"));
+    EXPECT_EQ(p.applysize, 0);
+    EXPECT_EQ(p.storeid, QStringLiteral("1"));
+    EXPECT_EQ(p.storepassword, QStringLiteral("kovel"));
     EXPECT_EQ(p.webServer().base(), QStringLiteral("http://"));
     EXPECT_FALSE(QFile::exists(ProgramSettings::paramPath(programDir)));
     EXPECT_FALSE(QFile::exists(ProgramSettings::versionPath(programDir)));
@@ -38,7 +41,8 @@ TEST(ProgramSettings, ReadsEveryKeyInGbk)
         writeFile(programDir + "param.ini",
                   gbk::encode(QStringLiteral("[main]\r\ntitle=欢迎光临\r\nvertitle=版本 1.0\r\nweb=shop.example\r\n"
                                              "webport=70000\r\nhttpport=8080\r\nworkpath=/data/lumivane\r\n"
-                                             "reservedday=90\r\nmakerweb=www.maker.test\r\n"))));
+                                             "reservedday=90\r\nmakerweb=www.maker.test\r\napplysize=1\r\n"
+                                             "storeid=7\r\nstorepassword=secret\r\n"))));
     ASSERT_TRUE(writeFile(programDir + "ver_ctrl.ini", "[version_control]\r\nupdate=2019-1-20\r\n"));
     const ProgramSettings p = ProgramSettings::read(programDir);
     EXPECT_EQ(p.title, QStringLiteral("欢迎光临"));
@@ -50,6 +54,9 @@ TEST(ProgramSettings, ReadsEveryKeyInGbk)
     EXPECT_EQ(p.reservedday, 90);
     EXPECT_EQ(p.makerweb, QStringLiteral("www.maker.test"));
     EXPECT_EQ(p.updateDate, QStringLiteral("2019-1-20"));
+    EXPECT_EQ(p.applysize, 1);
+    EXPECT_EQ(p.storeid, QStringLiteral("7"));
+    EXPECT_EQ(p.storepassword, QStringLiteral("secret"));
     EXPECT_EQ(p.webServer().base(), QStringLiteral("http://shop.example:8080"));
     EXPECT_EQ(p.formServer().base(), QStringLiteral("http://shop.example:4464"));
 }

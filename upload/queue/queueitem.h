@@ -1,5 +1,7 @@
 #pragma once
 // One package order of the upload queue, as its order index entry names it.
+#include "orderpaths.h"
+
 #include <QString>
 
 struct QueueItem
@@ -14,12 +16,14 @@ struct QueueItem
     double amount = 0;
     QString localMd5; // computed on the first verification, then kept
 
+    // The order's names on the shop's server.
+    OrderPaths paths() const { return {dateFolder, runNumber, fileName}; }
     // "D\R\name": where the package goes on the shop's FTP server.
-    QString remotePath() const;
+    QString remotePath() const { return paths().remotePath(); }
     // "D;D\R\": the server folders made before the first attempt.
-    QString directoryList() const;
+    QString directoryList() const { return paths().directoryList(); }
     // "D\R\": the order's folder on the server (the download copy goes there).
-    QString orderDirectory() const;
+    QString orderDirectory() const { return paths().orderDirectory(); }
 
     // The same order index entry.
     bool sameEntry(const QueueItem &other) const { return section == other.section && dateFolder == other.dateFolder; }

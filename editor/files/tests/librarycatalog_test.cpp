@@ -41,7 +41,7 @@ TEST(LibraryCatalog, PathsOfEveryLibrary)
          "/zadadirud/artframe/cat/thumb/n1.gif",
          "artframe/cat/image/n1.zip",
          "/zadadirud/artframe/cat/image/n1.zip",
-         "http://h:80/zadadirud/artframe/bkclass.html"},
+         "http://h/zadadirud/artframe/bkclass.html"},
         {LibraryKind::Mask,
          {},
          3,
@@ -52,7 +52,7 @@ TEST(LibraryCatalog, PathsOfEveryLibrary)
          "/zadadirud/maskframe/cat/thumb/n1.jpg",
          "maskframe/cat/image/n1.bmp",
          "/zadadirud/maskframe/cat/image/n1.bmp",
-         "http://h:80/zadadirud/maskframe/bkclass.html"},
+         "http://h/zadadirud/maskframe/bkclass.html"},
         {LibraryKind::Stamp,
          {},
          4,
@@ -63,7 +63,7 @@ TEST(LibraryCatalog, PathsOfEveryLibrary)
          "/zadadirud/sigil/cat/thumb/n1.jpg",
          "sigil/cat/image/n1.zip",
          "/zadadirud/sigil/cat/image/n1.zip",
-         "http://h:80/zadadirud/sigil/bkclass.html"},
+         "http://h/zadadirud/sigil/bkclass.html"},
         {LibraryKind::BackgroundPicture,
          {1000, 1000},
          16,
@@ -74,7 +74,7 @@ TEST(LibraryCatalog, PathsOfEveryLibrary)
          "/zadadirud/backescape/cat_m/thumb/n1.jpg",
          "backphoto/cat_m/image/n1.jpg",
          "/zadadirud/backescape/cat_m/image/n1.jpg",
-         "http://h:80/zadadirud/backescape/bkclass.html"},
+         "http://h/zadadirud/backescape/bkclass.html"},
         // The gradient list's empty category: two slashes on the wire, ".ini" and "thumb/" in
         // the library folder, the thumbnail is the picture.
         {LibraryKind::Gradient,
@@ -104,7 +104,13 @@ TEST(LibraryCatalog, PathsOfEveryLibrary)
         EXPECT_EQ(cat.thumbUrlPath(*folder, QStringLiteral("n1")), QString::fromLatin1(c.thumbUrl));
         EXPECT_EQ(cat.itemPath(thumb), local(c.item));
         EXPECT_EQ(cat.itemUrlPath(thumb), QString::fromLatin1(c.itemUrl));
-        EXPECT_EQ(cat.categoryPageUrl(QStringLiteral("h"), 80), QString::fromLatin1(c.page));
+        // The port as every server address writes it: none for 80, others after the host.
+        EXPECT_EQ(cat.categoryPageUrl(ServerAddress(QStringLiteral("h"), 80)), QString::fromLatin1(c.page));
+        QString onOtherPort = QString::fromLatin1(c.page);
+        if (!onOtherPort.isEmpty())
+            onOtherPort.replace(QStringLiteral("http://h/"), QStringLiteral("http://h:8080/"));
+        EXPECT_EQ(cat.categoryPageUrl(ServerAddress(QStringLiteral("h"), 8080)), onOtherPort);
+        EXPECT_EQ(cat.categoryPageUrl(ServerAddress()), QString());
         EXPECT_EQ(cat.thumbFolder(*folder) + QStringLiteral("x"),
                   cat.imageFolder(*folder).replace(QStringLiteral("image/"), QStringLiteral("thumb/x")));
     }

@@ -161,9 +161,12 @@ TEST(PrintInstallationSettings, FolderAndParamFile)
     EXPECT_EQ(none.storeId(), PrintInstallation::defaultStoreId());
     EXPECT_EQ(none.storePassword(), PrintInstallation::defaultStorePassword());
     writeGbk(none.paramPath(), QStringLiteral("[main]\r\napplysize=1\r\nstoreid=7\r\nstorepassword=secret\r\n"));
-    EXPECT_EQ(none.applysize(), 1);
-    EXPECT_EQ(none.storeId(), QStringLiteral("7"));
-    EXPECT_EQ(none.storePassword(), QStringLiteral("secret"));
+    // The keys are read once, when the installation is given.
+    EXPECT_EQ(none.applysize(), 0);
+    const PrintInstallation given(dir.path());
+    EXPECT_EQ(given.applysize(), 1);
+    EXPECT_EQ(given.storeId(), QStringLiteral("7"));
+    EXPECT_EQ(given.storePassword(), QStringLiteral("secret"));
 }
 
 // ---- against devshop ---------------------------------------------------------------------------
