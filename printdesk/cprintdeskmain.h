@@ -64,6 +64,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     struct Private;
