@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,11 +50,14 @@ struct CPrintDeskMain::Private
     QPushButton *next = nullptr;
     CPrintParamBar *bar = nullptr;
     QWidget *helpPane = nullptr;
-    BrowserView *help = nullptr;
+    BrowserView *help = nullptr; // made when the window is first shown
+    QUrl helpUrl;                // the help page to show, once there is a host
     QLabel *helpCounter = nullptr;
     CPrintThumbStrip *strip = nullptr;
 
     bool hasChildren() const { return view != nullptr; }
+    void ensureHelp();
+    void showHelpPage();
     void refreshBars();
     std::optional<PrintSize> askSize(QWidget *parent);
     void importPhotos();
@@ -137,13 +141,15 @@ bool CPrintDeskMain::initchildwnd()
     d->helpPane->setGeometry(edges(W - 180, 0, W, H - 260));
     auto *helpLayout = new QVBoxLayout(d->helpPane);
     helpLayout->setContentsMargins(0, 0, 0, 4);
-    d->help = new BrowserView(d->helpPane);
-    d->help->setObjectName(QStringLiteral("helpbrowser"));
+    // The help browser is made when the window is first shown: every editor frame has this window,
+    // and most never show it.
     d->helpCounter = new QLabel(d->helpPane);
     d->helpCounter->setObjectName(QStringLiteral("helpcounter"));
     d->helpCounter->setAlignment(Qt::AlignCenter);
-    helpLayout->addWidget(d->help, 1);
+    helpLayout->addStretch(1);
     helpLayout->addWidget(d->helpCounter);
+    if (isVisible())
+        d->ensureHelp();
 
     d->strip = new CPrintThumbStrip(d->desk, this);
     d->strip->setGeometry(edges(0, H - 260, W, H));
@@ -175,8 +181,10 @@ void CPrintDeskMain::SetWeb(const QString &host, int port)
     d->host = host;
     d->port = port;
     const ServerAddress server(host, port);
-    if (d->help && server.isValid())
-        d->help->Navigate(server.url(QStringLiteral("/zadadirud/other/exphelp.htm")));
+    if (server.isValid()) {
+        d->helpUrl = QUrl(server.url(QStringLiteral("/zadadirud/other/exphelp.htm")));
+        d->showHelpPage();
+    }
     d->loader->start(FormPost::printDesk(host, server.port()), d->installation);
 }
 
@@ -194,6 +202,31 @@ void CPrintDeskMain::StartInitParam(const QString &orderDate, const QString &run
                                     int makeNumber)
 {
     d->desk->setOrder(orderDate, runNumber, pcode, makeNumber);
+}
+
+void CPrintDeskMain::Private::ensureHelp()
+{
+    if (help || !helpPane)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(helpPane->layout());
+    delete layout->takeAt(0); // the stretch that kept the browser's place
+    help = new BrowserView(helpPane);
+    help->setObjectName(QStringLiteral("helpbrowser"));
+    layout->insertWidget(0, help, 1);
+    help->show(); // made after its pane was shown
+    showHelpPage();
+}
+
+void CPrintDeskMain::Private::showHelpPage()
+{
+    if (help && helpUrl.isValid())
+        help->Navigate(helpUrl);
+}
+
+void CPrintDeskMain::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    d->ensureHelp();
 }
 
 void CPrintDeskMain::Private::refreshBars()

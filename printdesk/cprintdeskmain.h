@@ -69,6 +69,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     struct PRINTDESK_NO_EXPORT Private;

@@ -103,7 +103,9 @@ void CProductPageDlg::chooseSelfFile()
         prompter().inform(this, QStringLiteral("提示!"), ProductPageLinks::tooLargeMessage());
         return;
     }
-    Navigate(ProductPageLinks::packageChoicePage(m_server, path));
+    // The page needs the package's name to show; the folders it lies in are the customer's own
+    // business (the path itself stays here, for the upload).
+    Navigate(ProductPageLinks::packageChoicePage(m_server, info.fileName()));
 }
 
 void CProductPageDlg::showAboutBox()

@@ -162,6 +162,8 @@ void DownloadJob::Attempt::run()
             outcome = AttemptSucceeded;
             same = true;
         }
+    } else if (decision == NoHeaders && cancelRequested.load()) {
+        outcome = AttemptStopped; // cancelled while the server had not answered yet
     } else if (decision == TooLarge || decision == NoRoom) {
         // The part of a stopped download is not kept: it is no file of the shop's.
         if (file.isOpen()) {
@@ -171,7 +173,7 @@ void DownloadJob::Attempt::run()
         outcome = decision == TooLarge ? AttemptTooLarge : AttemptNoRoom;
     } else if (decision == Transfer) {
         file.close();
-        if (cancelled)
+        if (cancelled || cancelRequested.load())
             outcome = AttemptStopped;
         else if (received == length && statusOk)
             outcome = AttemptSucceeded;
@@ -221,8 +223,11 @@ void DownloadJob::start()
 
 void DownloadJob::requestCancel()
 {
-    if (m_attempt && !m_finished)
+    if (m_attempt && !m_finished) {
         m_attempt->cancelRequested.store(true);
+        // A silent server sends no chunk to look at the request after: the wait itself ends now.
+        m_attempt->http.abort();
+    }
 }
 
 void DownloadJob::stopWorker()

@@ -79,8 +79,9 @@ public:
 
     // The dialog opened: the first attempt starts after the first-attempt delay.
     void start();
-    // The Cancel button: asks the running transfer to stop after its current chunk. The dialog
-    // then ends with Cancel. Without a running worker it does nothing.
+    // The Cancel button: stops the running transfer at once, also while the server is silent
+    // (what arrived stays in the file). The dialog then ends with Cancel. Without a running
+    // worker it does nothing.
     void requestCancel();
     // Stops the worker at once; from then on it writes nothing and reports nothing.
     void stopWorker();

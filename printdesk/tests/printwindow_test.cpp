@@ -3,6 +3,7 @@
 // dragged; turns, crop modes, copy, delete, sizes applied to the following photos, the apply and
 // statistics dialogs. The editor's upload dialog is stood in for by a window that records what
 // it is told; the records are checked in the upload list itself.
+#include "browserview.h"
 #include "cprintdeskmain.h"
 #include "devshoptest.h"
 #include "gbk.h"
@@ -501,6 +502,26 @@ TEST_F(PrintWindowTest, FreeSizeRangeApplyDialogAndStatistics)
     importPhotos(m_photos.mid(1, 2), kA6, 1);
     EXPECT_TRUE(strip()->allLoaded());
     EXPECT_FALSE(strip()->thumbnailOf(m_photos[1]).isNull());
+}
+
+// Every editor frame has a photo-print window, and most never show it: its help browser is made
+// only when the window is first shown, and then shows the help page of the host given before.
+TEST_F(PrintWindowTest, TheHelpBrowserIsMadeWhenTheWindowIsFirstShown)
+{
+    QWidget parent;
+    parent.resize(1280, 688);
+    CPrintDeskMain window;
+    window.init(&parent, QRect(0, 0, 1280, 688));
+    window.SetInstallPath(m_install.path());
+    window.SetWeb(s_shop->host(), s_shop->httpPort());
+    EXPECT_EQ(window.findChild<BrowserView *>(), nullptr);
+    parent.show();
+    BrowserView *help = window.findChild<BrowserView *>(QStringLiteral("helpbrowser"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(uiwait::waitFor([&] { return help->url().path() == QStringLiteral("/zadadirud/other/exphelp.htm"); }));
+    // The pane keeps the counter below the browser.
+    EXPECT_LT(help->geometry().bottom(), window.findChild<QLabel *>(QStringLiteral("helpcounter"))->geometry().top());
 }
 
 // The window as the customer sees it, with photos of several sizes and the crop frame of the

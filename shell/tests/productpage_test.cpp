@@ -337,13 +337,16 @@ TEST_F(ShopPages, PackageOf4GiBIsRefusedAndOneByteLessGoesToThePackagePage)
     EXPECT_EQ(prompts.asked[0].text, ProductPageLinks::tooLargeMessage());
     EXPECT_EQ(s_page->packagePath(), big);
 
-    // The package page shows the file (sent escaped, in GBK) and its pick answers "selfupfile".
+    // The package page shows the file (its name only, sent escaped, in GBK: the shop learns nothing
+    // of the customer's folders) and its pick answers "selfupfile".
     ASSERT_TRUE(s_shop->setFault("auto_select", "1"));
     picks.queueFiles({fits});
     ASSERT_TRUE(loadAndWait(
         s_page->browser(), [this] { click("cmd-uploadselffile"); }, "selectzipproduct.asp"));
     EXPECT_EQ(s_page->packagePath(), fits);
-    EXPECT_EQ(jsString(s_page->browser()->page(), "document.getElementById('filename').textContent"), fits);
+    EXPECT_EQ(jsString(s_page->browser()->page(), "document.getElementById('filename').textContent"),
+              QFileInfo(fits).fileName());
+    EXPECT_EQ(s_page->browser()->page()->url().query(QUrl::FullyDecoded).count(u'/'), 0);
     ASSERT_TRUE(waitFor([&] { return !productLists.isEmpty(); }));
     EXPECT_EQ(productLists, QStringList{QStringLiteral("P01:10寸单页相册:1|")});
     EXPECT_EQ(prompts.asked.size(), 1);

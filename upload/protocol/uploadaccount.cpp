@@ -1,5 +1,7 @@
 #include "uploadaccount.h"
 
+#include <QList>
+
 namespace {
 
 // Where each scrambled character came from: character i of the reply is character kOrder[i] of
@@ -38,6 +40,26 @@ QString UploadAccount::unscramble(const QString &password)
     return plain;
 }
 
+bool UploadAccount::isHostName(const QString &host)
+{
+    // It goes into the transfer's address as it stands: a "/", "@", ":" or blank would change where
+    // the files go. A dotted IPv4 address is a name of digits by these rules too.
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    for (const QStringView label : QStringView(host).split(u'.')) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(u'-') || label.endsWith(u'-'))
+            return false;
+        for (const QChar c : label) {
+            const char16_t u = c.unicode();
+            const bool ok =
+                (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool UploadAccount::applyReply(const QString &text, FtpAccount *account)
 {
     if (!FormPost::contains(text, QStringLiteral("status=0")))
@@ -46,7 +68,7 @@ bool UploadAccount::applyReply(const QString &text, FtpAccount *account)
     // only make every later attempt fail, so the value held before stays.
     const auto take = [&text](const char *key) { return FormPost::value(text, QLatin1String(key)); };
     const QString host = take("host=");
-    if (!host.isEmpty())
+    if (isHostName(host))
         account->host = host;
     const QString user = take("user=");
     if (!user.isEmpty())

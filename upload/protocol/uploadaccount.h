@@ -16,9 +16,11 @@ public:
     // it is used as it stands; otherwise the first 20 characters are unscrambled.
     static QString unscramble(const QString &password);
     // Copies "host=", "user=", "password=" (unscrambled) and "port=" that the reply carries into
-    // `account`; a value that reads as empty, or a port that is no port number, leaves the one
-    // held. False, with the account unchanged, when the reply lacks "status=0".
+    // `account`; a value that reads as empty, a host that is no host name or address, or a port
+    // that is no port number, leaves the one held. False, with the account unchanged, when the reply lacks "status=0".
     static bool applyReply(const QString &reply, FtpAccount *account);
+    // A host name (letters, digits and "-" in dot-separated labels) or a dotted IPv4 address.
+    static bool isHostName(const QString &host);
     // The upload queue's query: "usercode=<user code>".
     static bool queryByUserCode(const FormPost &post, const QString &userCode, FtpAccount *account);
     // The editor's query: "runnumber=<run number>". Only gates the upload: the editor sends over

@@ -284,6 +284,23 @@ TEST_F(DownloadTest, CancelStopsAfterTheChunkInProgressAndKeepsThePartialFile)
     EXPECT_EQ(getsOf("/files/slow.bin"), 1);
 }
 
+TEST_F(DownloadTest, CancelOnAStalledServerEndsTheDialogAtOnce)
+{
+    // The server sends its headers, then nothing for a minute: Cancel does not wait for a chunk
+    // (nor for the idle time-out and the retries).
+    ASSERT_TRUE(serve(*s_shop, "/files/stalled.bin", randomBytes(3000)));
+    ASSERT_TRUE(s_shop->setFault("slow_ms", "60000"));
+    auto job = makeJob("/files/stalled.bin", DownloadJob::TemplateDownload, {1, 5, 1, 1, 1, 1, 60000});
+    Recorder rec(*job);
+    QObject::connect(job.get(), &DownloadJob::rangeChanged, job.get(), [&] { job->requestCancel(); });
+    ASSERT_TRUE(run(*job));
+    EXPECT_EQ(rec.result, false);
+    EXPECT_TRUE(rec.chunks.isEmpty());
+    EXPECT_EQ(job->failures(), 0);
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
+    EXPECT_EQ(getsOf("/files/stalled.bin"), 1);
+}
+
 TEST_F(DownloadTest, CancelWhileTheRetryDelayRunsHasNoEffect)
 {
     // The first attempt is cut short. Cancel comes while the retry delay runs, when no transfer is

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 namespace {
 // Runs in the application world of every frame from document creation on, so the shop's own
@@ -158,6 +160,8 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
     // frame may load a page of any site into itself): its origin is reported as unknown.
     connect(m_page, &BrowserPage::documentNavigation, this,
             [this](const QUrl &url, bool isMainFrame, QWebEnginePage::NavigationType type) {
+                if (isMainFrame && m_errorPageLoading && url.scheme() == u"data")
+                    return; // our own error page
                 const QUrl current = m_page->url();
                 if (isMainFrame && type == QWebEnginePage::NavigationTypeTyped)
                     announce(url, QUrl(), QUrl());
@@ -170,7 +174,50 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
             [this](const QString &href, const QString &frameOrigin, const QString &topOrigin) {
                 announce(QUrl(href, QUrl::TolerantMode), QUrl(frameOrigin), QUrl(topOrigin));
             });
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { emit navigationCompleted(url(), ok); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        // Our own error page is no page of the site: its load is not reported.
+        if (ok && m_errorPageLoading) {
+            m_errorPageLoading = false;
+            return;
+        }
+        emit navigationCompleted(url(), ok);
+    });
+
+    // A page that fails to load gets a page of ours in Chinese instead of the browser's English one.
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        const QString scheme = info.url().scheme();
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || (scheme != u"http" && scheme != u"https"))
+            return;
+        const QString html = errorPageHtml(
+            info.url(), info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? info.errorCode() : 0);
+        // Not from inside the browser's own notification.
+        QMetaObject::invokeMethod(
+            this,
+            [this, html] {
+                m_errorPageLoading = true;
+                m_page->setHtml(html);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString BrowserView::errorPageHtml(const QUrl &url, int httpStatus)
+{
+    const QString what = httpStatus > 0
+                             ? QStringLiteral("商店的服务器暂时不能提供这个网页(错误代码%1)。").arg(httpStatus)
+                             : QStringLiteral("无法连接到商店的服务器。");
+    QUrl again = url;
+    again.setFragment(QString()); // a command of the failed address is not run again
+    const QString address = again.toString(QUrl::FullyEncoded).toHtmlEscaped();
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset='utf-8'><title>网页打不开</title></head>"
+                          "<body style=\"font-family:'WenQuanYi Micro Hei',sans-serif;margin:40px;color:#333\">"
+                          "<h2 id='lvError'>网页暂时打不开</h2>"
+                          "<p id='lvWhat'>%1</p>"
+                          "<p id='lvTodo'>请检查本机的网络是否连通,稍等片刻后点击下面的“重新打开”再试;"
+                          "如果一直打不开,请与服务商联系。</p>"
+                          "<p><a id='lvAgain' href=\"%2\">重新打开</a></p></body></html>")
+        .arg(what.toHtmlEscaped(), address);
 }
 
 BrowserView::~BrowserView() = default;

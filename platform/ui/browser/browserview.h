@@ -32,6 +32,11 @@ public:
     // and their Chinese text ("http://host/p.asp#openframe|P01|相册|").
     static QString addressText(const QUrl &url);
 
+    // The page shown instead of one that failed to load (no connection, or the HTTP status when
+    // `httpStatus` is above 0): what is wrong and what to do, in Chinese, with a link that tries
+    // the address again.
+    static QString errorPageHtml(const QUrl &url, int httpStatus);
+
     // Call before the QApplication is created: the browser's sandbox refuses to run as root.
     static void prepareProcess();
 
@@ -52,4 +57,5 @@ private:
     BrowserPage *m_page = nullptr;
     QWebChannel *m_channel = nullptr;
     NavigationBridge *m_bridge = nullptr;
+    bool m_errorPageLoading = false;
 };

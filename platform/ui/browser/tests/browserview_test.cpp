@@ -1,12 +1,14 @@
 // The embedded browser's "navigation about to start" reports, on real pages in a real browser.
 #include "browserview.h"
 
+#include "devshop.h"
 #include "prompter.h"
 #include "scripteduser.h"
 #include "uiwait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
@@ -334,6 +336,63 @@ TEST_F(BrowserViewTest, LinksOfAFramesetsFrameAreReported)
     const QStringList got = collect(spy, 2);
     EXPECT_EQ(lines(got), lines({pageUrl(QStringLiteral("menu.html")).toString() + QStringLiteral("#localorder"),
                                  pageUrl(QStringLiteral("inner.html")).toString() + QStringLiteral("#about")}));
+}
+
+// The text of the shown page, once a script could read it.
+QString pageText(BrowserView *view)
+{
+    QString text;
+    bool done = false;
+    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"), [&](const QVariant &v) {
+        text = v.toString();
+        done = true;
+    });
+    waitFor([&] { return done; });
+    return text;
+}
+
+// A page that cannot be loaded (the server answers 503 with nothing, or nobody listens) shows our
+// page in Chinese, saying what is wrong and what to do, instead of the browser's English one.
+TEST_F(BrowserViewTest, APageThatFailsToLoadShowsWhatIsWrongInChinese)
+{
+    DevShop shop;
+    ASSERT_TRUE(shop.start());
+    ASSERT_TRUE(shop.setFault(QStringLiteral("http_status"), QStringLiteral("503"), QStringLiteral("/zadadirud/")));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString nobody =
+        QStringLiteral("http://127.0.0.1:%1/zadadirud/clientproduct/mainproduct.asp").arg(closed.serverPort());
+    closed.close();
+    const struct
+    {
+        QString url, what;
+    } cases[] = {
+        {shop.url("/zadadirud/clientproduct/mainproduct.asp"), QStringLiteral("错误代码503")},
+        {nobody, QStringLiteral("无法连接到商店的服务器")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        Reports reports(s_view);
+        s_view->Navigate(c.url);
+        QString text;
+        EXPECT_TRUE(waitFor([&] {
+            text = pageText(s_view);
+            return text.contains(c.what);
+        })) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("网页暂时打不开"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("请检查本机的网络是否连通"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("重新打开")));
+        EXPECT_FALSE(text.contains(QStringLiteral("HTTP ERROR")));
+        EXPECT_FALSE(text.contains(QStringLiteral("isn't working")));
+        // With LV_BROWSER_SHOTS naming a folder the page is saved there.
+        if (const QString dir = qEnvironmentVariable("LV_BROWSER_SHOTS"); !dir.isEmpty()) {
+            uiwait::pump(300); // the page's first paint
+            s_view->grab().save(dir + QStringLiteral("/error-page-%1.png").arg(&c - cases));
+        }
+        // The failed load is reported as failed, and our page is no load of the site.
+        EXPECT_EQ(reports.loaded.size(), 1);
+        EXPECT_EQ(lines(reports.addresses), lines({c.url}));
+    }
 }
 
 TEST(BrowserViewAddress, FragmentIsDecodedAndKeepsItsBars)
