@@ -4,12 +4,13 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace photofilecheck {
 
 namespace {
-// The decode that proves the file's data: small enough to cost next to nothing (a JPEG decodes
-// at a reduced scale), large enough to touch every part of the picture's data.
-constexpr int kProbeSide = 64;
+// The rows decoded to prove that the data is a picture: one band of JPEG blocks.
+constexpr int kProbeRows = 16;
 // A header that claims more than this is not a photo we can place (the renderer refuses it too).
 constexpr qint64 kMaxPixels = qint64(20000) * 20000;
 } // namespace
@@ -28,7 +29,9 @@ bool isPhoto(const QString &path)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
         return false;
-    reader.setScaledSize(size.scaled(kProbeSide, kProbeSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    // The first rows of the picture, whole width: the decoder reads the start of the data only,
+    // so the check costs next to nothing even for a camera's 24 megapixels.
+    reader.setClipRect(QRect(0, 0, size.width(), std::min(size.height(), kProbeRows)));
     const QImage probe = reader.read();
     return !probe.isNull();
 }

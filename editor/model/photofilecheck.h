@@ -1,7 +1,8 @@
 #pragma once
 // Which files the editor takes as photos: a file is a photo when its header names a picture
-// format we decode and a small decode of it succeeds. The check is cheap (a scaled decode, no
-// full-size image), so it runs at every import before anything is backed up or recorded.
+// format we decode, with a size, and its first rows decode. The check is cheap (the start of the
+// data only, well under a millisecond for a camera JPEG), so it runs at every import before
+// anything is backed up or recorded.
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "photopanel.h"
 
+#include "editsession.h"
 #include "photofilecheck.h"
 #include "picbutton.h"
 #include "pickers.h"
@@ -8,6 +9,7 @@
 #include "thumblist.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -78,6 +80,65 @@ void CPhotoPanel::openPhotos()
 void CPhotoPanel::clearPhotos()
 {
     m_list->clear();
+}
+
+EditSession *CPhotoPanel::session()
+{
+    if (m_session)
+        return m_session;
+    for (QObject *o = parent(); o; o = o->parent()) {
+        if (auto *s = o->findChild<EditSession *>(QString(), Qt::FindDirectChildrenOnly)) {
+            m_session = s;
+            connect(s, &EditSession::pagesChanged, this, &CPhotoPanel::listOrderPhotos);
+            break;
+        }
+    }
+    return m_session;
+}
+
+void CPhotoPanel::listOrderPhotos()
+{
+    EditSession *s = session();
+    if (!s || !s->hasOrder())
+        return;
+    const QString order = s->orderDate() + u'/' + s->runNumber();
+    if (order == m_listedOrder || s->uploadList().empty())
+        return;
+    m_listedOrder = order;
+    // The customer's own file where a frame of the open product still names it, else the copy the
+    // order keeps.
+    auto original = [s](const QString &backup) {
+        for (int i = 1; i <= s->pages().pageCount(); ++i) {
+            const CPageRecord *page = s->pages().page(i);
+            for (const auto &l : page->layers)
+                if (l->bkfile == backup && !l->photofile.isEmpty() && QFileInfo(l->photofile).isFile())
+                    return l->photofile;
+            if (page->background && page->background->bkfile == backup && !page->background->photofile.isEmpty() &&
+                QFileInfo(page->background->photofile).isFile())
+                return page->background->photofile;
+        }
+        return backup;
+    };
+    QStringList photos;
+    for (const auto &r : s->uploadList()) {
+        if (r->FileClass != 0 || r->bvalue != 1 || r->srcFile.isEmpty())
+            continue;
+        const QString path = original(r->srcFile);
+        if (QFileInfo(path).isFile() && !photos.contains(path, Qt::CaseInsensitive))
+            photos.append(path);
+    }
+    if (photos.isEmpty())
+        return;
+    m_list->beginAdding();
+    for (const QString &p : std::as_const(photos))
+        m_list->addPath(p);
+    m_list->startLoading();
+}
+
+void CPhotoPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    listOrderPhotos();
 }
 
 void CPhotoPanel::resizeEvent(QResizeEvent *)

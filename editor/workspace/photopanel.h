@@ -1,9 +1,11 @@
 #pragma once
 // The photo panel: the customer's photos for the product, opened from disk and shown as
 // thumbnails; a thumbnail dragged onto a page places the photo there (drop type 1).
+#include <QPointer>
 #include <QWidget>
 
 class CPicButton;
+class EditSession;
 class CSlimScrollBar;
 class CThumbList;
 
@@ -30,6 +32,11 @@ public:
     // Removes every photo from the panel (photos placed on pages stay there).
     void clearPhotos();
 
+    // Lists the photos of the session's open order that the panel does not list yet: after a
+    // restart the order's photos come back to the panel. Done once per order, so a panel the
+    // customer cleared stays clear.
+    void listOrderPhotos();
+
     CThumbList *list() const { return m_list; }
     CSlimScrollBar *scrollBar() const { return m_bar; }
     CPicButton *openButton() const { return m_open; }
@@ -41,12 +48,17 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void onCommand(int id);
+    // The editor's session: the one its frame holds, found among the panel's ancestors.
+    EditSession *session();
 
     CPicButton *m_open;
     CPicButton *m_clear;
     CThumbList *m_list;
     CSlimScrollBar *m_bar;
+    QPointer<EditSession> m_session;
+    QString m_listedOrder; // date and run number of the order whose photos were listed
 };

@@ -70,6 +70,23 @@ void CPicButton::setCaptionFont(int pixelHeight, int weight)
     update();
 }
 
+QFont CPicButton::drawnCaptionFont() const
+{
+    const QRect area = captionArea();
+    const int lines = m_second.isEmpty() ? 1 : 2;
+    QFont f = m_font;
+    // Down to 8 pixels, the smallest size the Chinese faces still draw legibly.
+    for (int size = m_font.pixelSize(); size > 8; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics m(f);
+        if (m.horizontalAdvance(m_caption) <= area.width() && m.horizontalAdvance(m_second) <= area.width() &&
+            m.height() * lines <= area.height())
+            return f;
+    }
+    f.setPixelSize(std::min(8, m_font.pixelSize()));
+    return f;
+}
+
 void CPicButton::setCaptionColor(const QColor &c)
 {
     m_captionColor = c;
@@ -145,7 +162,7 @@ void CPicButton::paintEvent(QPaintEvent *)
     }
 
     if (!m_caption.isEmpty() || !m_second.isEmpty()) {
-        p.setFont(m_font);
+        p.setFont(drawnCaptionFont());
         p.setPen(isEnabled() ? m_captionColor : QColor(150, 150, 150));
         if (m_second.isEmpty()) {
             p.drawText(rect(), Qt::AlignCenter, m_caption);

@@ -30,6 +30,11 @@ public:
     // Caption font "宋体" of a pixel height and weight (400 normal, 700 bold).
     void setCaptionFont(int pixelHeight, int weight = 400);
     void setCaptionColor(const QColor &c);
+    // The font the captions are drawn in: the caption font, made smaller where a line would not
+    // fit inside the border (a long caption on a small button is never clipped).
+    QFont drawnCaptionFont() const;
+    // The area the captions must fit in: inside the two-pixel border.
+    QRect captionArea() const { return rect().adjusted(2, 2, -2, -2); }
 
     void setBackground(const QColor &c);
     void setFrameColors(const QColor &light, const QColor &dark);

@@ -1,8 +1,12 @@
 // The picture button and the slim scroll bar under simulated mouse input.
+#include "backcolorpage.h"
+#include "librarypage.h"
+#include "photopanel.h"
 #include "picbutton.h"
 #include "slimscrollbar.h"
 #include "uiwait.h"
 
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -279,3 +283,35 @@ TEST_F(SlimScrollBarTest, DraggedThumbMovesThePosition)
 }
 
 } // namespace
+
+// Every caption of the photo panel and the library pages fits inside its button's border with the
+// font it is drawn in ("追加自设计版图" on its 52-pixel button was clipped), and stays legible.
+TEST(Captions, EveryCaptionFitsItsButton)
+{
+    QWidget window;
+    window.resize(900, 130);
+    auto *panel = new CPhotoPanel(&window);
+    panel->setGeometry(0, 0, 900, 130);
+    auto *colours = new CBackColorPage(&window);
+    colours->setGeometry(0, 0, 900, 130);
+    auto *masks = new CLibraryPage(LibraryKind::Mask, &window);
+    masks->setGeometry(0, 0, 900, 130);
+    int seen = 0;
+    for (QWidget *page :
+         {static_cast<QWidget *>(panel), static_cast<QWidget *>(colours), static_cast<QWidget *>(masks)}) {
+        for (const CPicButton *b : page->findChildren<CPicButton *>()) {
+            if (b->caption().isEmpty() && b->secondCaption().isEmpty())
+                continue;
+            ++seen;
+            SCOPED_TRACE((b->caption() + u'|' + b->secondCaption()).toStdString());
+            const QFont font = b->drawnCaptionFont();
+            const QFontMetrics m(font);
+            const QRect area = b->captionArea();
+            EXPECT_LE(m.horizontalAdvance(b->caption()), area.width());
+            EXPECT_LE(m.horizontalAdvance(b->secondCaption()), area.width());
+            EXPECT_LE(m.height() * (b->secondCaption().isEmpty() ? 1 : 2), area.height());
+            EXPECT_GE(font.pixelSize(), 9);
+        }
+    }
+    EXPECT_EQ(seen, 7); // the panel's two, the colour page's five
+}
