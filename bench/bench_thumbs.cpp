@@ -1,25 +1,35 @@
-// Thumbnails for the photo panel: 500 camera-like JPEGs of 6 to 12 megapixels (2 to 4 bits per
-// pixel, landscape and portrait, half of them 4:3 with an embedded 160 x 120 Exif thumbnail as a
-// camera writes it) turned into 60 x 60 thumbnails through ThumbLoader until the last one has
-// arrived, on 2, 4, 8 and all threads. Measured against a bare QImageReader scaled decode of the
-// same files to the same sizes on the same number of threads, against the same on all cores, and
-// against vipsthumbnail on as many processes as threads (when it is installed), in the same run,
-// rounds alternating.
+// Thumbnails for the photo panel through ThumbLoader until the last one has arrived, on 2, 4, 8
+// and all threads, each set against the bare work of the path it takes, in the same run, rounds
+// alternating:
+//
+//  - "plain": 200 camera-like JPEGs of 6 to 12 megapixels (2 to 4 bits per pixel, 4:3 and 3:2,
+//    landscape and portrait) without an Exif thumbnail, against a bare QImageReader scaled decode
+//    of the same files to the same sizes on the same number of threads (and on all cores);
+//  - "exif 4:3": 100 4:3 photos with a 160x120 Exif thumbnail of their own proportions, and
+//  - "camera 3:2": 300 24-megapixel 3:2 photos (16 distinct pictures, a quarter of them turned by
+//    Exif orientation 6 or 8) whose 160x120 Exif thumbnail carries black bands above and below as
+//    most cameras write it, both against extracting the Exif thumbnail alone: reading the file's
+//    first 64 KiB, finding the thumbnail and decoding it at the thumbnail's size.
+//
+// Cache state: every file is in the operating system's page cache (warm) for every pass alike;
+// thumbnails go through no decoded-image cache.
 //
 // The photos are made by a child run of this program (--generate-only) and kept on disk, so the
 // measuring process never holds the memory of making them. The peak memory of a pass is taken in
-// a fresh child run (--pass=loader|bare --threads=N) that does nothing else: its VmHWM, reset
-// just before the pass. vipsthumbnail's is the ru_maxrss of its processes, summed over those
-// running at once.
+// a fresh child run (--pass=loader|bare --set=S --threads=N) that does nothing else: the VmHWM of
+// that one process, reset just before the pass. vipsthumbnail's (plain set, when installed) is
+// likewise the peak of one process: the largest ru_maxrss of its processes.
 #include "thumbnailer.h"
 
 #include "testphotos.h"
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,100 +58,135 @@
 
 namespace {
 
-constexpr int kFiles = 500;
 const QSize kCell(60, 60);
+
+enum Set { Plain, Exif43, Camera };
+const char *const kSetNames[] = {"plain", "exif 4:3", "camera 3:2"};
+const char *const kSetKeys[] = {"plain", "exif43", "camera"};
+constexpr int kSetFiles[] = {200, 100, 300};
+constexpr int kCameraDistinct = 16;
 
 struct Shape
 {
     int w, h;
-    bool exifThumb; // 4:3 shapes carry one, as cameras of that aspect do
 };
-// 6 to 12 megapixels; 4:3 with an Exif thumbnail, 3:2 without; landscape and portrait.
-const Shape kShapes[] = {{2816, 2112, true}, {3000, 2000, false}, {3264, 2448, true}, {3456, 2304, false},
-                         {2736, 3648, true}, {2592, 3888, false}, {4000, 3000, true}, {4272, 2848, false}};
+// 6 to 12 megapixels, landscape and portrait.
+const Shape kPlainShapes[] = {{2816, 2112}, {3000, 2000}, {3264, 2448}, {3456, 2304},
+                              {2736, 3648}, {2592, 3888}, {4000, 3000}, {4272, 2848}};
+const Shape k43Shapes[] = {{2816, 2112}, {3264, 2448}, {4000, 3000}, {3648, 2736}};
 
 QString cacheDir()
 {
     static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-thumbs-v1/";
+        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-thumbs-v2/";
         QDir().mkpath(d);
         return d;
     }();
     return dir;
 }
 
-QString photoPath(int i)
+QString photoPath(Set set, int i)
 {
-    return cacheDir() + QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    return cacheDir() + QStringLiteral("%1-%2.jpg").arg(QLatin1String(kSetKeys[set])).arg(i, 3, 10, QLatin1Char('0'));
 }
 
-// Writes file i of the set unless it is there already (the whole set takes a minute or two, so it
-// is kept between runs).
-bool makePhoto(int i)
+bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    const QString path = photoPath(i);
-    if (QFileInfo::exists(path))
-        return true;
-    const Shape &s = kShapes[i % std::size(kShapes)];
-    const QImage img = photoLike({s.w, s.h}, 1000 + i, 10 + (i * 7) % 10, 0.8 + (i % 5) * 0.1);
-    QByteArray jpeg = encodeJpeg(img, 90);
-    if (s.exifThumb) {
-        const QSize t = s.w > s.h ? QSize(160, 120) : QSize(120, 160);
-        jpeg = withExifThumbnail(jpeg, encodeJpeg(img.scaled(t, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80));
-    }
     const QString tmp = path + ".part";
     QFile f(tmp);
-    if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return false;
     f.close();
     return QFile::rename(tmp, path);
 }
 
-QList<int> allIndexes()
+// Writes file i of a set unless it is there already (the sets take a minute or two, so they are
+// kept between runs). The camera set is 16 distinct pictures, the rest of its files hard links
+// to them (the thumbnails read only their first bytes).
+bool makePhoto(Set set, int i)
 {
-    QList<int> idx;
-    for (int i = 0; i < kFiles; ++i)
-        idx << i;
-    return idx;
+    const QString path = photoPath(set, i);
+    if (QFileInfo::exists(path))
+        return true;
+    if (set == Camera && i >= kCameraDistinct)
+        return QFile::exists(photoPath(Camera, i % kCameraDistinct)) &&
+               ::link(QFile::encodeName(photoPath(Camera, i % kCameraDistinct)).constData(),
+                      QFile::encodeName(path).constData()) == 0;
+    const Shape s = set == Plain    ? kPlainShapes[i % std::size(kPlainShapes)]
+                    : set == Exif43 ? k43Shapes[i % std::size(k43Shapes)]
+                                    : Shape{6000, 4000};
+    const QImage img = photoLike({s.w, s.h}, 1000 * (set + 1) + i, 10 + (i * 7) % 10, 0.8 + (i % 5) * 0.1);
+    QByteArray jpeg = encodeJpeg(img, 90);
+    if (set == Exif43)
+        jpeg = withExifThumbnail(jpeg,
+                                 encodeJpeg(img.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80));
+    if (set == Camera) // a quarter held upright: orientation 6 or 8
+        jpeg = withExifThumbnail(jpeg, encodeJpeg(cameraThumbnail(img), 80), i % 4 == 1 ? 6 : i % 4 == 3 ? 8 : 1);
+    return writeAtomically(path, jpeg);
 }
 
 bool generatePhotos()
 {
     QThreadPool pool;
     pool.setMaxThreadCount(QThread::idealThreadCount());
-    const QList<bool> ok = QtConcurrent::blockingMapped<QList<bool>>(&pool, allIndexes(), makePhoto);
-    return !ok.contains(false);
+    QList<std::pair<Set, int>> jobs;
+    for (Set set : {Plain, Exif43, Camera})
+        for (int i = 0; i < (set == Camera ? kCameraDistinct : kSetFiles[set]); ++i)
+            jobs.append({set, i});
+    const QList<bool> ok = QtConcurrent::blockingMapped<QList<bool>>(
+        &pool, jobs, [](const std::pair<Set, int> &j) { return makePhoto(j.first, j.second); });
+    if (ok.contains(false))
+        return false;
+    for (int i = kCameraDistinct; i < kSetFiles[Camera]; ++i)
+        if (!makePhoto(Camera, i))
+            return false;
+    return true;
 }
 
 int missingPhotos()
 {
     int n = 0;
-    for (int i = 0; i < kFiles; ++i)
-        n += !QFileInfo::exists(photoPath(i));
+    for (Set set : {Plain, Exif43, Camera})
+        for (int i = 0; i < kSetFiles[set]; ++i)
+            n += !QFileInfo::exists(photoPath(set, i));
     return n;
 }
 
-const QStringList &photos()
+QList<int> indexes(Set set)
 {
-    static const QStringList list = [] {
-        QStringList out;
-        for (int i = 0; i < kFiles; ++i)
-            out << photoPath(i);
-        return out;
-    }();
+    QList<int> idx;
+    for (int i = 0; i < kSetFiles[set]; ++i)
+        idx << i;
+    return idx;
+}
+
+const QStringList &photos(Set set)
+{
+    static std::map<Set, QStringList> lists;
+    static QMutex lock;
+    QMutexLocker guard(&lock);
+    QStringList &list = lists[set];
+    if (list.isEmpty())
+        for (int i = 0; i < kSetFiles[set]; ++i)
+            list << photoPath(set, i);
     return list;
 }
 
-// The thumbnail size of each file, read from its header once.
-const QList<QSize> &targets()
+// The thumbnail size of each file (as shown, Exif orientation applied), read from its header once.
+const QList<QSize> &targets(Set set)
 {
-    static const QList<QSize> sizes = [] {
-        QList<QSize> out;
-        for (const QString &p : photos())
-            out << Thumbnailer::fitSize(QImageReader(p).size(), kCell);
-        return out;
-    }();
-    return sizes;
+    static std::map<Set, QList<QSize>> sizes;
+    static QMutex lock;
+    QMutexLocker guard(&lock);
+    QList<QSize> &out = sizes[set];
+    if (out.isEmpty())
+        for (const QString &p : photos(set)) {
+            QImageReader r(p);
+            r.setAutoTransform(true);
+            const bool turned = r.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+            out << Thumbnailer::fitSize(turned ? r.size().transposed() : r.size(), kCell);
+        }
+    return out;
 }
 
 // Peak resident memory: reset before a pass, read after it (kB).
@@ -180,35 +225,59 @@ struct Pass
     int arrived = 0, withPicture = 0;
 };
 
+// The bare work of a file: a scaled decode (plain set), or the Exif thumbnail taken out of the
+// file's first bytes and decoded at its shown size (the others; the thumbnail in its stored
+// orientation, unturned and with its bands, which only makes the bare work less).
+QImage bareWork(Set set, int i)
+{
+    const QString &path = photos(set)[i];
+    const QSize target = targets(set)[i];
+    if (set == Plain) {
+        QImageReader reader(path);
+        reader.setScaledSize(target);
+        return reader.read();
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray head = f.read(Thumbnailer::kExifScanBytes);
+    const Thumbnailer::ExifThumb t = Thumbnailer::findExifThumbnail(head);
+    if (!t.isValid())
+        return QImage();
+    QByteArray bytes = head.mid(t.offset, t.length);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setScaledSize(target);
+    return reader.read();
+}
+
 // Both passes keep every thumbnail until the end, as the list does.
-Pass bareDecode(int threads)
+Pass barePass(Set set, int threads)
 {
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
-    std::vector<QImage> kept(kFiles);
+    const int files = kSetFiles[set];
+    std::vector<QImage> kept(files);
     Pass pass;
     pass.beforeKb = statusKb("VmRSS");
     resetPeak();
     const auto t0 = std::chrono::steady_clock::now();
-    QtConcurrent::blockingMap(&pool, allIndexes(), [&kept](int i) {
-        QImageReader reader(photos()[i]);
-        reader.setScaledSize(targets()[i]);
-        kept[i] = reader.read();
-    });
+    QtConcurrent::blockingMap(&pool, indexes(set), [&kept, set](int i) { kept[i] = bareWork(set, i); });
     pass.seconds = seconds(t0);
     pass.peakKb = statusKb("VmHWM");
-    pass.arrived = kFiles;
+    pass.arrived = files;
     for (const QImage &img : kept)
         pass.withPicture += !img.isNull();
     return pass;
 }
 
-Pass loaderPass(int threads)
+Pass loaderPass(Set set, int threads)
 {
     ThumbLoader::pool()->setMaxThreadCount(threads);
     ThumbLoader loader;
     Pass pass;
-    std::vector<QImage> kept(kFiles);
+    std::vector<QImage> kept(kSetFiles[set]);
     QObject::connect(&loader, &ThumbLoader::thumbReady, [&](int i, const QImage &img) {
         kept[i] = img;
         ++pass.arrived;
@@ -219,7 +288,7 @@ Pass loaderPass(int threads)
     pass.beforeKb = statusKb("VmRSS");
     resetPeak();
     const auto t0 = std::chrono::steady_clock::now();
-    loader.start(photos(), kCell);
+    loader.start(photos(set), kCell);
     loop.exec();
     pass.seconds = seconds(t0);
     pass.peakKb = statusKb("VmHWM");
@@ -227,12 +296,13 @@ Pass loaderPass(int threads)
 }
 
 // One pass in a fresh run of this program, which reports its time and memory on one line.
-std::optional<Pass> passInChild(const QString &kind, int threads)
+std::optional<Pass> passInChild(const QString &kind, Set set, int threads)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--pass=") + kind, QStringLiteral("--threads=%1").arg(threads)});
+                {QStringLiteral("--pass=") + kind, QStringLiteral("--set=") + QLatin1String(kSetKeys[set]),
+                 QStringLiteral("--threads=%1").arg(threads)});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return std::nullopt;
     Pass p;
@@ -249,7 +319,7 @@ std::optional<Pass> passInChild(const QString &kind, int threads)
 struct VipsPass
 {
     double seconds = 0;
-    long peakKb = 0; // per share the largest ru_maxrss of its invocations, summed over the shares
+    long peakKb = 0; // the largest ru_maxrss of one of its processes
     int invocations = 0, written = 0;
     bool ok = true;
 };
@@ -275,9 +345,9 @@ VipsPass vipsPass(const QByteArray &vips, int threads)
 
     std::vector<std::vector<std::vector<QByteArray>>> shares(threads); // share, invocation, files
     std::vector<long> used(threads, 0);                                // of the share's last invocation
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < kSetFiles[Plain]; ++i) {
         const int k = i % threads;
-        const QByteArray f = QFile::encodeName(photos()[i]);
+        const QByteArray f = QFile::encodeName(photos(Plain)[i]);
         const long cost = long(f.size() + 1 + sizeof(char *));
         if (shares[k].empty() || used[k] + cost > budget) {
             shares[k].emplace_back();
@@ -316,40 +386,45 @@ VipsPass vipsPass(const QByteArray &vips, int threads)
         t.join();
     pass.seconds = seconds(t0);
     for (int k = 0; k < threads; ++k) {
-        pass.peakKb += sharePeak[k];
+        pass.peakKb = std::max(pass.peakKb, sharePeak[k]);
         pass.invocations += int(shares[k].size());
         pass.ok = pass.ok && shareOk[k];
     }
     pass.written = int(QDir(out.path()).entryList(QDir::Files).size());
-    pass.ok = pass.ok && pass.written == kFiles;
+    pass.ok = pass.ok && pass.written == kSetFiles[Plain];
     return pass;
 }
 
 QByteArray g_vips; // vipsthumbnail, empty when it is not installed
-std::map<int, std::vector<double>> g_loader, g_bare, g_bareAll, g_vipsTimes;
+struct Figures
+{
+    std::vector<double> loader, bare, bareAll;
+    Pass last;
+};
+std::map<std::pair<int, int>, Figures> g_figures; // (set, threads)
+std::map<int, std::vector<double>> g_vipsTimes;
 std::map<int, VipsPass> g_vipsPeak;
-std::map<int, Pass> g_lastPass;
 bool g_vipsFailed = false;
 
 int threadsOf(const benchmark::State &state)
 {
-    return state.range(0) > 0 ? int(state.range(0)) : QThread::idealThreadCount();
+    return state.range(1) > 0 ? int(state.range(1)) : QThread::idealThreadCount();
 }
 
-// Rounds alternate the bare decode on the same threads, the bare decode on all cores, the loader
-// and vipsthumbnail, so all of them see the same load of the machine; the medians leave out rounds
-// that did not.
+// Rounds alternate the bare work on the same threads, the bare work on all cores, the loader and
+// (plain set) vipsthumbnail, so all of them see the same load of the machine.
 void BM_ThumbLoader(benchmark::State &state)
 {
-    targets();
+    const Set set = Set(state.range(0));
+    targets(set);
     const int n = threadsOf(state);
+    Figures &f = g_figures[{set, n}];
     for (auto _ : state) {
-        g_bare[n].push_back(bareDecode(n).seconds);
-        g_bareAll[n].push_back(bareDecode(QThread::idealThreadCount()).seconds);
-        const Pass pass = loaderPass(n);
-        g_loader[n].push_back(pass.seconds);
-        g_lastPass[n] = pass;
-        if (!g_vips.isEmpty()) {
+        f.bare.push_back(barePass(set, n).seconds);
+        f.bareAll.push_back(barePass(set, QThread::idealThreadCount()).seconds);
+        f.last = loaderPass(set, n);
+        f.loader.push_back(f.last.seconds);
+        if (set == Plain && !g_vips.isEmpty()) {
             const VipsPass v = vipsPass(g_vips, n);
             g_vipsFailed = g_vipsFailed || !v.ok;
             g_vipsTimes[n].push_back(v.seconds);
@@ -357,15 +432,17 @@ void BM_ThumbLoader(benchmark::State &state)
                 g_vipsPeak[n] = v;
         }
     }
-    state.counters["loader_ms"] = median(g_loader[n]) * 1000;
-    state.counters["bare_ms"] = median(g_bare[n]) * 1000;
-    state.counters["ratio"] = median(g_loader[n]) / median(g_bare[n]);
-    if (!g_vips.isEmpty()) {
-        state.counters["vips_ms"] = median(g_vipsTimes[n]) * 1000;
-        state.counters["loader_vips"] = median(g_loader[n]) / median(g_vipsTimes[n]);
-    }
+    state.SetLabel(kSetNames[set]);
+    state.counters["threads"] = n;
+    state.counters["loader_ms"] = median(f.loader) * 1000;
+    state.counters["bare_ms"] = median(f.bare) * 1000;
+    state.counters["ratio"] = median(f.loader) / median(f.bare);
 }
-BENCHMARK(BM_ThumbLoader)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThumbLoader)
+    ->ArgsProduct({{Plain, Exif43, Camera}, {2, 4, 8, 0}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -377,6 +454,7 @@ int main(int argc, char **argv)
     bool generateOnly = false;
     std::string passKind;
     int passThreads = 0;
+    std::string passSet;
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -384,6 +462,8 @@ int main(int argc, char **argv)
             generateOnly = true;
         else if (a.rfind("--pass=", 0) == 0)
             passKind = a.substr(7);
+        else if (a.rfind("--set=", 0) == 0)
+            passSet = a.substr(6);
         else if (a.rfind("--threads=", 0) == 0)
             passThreads = std::atoi(a.c_str() + 10);
         else
@@ -396,11 +476,14 @@ int main(int argc, char **argv)
     if (generateOnly)
         return generatePhotos() ? 0 : 1;
     if (!passKind.empty()) {
-        if (passThreads < 1 || (passKind != "loader" && passKind != "bare") || missingPhotos() > 0)
+        const auto key = std::find(std::begin(kSetKeys), std::end(kSetKeys), passSet);
+        if (passThreads < 1 || (passKind != "loader" && passKind != "bare") || key == std::end(kSetKeys) ||
+            missingPhotos() > 0)
             return 2;
+        const Set set = Set(key - std::begin(kSetKeys));
         if (passKind == "bare")
-            targets(); // headers read before the pass, as the timed rounds do
-        const Pass p = passKind == "bare" ? bareDecode(passThreads) : loaderPass(passThreads);
+            targets(set); // headers read before the pass, as the timed rounds do
+        const Pass p = passKind == "bare" ? barePass(set, passThreads) : loaderPass(set, passThreads);
         std::printf("%.6f %ld %ld %d %d\n", p.seconds, p.peakKb, p.beforeKb, p.arrived, p.withPicture);
         return 0;
     }
@@ -420,19 +503,18 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const QStringList &files = photos();
-    qint64 bytes = 0;
-    double pixels = 0;
-    int withThumb = 0;
-    for (int i = 0; i < kFiles; ++i) {
-        bytes += QFileInfo(files[i]).size();
-        const Shape &s = kShapes[i % std::size(kShapes)];
-        pixels += double(s.w) * s.h;
-        withThumb += s.exifThumb;
+    for (Set set : {Plain, Exif43, Camera}) {
+        qint64 bytes = 0;
+        double pixels = 0;
+        for (const QString &p : photos(set)) {
+            bytes += QFileInfo(p).size();
+            const QSize sz = QImageReader(p).size();
+            pixels += double(sz.width()) * sz.height();
+        }
+        std::printf("set %s: %d photos, %.1f MP on average, %.2f bits per pixel\n", kSetNames[set], kSetFiles[set],
+                    pixels / kSetFiles[set] / 1e6, bytes * 8.0 / pixels);
     }
-    std::printf("%d photos of 6 to 12 MP (%.1f MP on average, %.2f bits per pixel, %.0f MB), %d with an embedded "
-                "160x120 Exif thumbnail; %d made by a child run in %.1f s, the rest already on disk\n",
-                kFiles, pixels / kFiles / 1e6, bytes * 8.0 / pixels, bytes / 1e6, withThumb, missing, seconds(t0));
+    std::printf("%d files made by a child run in %.1f s, the rest already on disk\n", missing, seconds(t0));
     g_vips = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")));
     if (g_vips.isEmpty())
         std::printf("vipsthumbnail is not installed (scripts/deps --bench installs it): no comparison with it\n");
@@ -440,35 +522,37 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const int all = QThread::idealThreadCount();
-    std::vector<int> counts;
-    for (const int n : {2, 4, 8, all})
-        if (g_loader.count(n) && std::find(counts.begin(), counts.end(), n) == counts.end())
-            counts.push_back(n);
-
-    std::printf("\n  medians of alternating rounds; thumbnails of %dx%d cells, all %d files until the last arrived\n"
-                "  threads | ThumbLoader ms | bare QImageReader ms (same threads) | ratio | bare on all %d cores ms "
-                "| ratio | vipsthumbnail ms (same processes) | ratio\n",
-                kCell.width(), kCell.height(), kFiles, all);
-    for (const int n : counts) {
-        const double l = median(g_loader[n]) * 1000, b = median(g_bare[n]) * 1000, ba = median(g_bareAll[n]) * 1000,
-                     v = median(g_vipsTimes[n]) * 1000;
-        const Pass &p = g_lastPass[n];
-        std::printf(
-            "  %7d | %14.0f | %35.0f | %5.2f | %23.0f | %5.2f | %33.0f | %5.2f  [%d arrived, %d with picture]\n", n, l,
-            b, b > 0 ? l / b : 0, ba, ba > 0 ? l / ba : 0, v, v > 0 ? l / v : 0, p.arrived, p.withPicture);
+    std::printf("\n  medians of alternating rounds; thumbnails of %dx%d cells, every file of the set until the last "
+                "arrived; cache state: files in the page cache (warm), no decoded-image cache\n"
+                "  set        | baseline                      | threads | ThumbLoader ms | baseline ms | ratio | "
+                "baseline on all %d cores ms | ratio\n",
+                kCell.width(), kCell.height(), all);
+    for (const auto &[key, f] : g_figures) {
+        const Set set = Set(key.first);
+        const double l = median(f.loader) * 1000, b = median(f.bare) * 1000, ba = median(f.bareAll) * 1000;
+        std::printf("  %-10s | %-29s | %7d | %14.0f | %11.1f | %5.2f | %26.1f | %5.2f  [%d arrived, %d with picture]\n",
+                    kSetNames[set], set == Plain ? "bare scaled decode" : "Exif thumbnail extracted alone", key.second,
+                    l, b, b > 0 ? l / b : 0, ba, ba > 0 ? l / ba : 0, f.last.arrived, f.last.withPicture);
+    }
+    for (const auto &[n, times] : g_vipsTimes) {
+        const double l = median(g_figures[{Plain, n}].loader) * 1000, v = median(times) * 1000;
+        std::printf("  plain      | vipsthumbnail (%2d processes)  | %7d | %14.0f | %11.1f | %5.2f\n", n, n, l, v,
+                    v > 0 ? l / v : 0);
     }
     if (g_vipsFailed)
-        std::printf("  vipsthumbnail failed on some files or did not write all %d thumbnails: its times are not "
-                    "comparable\n",
-                    kFiles);
+        std::printf(
+            "  vipsthumbnail failed on some files or did not write all of them: its times are not comparable\n");
 
-    std::printf("\n  peak memory of the pass alone, MB: VmHWM of a fresh run doing only that pass, reset just before "
-                "it (in brackets: RSS at that point, Qt and the file list)\n"
-                "  threads | ThumbLoader peak | bare QImageReader peak | vipsthumbnail, sum of its processes' "
-                "ru_maxrss\n");
-    for (const int n : counts) {
-        const std::optional<Pass> l = passInChild(QStringLiteral("loader"), n);
-        const std::optional<Pass> b = passInChild(QStringLiteral("bare"), n);
+    std::printf("\n  peak memory of one process doing only the pass, MB: VmHWM of a fresh run, reset just before the "
+                "pass (in brackets: RSS at that point, Qt and the file list); warm page cache\n"
+                "  set        | threads | ThumbLoader peak | baseline peak | ratio\n");
+    std::vector<std::pair<int, int>> keys;
+    for (const auto &entry : g_figures)
+        keys.push_back(entry.first);
+    for (const auto &[setIndex, n] : keys) {
+        const Set set = Set(setIndex);
+        const std::optional<Pass> l = passInChild(QStringLiteral("loader"), set, n);
+        const std::optional<Pass> b = passInChild(QStringLiteral("bare"), set, n);
         const auto cell = [](const std::optional<Pass> &p) {
             char s[64];
             if (p)
@@ -477,11 +561,11 @@ int main(int argc, char **argv)
                 std::snprintf(s, sizeof s, "failed");
             return std::string(s);
         };
-        char vips[64] = "-";
-        if (g_vipsPeak.count(n))
-            std::snprintf(vips, sizeof vips, "%.0f (%d processes, %d invocations)", g_vipsPeak[n].peakKb / 1024.0, n,
-                          g_vipsPeak[n].invocations);
-        std::printf("  %7d | %16s | %22s | %s\n", n, cell(l).c_str(), cell(b).c_str(), vips);
+        std::printf("  %-10s | %7d | %16s | %13s | %5.2f\n", kSetNames[set], n, cell(l).c_str(), cell(b).c_str(),
+                    l && b && b->peakKb > 0 ? double(l->peakKb) / b->peakKb : 0.0);
     }
+    for (const auto &[n, v] : g_vipsPeak)
+        std::printf("  plain      | %7d | vipsthumbnail, largest of its %d processes: %.0f MB (%d invocations)\n", n, n,
+                    v.peakKb / 1024.0, v.invocations);
     return 0;
 }

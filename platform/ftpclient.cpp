@@ -5,11 +5,9 @@
 #include "gbk.h"
 #include "httpclient.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <curl/curl.h>
 
@@ -34,8 +32,6 @@ struct FtpTransfer : CurlProgress
     bool readError = false;
     bool started = false;
     const std::function<void(qint64, const char *, qint64)> *readHook = nullptr;
-    int closeDelayMs = 0;
-    bool closeDelayDone = false;
 };
 
 // A folder of an order holds a handful of files; a listing beyond this is no shop's.
@@ -92,22 +88,8 @@ size_t fileRead(char *buffer, size_t size, size_t count, void *user)
     if (t->abort->load())
         return CURL_READFUNC_ABORT;
     const qint64 want = qMin<qint64>(qMin<qint64>(qint64(size * count), t->blockSize), t->remaining);
-    if (want <= 0) {
-        // Everything read before was on the data connection when libcurl asks again; the wait
-        // happens before it learns of the end and closes the connection.
-        if (t->closeDelayMs > 0 && !t->closeDelayDone) {
-            t->closeDelayDone = true;
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < t->closeDelayMs) {
-                if (t->abort->load())
-                    return CURL_READFUNC_ABORT;
-                QThread::msleep(quint64(qMin<qint64>(10, t->closeDelayMs - waited.elapsed() + 1)));
-            }
-            t->watch.touch();
-        }
+    if (want <= 0)
         return 0;
-    }
     const qint64 at = t->file->pos();
     const qint64 got = t->file->read(buffer, want);
     if (got <= 0) {
@@ -251,11 +233,67 @@ FtpClient::FtpClient(const FtpAccount &account) : m_account(account)
     curlGlobalInit();
 }
 
+FtpClient::~FtpClient()
+{
+    disconnect();
+}
+
+void FtpClient::disconnect()
+{
+    // Closing the share closes (QUIT) the connection it keeps.
+    if (m_share)
+        curl_share_cleanup(static_cast<CURLSH *>(m_share));
+    m_share = nullptr;
+}
+
+void FtpClient::noteFolder(CurlEasy &e, bool changed)
+{
+    char *entry = nullptr;
+    if (curl_easy_getinfo(e.curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+        m_loginFolder = QByteArray(entry);
+    m_awayFromLoginFolder = changed;
+}
+
+void FtpClient::backToLoginFolder(CurlEasy &e)
+{
+    // Commands go out right after the login, before libcurl's own folder changes: on a connection
+    // a listing left in another folder they would name the wrong file. A folder unknown: a new
+    // connection (which starts in the login folder).
+    if (!m_awayFromLoginFolder)
+        return;
+    if (m_loginFolder.isEmpty() || !safeRemoteName(m_loginFolder)) {
+        curl_easy_setopt(e.curl, CURLOPT_SHARE, static_cast<CURLSH *>(nullptr));
+        disconnect();
+        curl_easy_setopt(e.curl, CURLOPT_SHARE, static_cast<CURLSH *>(share()));
+    } else {
+        e.addLine("CWD " + m_loginFolder);
+    }
+    m_awayFromLoginFolder = false;
+}
+
+void *FtpClient::share()
+{
+    if (!m_share) {
+        CURLSH *s = curl_share_init();
+        // Every operation runs its easy handle in a multi handle of its own (curlPerform), whose
+        // connection cache ends with it; a shared cache keeps the logged-in control connection
+        // from one operation to the next. One thread uses a client at a time, so no lock.
+        if (s && curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+            curl_share_cleanup(s);
+            s = nullptr;
+        }
+        m_share = s;
+    }
+    return m_share;
+}
+
 // Sets what every operation shares: the account, passive mode, time-outs, progress and abort.
 static void setCommon(CurlEasy &e, FtpTransfer &t, const FtpAccount &account, const QByteArray &pathPart, int connectMs,
-                      int idleMs)
+                      int idleMs, void *share)
 {
     CURL *c = e.curl;
+    if (share)
+        curl_easy_setopt(c, CURLOPT_SHARE, static_cast<CURLSH *>(share));
     QByteArray url = "ftp://" + account.host.toUtf8() + ':' + QByteArray::number(account.port) + '/';
     // Percent-encoded GBK bytes: libcurl decodes them back, and with NOCWD it sends the whole name
     // in one command, so a "\" (or "/") stays inside the one name the shop server expects.
@@ -306,12 +344,14 @@ bool FtpClient::sendCommand(const QByteArray &command, bool ignoreFailure)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
-    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs);
+    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs, share());
+    backToLoginFolder(e);
     // A leading "*" lets libcurl go on when the server refuses the command.
     e.addLine((ignoreFailure ? "*" : "") + command);
     curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.lines);
     curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
+    noteFolder(e, false);
     if (rc != CURLE_OK)
         m_lastError = errorText(e, t, rc);
     return rc == CURLE_OK;
@@ -354,14 +394,16 @@ bool FtpClient::sizeQuery(const QByteArray &path, bool *answered, qint64 *size)
         return false;
     FtpTransfer t;
     t.abort = &m_abort;
-    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs);
+    setCommon(e, t, m_account, QByteArray(), m_connectTimeoutMs, m_idleTimeoutMs, share());
     // Sizes are byte counts only in image mode (many servers refuse SIZE in ASCII mode). "*" lets
     // libcurl go on when the server refuses SIZE; its reply is then the last one of the session.
+    backToLoginFolder(e);
     e.addLine("TYPE I");
     e.addLine("*SIZE " + path);
     curl_easy_setopt(e.curl, CURLOPT_QUOTE, e.lines);
     curl_easy_setopt(e.curl, CURLOPT_NOBODY, 1L);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
+    noteFolder(e, false);
     if (rc == CURLE_QUOTE_ERROR && !m_abort.load())
         return true; // TYPE I refused: the listing decides
     if (rc != CURLE_OK) {
@@ -389,11 +431,13 @@ bool FtpClient::listFolder(const QByteArray &folder, QByteArray *listing, bool *
     FtpTransfer t;
     t.abort = &m_abort;
     // The folder goes into one CWD and LIST has no argument, so no part of the name is a pattern.
-    setCommon(e, t, m_account, folder.isEmpty() ? QByteArray() : folder + '/', m_connectTimeoutMs, m_idleTimeoutMs);
+    setCommon(e, t, m_account, folder.isEmpty() ? QByteArray() : folder + '/', m_connectTimeoutMs, m_idleTimeoutMs,
+              share());
     curl_easy_setopt(e.curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(e.curl, CURLOPT_WRITEFUNCTION, listWrite);
     curl_easy_setopt(e.curl, CURLOPT_WRITEDATA, &t);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
+    noteFolder(e, !folder.isEmpty());
     if (rc != CURLE_OK) {
         long code = 0;
         curl_easy_getinfo(e.curl, CURLINFO_RESPONSE_CODE, &code);
@@ -510,16 +554,14 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     t.remaining = size - offset;
     t.blockSize = qMax(1, blockSize);
     t.readHook = &m_readHook;
-    t.closeDelayMs = m_closeDelayMs;
-    setCommon(e, t, m_account, path, m_connectTimeoutMs, m_idleTimeoutMs);
+    setCommon(e, t, m_account, path, m_connectTimeoutMs, m_idleTimeoutMs, share());
     curl_easy_setopt(e.curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e.curl, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
     curl_easy_setopt(e.curl, CURLOPT_TRANSFERTEXT, 0L); // TYPE I
-    // With a known size libcurl ends the data connection right after the last byte, without
-    // asking the reader again; the close delay needs that last question, so the size is left
-    // open then and the count is checked below instead.
-    if (m_closeDelayMs <= 0)
-        curl_easy_setopt(e.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size - offset));
+    // With a known size libcurl closes the data connection right after the last byte and then
+    // waits for the server's transfer-complete reply (226 or 250); any other reply, or none, fails
+    // the call. That reply, not the bytes written, is what counts as sent.
+    curl_easy_setopt(e.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size - offset));
     // libcurl's send buffer holds at least one block (it takes 16 KiB to 2 MiB).
     curl_easy_setopt(e.curl, CURLOPT_UPLOAD_BUFFERSIZE, long(qBound(16 * 1024, t.blockSize, 2 * 1024 * 1024)));
     curl_easy_setopt(e.curl, CURLOPT_READFUNCTION, fileRead);
@@ -527,6 +569,7 @@ bool FtpClient::upload(const QString &remotePath, const QString &localFile, qint
     curl_easy_setopt(e.curl, CURLOPT_SEEKFUNCTION, fileSeek);
     curl_easy_setopt(e.curl, CURLOPT_SEEKDATA, &t);
     const CURLcode rc = curlPerform(e.curl, m_abort, &t.watch);
+    noteFolder(e, false); // libcurl goes back to the login folder before it names the file
     curl_off_t sent = 0;
     curl_easy_getinfo(e.curl, CURLINFO_SIZE_UPLOAD_T, &sent);
     if (bytesSent)

@@ -27,6 +27,9 @@ public:
     static constexpr int kBlockSize = 65536;
 
     explicit FtpClient(const FtpAccount &account);
+    ~FtpClient();
+    FtpClient(const FtpClient &) = delete;
+    FtpClient &operator=(const FtpClient &) = delete;
 
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
     void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; } // 0 waits for ever
@@ -37,9 +40,9 @@ public:
     {
         m_readHook = std::move(hook);
     }
-    // After the last byte of an upload has gone onto the data connection, wait this long before
-    // the connection is closed (0: close at once). An abort ends the wait.
-    void setCloseDelayMs(int ms) { m_closeDelayMs = ms; }
+    // The operations of one client share one logged-in control connection, opened by the first
+    // and kept until disconnect() or the client's end (libcurl opens it again when it broke).
+    void disconnect();
     void abort() { m_abort.store(true); }
     void resetAbort() { m_abort.store(false); }
 
@@ -95,7 +98,14 @@ private:
     int m_idleTimeoutMs = kIdleTimeoutMs;
     std::function<bool(qint64)> m_progress;
     std::function<void(qint64, const char *, qint64)> m_readHook;
-    int m_closeDelayMs = 0;
+    void *share(); // the CURLSH that keeps the connection; created on first use
+    // Where the kept connection stands: its login folder (from libcurl), and whether a listing
+    // left it in another folder.
+    void noteFolder(struct CurlEasy &e, bool changed);
+    void backToLoginFolder(struct CurlEasy &e);
+    void *m_share = nullptr;
+    QByteArray m_loginFolder;
+    bool m_awayFromLoginFolder = false;
     std::atomic_bool m_abort{false};
     QString m_lastError;
     int m_lastErrorCode = 0;

@@ -1,10 +1,12 @@
 #include "thumbnailer.h"
 
 #include "blend.h"
+#include "renderlimits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
 #include <QPainter>
@@ -94,8 +96,48 @@ bool sameAspect(const QSize &a, const QSize &b)
     return std::abs(ra - rb) <= 0.02 * rb;
 }
 
+// Near-black as a camera's bands come out of its JPEG coder, by brightness (luma): the coder keeps
+// the band's luma but smears the picture's colour into it (chroma at half resolution, ringing in
+// the 8x8 blocks the band shares with the picture), so single channels may rise well above black.
+constexpr int kBandPeak = 64; // no pixel of a band brighter than this
+constexpr int kBandMean = 16; // and the band on average no brighter than this
+// A first or last row (column) of the picture this dark on average is a band row the centring
+// left: cut off.
+constexpr int kEdgeMean = 40;
+
+int luma(QRgb c)
+{
+    return (77 * qRed(c) + 150 * qGreen(c) + 29 * qBlue(c)) >> 8;
+}
+
+// Mean luma of rows [y0, y1) x columns [x0, x1) of `img` (RGB32), or -1 when a pixel is brighter
+// than `peak`.
+int meanLuma(const QImage &img, int x0, int x1, int y0, int y1, int peak = 255)
+{
+    if (x0 >= x1 || y0 >= y1)
+        return 0;
+    qint64 sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            const int level = luma(line[x]);
+            if (level > peak)
+                return -1;
+            sum += level;
+        }
+    }
+    return int(sum / (qint64(x1 - x0) * (y1 - y0)));
+}
+
+bool isBand(const QImage &img, int x0, int x1, int y0, int y1)
+{
+    const int mean = meanLuma(img, x0, x1, y0, y1, kBandPeak);
+    return mean >= 0 && mean <= kBandMean;
+}
+
 // The embedded thumbnail as the photo's thumbnail of `target` pixels (oriented), or null when it
-// is not a JPEG, not large enough in both directions or of other proportions than the photo.
+// is not a JPEG, shows no picture of the photo's proportions (bands cut off) or shows it smaller
+// than the target in either direction.
 QImage fromEmbedded(const QByteArray &data, QImageIOHandler::Transformations t, const QSize &orientedPhoto,
                     const QSize &target)
 {
@@ -109,11 +151,33 @@ QImage fromEmbedded(const QByteArray &data, QImageIOHandler::Transformations t, 
         stored.height() > Thumbnailer::kMaxEmbeddedSide)
         return QImage();
     const bool turned = t.testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize own = turned ? stored.transposed() : stored;
-    if (own.width() < target.width() || own.height() < target.height() || !sameAspect(own, orientedPhoto))
+    const QSize storedPhoto = turned ? orientedPhoto.transposed() : orientedPhoto;
+    const QSize storedTarget = turned ? target.transposed() : target;
+    if (stored.width() < storedTarget.width() || stored.height() < storedTarget.height())
         return QImage();
-    reader.setScaledSize(turned ? target.transposed() : target);
-    return atSize(oriented(reader.read(), t), target);
+    if (sameAspect(stored, storedPhoto)) {
+        // The whole thumbnail is the picture: libjpeg scales it while decoding.
+        reader.setScaledSize(storedTarget);
+        return atSize(oriented(reader.read(), t), target);
+    }
+    // Decoded at the smallest of libjpeg's scales (1/2, 1/4, 1/8) whose picture between the bands
+    // still covers the target, with a pixel to spare at each band.
+    const bool wider = qint64(storedPhoto.width()) * stored.height() > qint64(storedPhoto.height()) * stored.width();
+    const double inner = wider ? double(stored.width()) * storedPhoto.height() / storedPhoto.width()
+                               : double(stored.height()) * storedPhoto.width() / storedPhoto.height();
+    int k = 8;
+    while (k > 1 && (stored.width() / k < storedTarget.width() || stored.height() / k < storedTarget.height() ||
+                     inner / k - 2 < (wider ? storedTarget.height() : storedTarget.width())))
+        k /= 2;
+    if (k > 1 && stored.width() % k == 0 && stored.height() % k == 0)
+        reader.setScaledSize(stored / k);
+    QImage thumb = reader.read();
+    if (thumb.isNull())
+        return QImage();
+    const QRect area = Thumbnailer::pictureArea(thumb, storedPhoto);
+    if (area.isEmpty() || area.width() < storedTarget.width() || area.height() < storedTarget.height())
+        return QImage();
+    return oriented(atSize(thumb.copy(area), storedTarget), t);
 }
 
 quint32 readU16(const uchar *p, bool big)
@@ -176,6 +240,110 @@ Thumbnailer::ExifThumb thumbInTiff(const uchar *tiff, qint64 size)
     return {offset, length};
 }
 
+// The orientation tag (0x0112) of IFD0 in a TIFF block; 1 when there is none.
+int orientationInTiff(const uchar *tiff, qint64 size)
+{
+    if (size < 8 || !((tiff[0] == 'M' && tiff[1] == 'M') || (tiff[0] == 'I' && tiff[1] == 'I')))
+        return 1;
+    const bool big = tiff[0] == 'M';
+    if (readU16(tiff + 2, big) != 42)
+        return 1;
+    const qint64 ifd0 = readU32(tiff + 4, big);
+    if (ifd0 < 8 || ifd0 + 2 > size)
+        return 1;
+    const qint64 count = readU16(tiff + ifd0, big);
+    if (ifd0 + 2 + count * 12 > size)
+        return 1;
+    for (qint64 k = 0; k < count; ++k) {
+        const uchar *e = tiff + ifd0 + 2 + k * 12;
+        if (readU16(e, big) == 0x0112 && readU16(e + 2, big) == 3 && readU32(e + 4, big) == 1) {
+            const int o = int(readU16(e + 8, big));
+            return o >= 1 && o <= 8 ? o : 1;
+        }
+    }
+    return 1;
+}
+
+// What the reader turns an image of Exif orientation `o` by (as Qt's JPEG reader maps it).
+QImageIOHandler::Transformations transformationOf(int o)
+{
+    switch (o) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+// The facts of a JPEG that its first bytes give: the stored size (its frame header), the Exif
+// orientation and the embedded thumbnail. Invalid size when the frame header is not among them.
+struct JpegHead
+{
+    QSize stored;
+    int orientation = 1;
+    Thumbnailer::ExifThumb thumb;
+};
+
+JpegHead readJpegHead(const QByteArray &head)
+{
+    JpegHead facts;
+    const auto *d = reinterpret_cast<const uchar *>(head.constData());
+    const qint64 size = head.size();
+    if (size < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return facts;
+    bool exifSeen = false;
+    qint64 pos = 2;
+    while (pos + 4 <= size) {
+        if (d[pos] != 0xFF)
+            return facts;
+        const uchar marker = d[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return facts;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            pos += 2;
+            continue;
+        }
+        const qint64 length = readU16(d + pos + 2, true);
+        if (length < 2)
+            return facts;
+        const qint64 body = pos + 4, end = std::min(pos + 2 + length, size);
+        if (marker == 0xE1 && !exifSeen && end - body >= 6 && memcmp(d + body, "Exif\0\0", 6) == 0) {
+            exifSeen = true;
+            const qint64 tiff = body + 6;
+            facts.orientation = orientationInTiff(d + tiff, end - tiff);
+            Thumbnailer::ExifThumb t = thumbInTiff(d + tiff, end - tiff);
+            if (t.isValid()) {
+                t.offset += tiff;
+                facts.thumb = t;
+            }
+        }
+        // A frame header: SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (end - body >= 5)
+                facts.stored = QSize(int(readU16(d + body + 3, true)), int(readU16(d + body + 1, true)));
+            return facts;
+        }
+        pos += 2 + length;
+    }
+    return facts;
+}
+
 } // namespace
 
 Thumbnailer::ExifThumb Thumbnailer::findExifThumbnail(const QByteArray &head)
@@ -217,6 +385,58 @@ Thumbnailer::ExifThumb Thumbnailer::findExifThumbnail(const QByteArray &head)
     return {};
 }
 
+QRect Thumbnailer::pictureArea(const QImage &thumbnail, const QSize &photo)
+{
+    if (thumbnail.isNull() || photo.width() <= 0 || photo.height() <= 0)
+        return QRect();
+    if (sameAspect(thumbnail.size(), photo))
+        return thumbnail.rect();
+    const QImage img = thumbnail.convertToFormat(QImage::Format_RGB32);
+    const int w = img.width(), h = img.height();
+    const qint64 pw = photo.width(), ph = photo.height();
+    // The picture at the photo's proportions, as wide (or as tall) as the thumbnail, centred; the
+    // rest must be near-black bands at both ends, of equal height (or width) give or take the
+    // odd pixel of the centring.
+    // The band's row or column next to the picture may hold part of it (a picture that does not
+    // fill whole rows of a thumbnail decoded at a smaller scale): it is not asked to be black, and
+    // the picture's own first and last rows or columns are cut off when they are dark (a band row
+    // the centring left) or clearly darker than their neighbour (a row half band, half picture).
+    const auto trimmed = [&img](int a, int next, bool rows) {
+        const auto mean = [&](int i) {
+            return rows ? meanLuma(img, 0, img.width(), i, i + 1) : meanLuma(img, i, i + 1, 0, img.height());
+        };
+        const int m = mean(a), n = mean(next);
+        return m <= kEdgeMean || (m + 8 < n && m * 5 < n * 4);
+    };
+    QRect area;
+    if (pw * h > ph * w) { // the photo is wider: bands above and below
+        const int inner = int((qint64(w) * ph * 2 + pw) / (2 * pw));
+        const int top = (h - inner) / 2, bottom = h - inner - top;
+        if (inner <= 2 || top < 1 || bottom < 1)
+            return QRect();
+        if (!isBand(img, 0, w, 0, std::max(1, top - 1)) || !isBand(img, 0, w, top + inner + (bottom > 1), h))
+            return QRect();
+        area = QRect(0, top, w, inner);
+        if (trimmed(area.top(), area.top() + 1, true))
+            area.setTop(area.top() + 1);
+        if (trimmed(area.bottom(), area.bottom() - 1, true))
+            area.setBottom(area.bottom() - 1);
+    } else { // the photo is taller: bands left and right
+        const int inner = int((qint64(h) * pw * 2 + ph) / (2 * ph));
+        const int left = (w - inner) / 2, right = w - inner - left;
+        if (inner <= 2 || left < 1 || right < 1)
+            return QRect();
+        if (!isBand(img, 0, std::max(1, left - 1), 0, h) || !isBand(img, left + inner + (right > 1), w, 0, h))
+            return QRect();
+        area = QRect(left, 0, inner, h);
+        if (trimmed(area.left(), area.left() + 1, false))
+            area.setLeft(area.left() + 1);
+        if (trimmed(area.right(), area.right() - 1, false))
+            area.setRight(area.right() - 1);
+    }
+    return area;
+}
+
 QSize Thumbnailer::fitSize(const QSize &source, const QSize &cell)
 {
     if (cell.width() <= 0 || cell.height() <= 0)
@@ -235,10 +455,16 @@ QImage Thumbnailer::thumbnail(const QString &path, const QSize &cell, Status *st
         report(status, Status::NoFile);
         return QImage();
     }
-    // Regular file, file size and declared size within the limits of a photo.
-    const QSize checked = PhotoCache::imageSize(path, status);
-    if (!checked.isValid())
+    // A regular file within a photo's file size; opened only then (opening a FIFO would block).
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        report(status, Status::NoFile);
         return QImage();
+    }
+    if (info.size() > renderlimits::kMaxPhotoFileBytes) {
+        report(status, Status::TooLarge);
+        return QImage();
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         report(status, Status::NoFile);
@@ -250,6 +476,30 @@ QImage Thumbnailer::thumbnail(const QString &path, const QSize &cell, Status *st
     char last[2] = {0, 0};
     const bool endsWithMarker =
         file.seek(file.size() - 2) && file.read(last, 2) == 2 && uchar(last[0]) == 0xFF && uchar(last[1]) == 0xD9;
+
+    // A camera JPEG with its thumbnail: the first bytes tell the size and the orientation, so the
+    // photo itself is not opened by a decoder at all.
+    if (endsWithMarker) {
+        const JpegHead facts = readJpegHead(head);
+        const QSize st = facts.stored;
+        if (facts.thumb.isValid() && st.isValid() && !st.isEmpty() && st.width() <= renderlimits::kMaxPhotoSide &&
+            st.height() <= renderlimits::kMaxPhotoSide &&
+            qint64(st.width()) * st.height() <= renderlimits::kMaxPhotoPixels) {
+            const QImageIOHandler::Transformations t = transformationOf(facts.orientation);
+            const QSize own = t.testFlag(QImageIOHandler::TransformationRotate90) ? st.transposed() : st;
+            const QSize target = fitSize(own, cell);
+            QImage img = fromEmbedded(head.mid(facts.thumb.offset, facts.thumb.length), t, own, target);
+            if (!img.isNull()) {
+                report(status, Status::Decoded);
+                return blend::opaqueRgb32(std::move(img));
+            }
+        }
+    }
+
+    // Declared size within the limits of a photo.
+    const QSize checked = PhotoCache::imageSize(path, status);
+    if (!checked.isValid())
+        return QImage();
     TailWatch device(&file);
     QImageReader reader(&device);
     reader.setAllocationLimit(kAllocationMB);
@@ -266,15 +516,6 @@ QImage Thumbnailer::thumbnail(const QString &path, const QSize &cell, Status *st
         return QImage();
     }
     const QSize target = fitSize(own, cell);
-
-    if (jpeg && endsWithMarker) {
-        const ExifThumb exif = findExifThumbnail(head);
-        QImage img = exif.isValid() ? fromEmbedded(head.mid(exif.offset, exif.length), t, own, target) : QImage();
-        if (!img.isNull()) {
-            report(status, Status::Decoded);
-            return blend::opaqueRgb32(std::move(img));
-        }
-    }
 
     reader.setScaledSize(turned ? target.transposed() : target);
     QImage img = reader.read();

@@ -4,7 +4,8 @@
 // A thumbnail is decoded straight at its shown size: QImageReader::setScaledSize lets libjpeg
 // decode a camera JPEG at 1/8 of its resolution, and a JPEG whose Exif block carries a thumbnail
 // at least as large as the shown one is made from that thumbnail without touching the main
-// image. The Exif orientation is applied, so a photo taken upright shows upright.
+// image; black bands that fit a thumbnail of other proportions to the photo are cut off first. The Exif orientation is
+// applied, so a photo taken upright shows upright.
 //
 // Photos come from the customer: the same checks as for photos shown on a page (regular files
 // only, declared size and file size within renderlimits, an allocation limit on every reader);
@@ -14,6 +15,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,13 @@ public:
     // Every offset is checked against `head`: a thumbnail that does not lie wholly inside it is
     // reported as none.
     static ExifThumb findExifThumbnail(const QByteArray &head);
+
+    // The part of an embedded thumbnail that shows a photo of `photo`'s proportions (both in the
+    // stored orientation): the whole thumbnail when the proportions agree; the middle when the
+    // rest is near-black bands of equal height at both ends (rows) or both sides (columns), as
+    // most cameras store a 3:2 photo in a 160x120 thumbnail; null when it is neither (the
+    // thumbnail was stretched or cut, and does not stand for the photo).
+    static QRect pictureArea(const QImage &thumbnail, const QSize &photo);
 
     // The size a photo of `source` pixels is shown at in a cell: the cell's height when the photo
     // is taller than the cell in proportion (width = w x cell height / h, truncated), else the

@@ -711,7 +711,8 @@ TEST_F(NetShopTest, FtpLookUpFindsTheWholeNameOnly)
         EXPECT_EQ(ftp.remoteSize(QStringLiteral("look/sub/照片 1+2.jpg")), 105) << server.first;
     }
 
-    // With SIZE answered, a found file costs no listing; the listing never carries the name.
+    // With SIZE answered, a found file costs no listing; the listing never carries the name. The
+    // look-ups share one connection, so the listing first goes back to the login folder.
     ASSERT_TRUE(s_shop->clearFaults());
     ASSERT_TRUE(s_shop->clearLog());
     FtpClient ftp(account());
@@ -722,8 +723,8 @@ TEST_F(NetShopTest, FtpLookUpFindsTheWholeNameOnly)
         if (e.value("proto").toString() == "ftp" && e.contains("cmd"))
             commands << (e.value("cmd").toString() + ' ' + e.value("arg_text").toString()).trimmed();
     const QStringList asked = commands.filter(QRegularExpression("^(TYPE|SIZE|CWD|LIST)"));
-    EXPECT_EQ(asked, QStringList({"TYPE I", "SIZE look/x{1,2}.jpg", "TYPE I", "SIZE look/sub/box.zip", "CWD look/sub",
-                                  "TYPE A", "LIST"}));
+    EXPECT_EQ(asked, QStringList({"TYPE I", "SIZE look/x{1,2}.jpg", "TYPE I", "SIZE look/sub/box.zip", "CWD /",
+                                  "CWD look/sub", "TYPE A", "LIST"}));
 }
 
 TEST_F(NetShopTest, FtpGbkNameWithBackslashesStaysOneName)

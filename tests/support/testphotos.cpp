@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
 #include <QtEndian>
 
 #include <algorithm>
@@ -72,13 +73,13 @@ QByteArray encodeJpeg(const QImage &img, int quality)
     return out;
 }
 
-QByteArray exifSegment(const QByteArray &thumb)
+QByteArray exifSegment(const QByteArray &thumb, int orientation)
 {
     QByteArray tiff("II", 2);
     put16(tiff, 42);
     put32(tiff, 8);
     put16(tiff, 1);
-    entry(tiff, 0x0112, 3, 1);
+    entry(tiff, 0x0112, 3, quint32(orientation));
     const quint32 ifd1 = 8 + 2 + 12 + 4;
     put32(tiff, ifd1);
     put16(tiff, 3);
@@ -95,7 +96,17 @@ QByteArray exifSegment(const QByteArray &thumb)
     return seg + tiff;
 }
 
-QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb)
+QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb, int orientation)
 {
-    return jpeg.left(2) + exifSegment(thumb) + jpeg.mid(2);
+    return jpeg.left(2) + exifSegment(thumb, orientation) + jpeg.mid(2);
+}
+
+QImage cameraThumbnail(const QImage &stored, const QSize &box)
+{
+    const QImage picture = stored.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage out(box, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.drawImage((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2, picture);
+    return out;
 }

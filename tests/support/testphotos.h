@@ -12,7 +12,10 @@ QImage photoLike(const QSize &size, int seed, int grain, double detail = 1.0);
 QString writePhoto(const QString &path, int width, int height, quint32 seed = 1, int quality = 90, int grain = 12);
 // The image as a JPEG of `quality`, in memory.
 QByteArray encodeJpeg(const QImage &img, int quality);
-// An Exif APP1 segment with orientation 1 and the JPEG `thumb` in IFD1, as cameras write it.
-QByteArray exifSegment(const QByteArray &thumb);
+// An Exif APP1 segment with `orientation` and the JPEG `thumb` in IFD1, as cameras write it.
+QByteArray exifSegment(const QByteArray &thumb, int orientation = 1);
 // `jpeg` with that segment right after its start marker.
-QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb);
+QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb, int orientation = 1);
+// A camera's Exif thumbnail of the stored picture `stored`: scaled to fit `box` with its
+// proportions kept and centred on black, so a 3:2 photo gets black bands above and below.
+QImage cameraThumbnail(const QImage &stored, const QSize &box = QSize(160, 120));

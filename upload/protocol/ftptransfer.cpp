@@ -2,13 +2,12 @@
 
 #include "activeclient.h"
 #include "filemd5.h"
-#include "streamhasher.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <optional>
+#include <future>
 
 namespace {
 
@@ -53,6 +52,25 @@ FtpTransfer::FtpTransfer(const FtpAccount &account, const FormPost &md5Post, con
 {
 }
 
+FtpTransfer::~FtpTransfer() = default;
+
+FtpClient &FtpTransfer::session()
+{
+    if (!m_session) {
+        m_session = std::make_unique<FtpClient>(m_account);
+        m_session->setConnectTimeoutMs(m_connectTimeoutMs);
+        m_session->setIdleTimeoutMs(m_idleTimeoutMs);
+    }
+    return *m_session;
+}
+
+void FtpTransfer::endSession()
+{
+    // Only this thread uses the session; abort() reaches it through m_running, which is clear
+    // once the operation's scope has ended.
+    m_session.reset();
+}
+
 void FtpTransfer::abort()
 {
     const std::lock_guard<std::mutex> guard(m_runningLock);
@@ -67,18 +85,22 @@ bool FtpTransfer::makeDirectories(const QString &directoryList)
     const qsizetype cut = directoryList.indexOf(u';');
     const QStringList folders =
         cut < 0 ? QStringList{directoryList} : QStringList{directoryList.left(cut), directoryList.mid(cut + 1)};
-    FtpClient ftp(m_account);
-    ftp.setConnectTimeoutMs(m_connectTimeoutMs);
-    ftp.setIdleTimeoutMs(m_idleTimeoutMs);
-    const ActiveClient<FtpClient> running(m_runningLock, m_running, &ftp);
-    if (m_abort.exchange(false))
-        return false;
-    bool reached = true;
-    for (const QString &folder : folders) {
-        const QString name = withoutLeadingSlash(folder);
-        if (!name.isEmpty() && !ftp.makeDirectory(name))
-            reached = false;
+    bool reached = false;
+    {
+        FtpClient &ftp = session();
+        const ActiveClient<FtpClient> running(m_runningLock, m_running, &ftp);
+        if (!m_abort.exchange(false)) {
+            reached = true;
+            for (const QString &folder : folders) {
+                const QString name = withoutLeadingSlash(folder);
+                if (!name.isEmpty() && !ftp.makeDirectory(name))
+                    reached = false;
+            }
+        }
     }
+    // The connection stays open for the file's send that follows.
+    if (!reached)
+        endSession();
     return reached;
 }
 
@@ -86,7 +108,7 @@ bool FtpTransfer::send(const QString &localFile, const QString &remotePath, QStr
 {
     m_bytesSent = 0;
     m_lastOffset = -1;
-    m_md5WhileSending = false;
+    m_md5Computed = false;
     QString ownMd5;
     bool ok = false;
     try {
@@ -95,6 +117,7 @@ bool FtpTransfer::send(const QString &localFile, const QString &remotePath, QStr
         m_log.write(QStringLiteral("上传过程异常"));
         ok = false;
     }
+    endSession(); // a connection serves one file (one attempt)
     // A request that came at any time during the call fails it.
     const bool aborted = m_abort.exchange(false);
     return ok && !aborted;
@@ -111,10 +134,7 @@ bool FtpTransfer::run(const QString &localFile, const QString &remotePath, QStri
         return false;
     m_log.write(QStringLiteral("开始ftp上传:") + localFile);
 
-    FtpClient ftp(m_account);
-    ftp.setConnectTimeoutMs(m_connectTimeoutMs);
-    ftp.setIdleTimeoutMs(m_idleTimeoutMs);
-    ftp.setCloseDelayMs(kCloseDelayMs);
+    FtpClient &ftp = session();
     const ActiveClient<FtpClient> running(m_runningLock, m_running, &ftp);
     if (m_abort.load())
         return false;
@@ -135,24 +155,7 @@ bool FtpTransfer::run(const QString &localFile, const QString &remotePath, QStri
             notify(remote);
     }
 
-    QString streamedMd5;
     if (!complete) {
-        // Sent whole, the file passes through here once: its MD5 is taken on the way, on a thread
-        // of its own so that the sending does not wait for it. A resume reads only the tail, so
-        // the MD5 is then read from disk, once, when the size matches.
-        const bool hashing = localMd5->isEmpty() && offset == 0;
-        std::optional<StreamHasher> hasher;
-        bool inOrder = true;
-        if (hashing) {
-            hasher.emplace();
-            ftp.setReadHook([&](qint64 at, const char *data, qint64 n) {
-                if (!inOrder || at != hasher->bytes()) {
-                    inOrder = false; // a rewind: the stream is no longer the file
-                    return;
-                }
-                hasher->add(data, n);
-            });
-        }
         qint64 reported = 0;
         ftp.setProgress([&](qint64 done) {
             if (done > reported) {
@@ -176,17 +179,14 @@ bool FtpTransfer::run(const QString &localFile, const QString &remotePath, QStri
             // The file ended before its size: what went is checked as it stands, and fails.
             if (m_notice)
                 m_notice(QStringLiteral("FtpSendFilePart read error"));
-        } else if (hasher && inOrder && hasher->bytes() == size) {
-            streamedMd5 = hasher->finish();
-            m_md5WhileSending = true;
         }
     }
     file.close();
-    return verify(ftp, localFile, lookUpPath, size, streamedMd5, localMd5);
+    return verify(ftp, localFile, lookUpPath, size, localMd5);
 }
 
 bool FtpTransfer::verify(FtpClient &ftp, const QString &localFile, const QString &remotePath, qint64 size,
-                         const QString &streamedMd5, QString *localMd5)
+                         QString *localMd5)
 {
     bool exists = false;
     qint64 remote = -1;
@@ -198,12 +198,20 @@ bool FtpTransfer::verify(FtpClient &ftp, const QString &localFile, const QString
         m_log.write(QStringLiteral("文件长度不匹配"));
         return false;
     }
-    if (localMd5->isEmpty())
-        *localMd5 = streamedMd5.isEmpty() ? filemd5::of(localFile) : streamedMd5;
-    if (localMd5->isEmpty())
-        return false; // the local file can no longer be read
+    // The local MD5, when the item has none yet, is read while the shop reads its copy for its own:
+    // both read the same bytes, so the one wait covers the other (and the send above never waits
+    // for hashing).
+    std::future<QString> ownMd5;
+    if (localMd5->isEmpty()) {
+        ownMd5 = std::async(std::launch::async, [localFile] { return filemd5::of(localFile); });
+        m_md5Computed = true;
+    }
     const QString reply =
         m_md5Post.post(QString::fromLatin1(kMd5Path), QStringLiteral("dstfile=") + FormPost::escape(remotePath));
+    if (ownMd5.valid())
+        *localMd5 = ownMd5.get();
+    if (localMd5->isEmpty())
+        return false; // the local file can no longer be read
     const QString remoteMd5 = FormPost::contains(reply, QStringLiteral("status=0"))
                                   ? FormPost::value(reply, QStringLiteral("md5code="))
                                   : QString();

@@ -108,11 +108,12 @@ void OrderTransfer::runAttempt()
                 done(Outcome::AccountRefused, known, item.localMd5);
                 return;
             }
+            // One login for the folders and the file: the transfer keeps its connection.
+            FtpTransfer transfer(account, post, log);
             if (first) {
-                FtpTransfer folders(account, post, log);
-                if (!attempt->enter(&folders))
+                if (!attempt->enter(&transfer))
                     return;
-                const bool made = folders.makeDirectories(item.directoryList());
+                const bool made = transfer.makeDirectories(item.directoryList());
                 attempt->leave();
                 if (!made) {
                     done(Outcome::FoldersFailed, account, item.localMd5);
@@ -129,7 +130,6 @@ void OrderTransfer::runAttempt()
                 done(Outcome::Missing, account, item.localMd5);
                 return;
             }
-            FtpTransfer transfer(account, post, log);
             transfer.setProgress([&post_, this, generation](qint64 bytes) {
                 post_([this, generation, bytes] {
                     if (generation == m_generation)

@@ -1,6 +1,6 @@
 // Thumbnails of real JPEGs: their size in the cell, the eight Exif orientations shown upright,
-// the embedded Exif thumbnail taken when it is large enough, damaged and hostile files, and the
-// background loader's order, stop and restart.
+// the embedded Exif thumbnail taken when it is large enough (a camera's black bands cut off), damaged and hostile
+// files, and the background loader's order, stop and restart.
 #include "render_fixtures.h"
 #include "testphotos.h"
 #include "thumbnailer.h"
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -297,6 +298,107 @@ TEST_F(ThumbnailerTest, EmbeddedThumbnailIsPassedOverWhenItWouldNotDo)
     EXPECT_TRUE(
         Thumbnailer::thumbnail(writeFile(path("cut.jpg"), whole.left(whole.size() * 2 / 3)), kCell, &status).isNull());
     EXPECT_EQ(status, Status::Damaged);
+}
+
+// A thumbnail as it comes out of a camera's JPEG coder, decoded again.
+QImage throughJpeg(const QImage &img, int quality = 85)
+{
+    QImage out;
+    out.loadFromData(jpegBytes(img, quality), "jpeg");
+    return out.convertToFormat(QImage::Format_RGB32);
+}
+
+// Mean and largest difference of two images of one size, per channel.
+void compareImages(const QImage &a, const QImage &b, double *mean, int *largest)
+{
+    qint64 sum = 0;
+    *largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                sum += std::abs(d);
+                *largest = std::max(*largest, std::abs(d));
+            }
+        }
+    *mean = double(sum) / (3.0 * a.width() * a.height());
+}
+
+TEST(ThumbnailerBands, ThePictureBetweenBlackBandsIsFound)
+{
+    const QImage bright = photoLike({960, 640}, 4, 8);
+    // Dark at its top and bottom edges: a night sky over dark ground.
+    QImage dark = photoLike({800, 600}, 5, 8);
+    for (int y = 0; y < dark.height(); ++y)
+        if (y < 90 || y >= 510)
+            for (int x = 0; x < dark.width(); ++x)
+                dark.setPixel(x, y, qRgb(4, 4, 6));
+    QImage darkWide = photoLike({960, 640}, 6, 8);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < darkWide.width(); ++x)
+            darkWide.setPixel(x, y, qRgb(3, 3, 3));
+    // The picture at the top of the thumbnail: one band only, at the bottom.
+    QImage oneBand(160, 120, QImage::Format_RGB32);
+    oneBand.fill(Qt::black);
+    QPainter(&oneBand).drawImage(0, 0, bright.scaled(160, 107, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const struct
+    {
+        const char *what;
+        QImage thumb;
+        QSize photo;
+        QRect expected; // null: the thumbnail does not stand for the photo
+    } cases[] = {
+        {"3:2 photo, bands above and below", cameraThumbnail(bright), {6000, 4000}, {0, 7, 160, 106}},
+        {"square photo, bands left and right",
+         cameraThumbnail(photoLike({900, 900}, 7, 8)),
+         {3000, 3000},
+         {20, 0, 120, 120}},
+        {"same proportions, no bands", throughJpeg(bright.scaled(150, 100)), {6000, 4000}, {0, 0, 150, 100}},
+        {"a dark photo of the same proportions is not cut", cameraThumbnail(dark), {4000, 3000}, {0, 0, 160, 120}},
+        {"a dark 3:2 photo is cut at its bands only", cameraThumbnail(darkWide), {6000, 4000}, {0, 7, 160, 106}},
+        {"3:2 photo stretched into 4:3", bright.scaled(160, 120), {6000, 4000}, {}},
+        {"a band at one end only", oneBand, {6000, 4000}, {}},
+    };
+    for (const auto &c : cases) {
+        // Through a camera's JPEG coder: the bands' edges ring.
+        const QImage thumb = throughJpeg(c.thumb);
+        EXPECT_EQ(Thumbnailer::pictureArea(thumb, c.photo), c.expected) << c.what;
+    }
+}
+
+TEST_F(ThumbnailerTest, BandedCameraThumbnailShowsThePhotoTurnedByItsOrientation)
+{
+    // A 3:2 camera photo whose 160x120 Exif thumbnail carries black bands, in the orientations a
+    // camera writes. The embedded thumbnail is taken (its own colours show), upright, and looks as
+    // a scaled decode of the photo does.
+    const QImage stored = photoLike({1200, 800}, 9, 10);
+    const QImage marked = quarters({1200, 800}, kEmbedded);
+    const QList<QSize> cells = {kCell, {120, 80}};
+    for (int o : {1, 3, 6, 8}) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const QByteArray photo = jpegBytes(stored);
+        const QString plain = writeFile(path(QStringLiteral("plain%1.jpg").arg(o)), withSegment(photo, exifSegment(o)));
+        const QString banded = writeFile(path(QStringLiteral("banded%1.jpg").arg(o)),
+                                         withSegment(photo, exifSegment(o, jpegBytes(cameraThumbnail(stored), 85))));
+        const QString colours =
+            writeFile(path(QStringLiteral("colours%1.jpg").arg(o)),
+                      withSegment(jpegBytes(storedFor(quarters({1200, 800}, kMain), o)),
+                                  exifSegment(o, jpegBytes(cameraThumbnail(storedFor(marked, o)), 85))));
+        for (const QSize &cell : cells) {
+            const QImage reference = Thumbnailer::thumbnail(plain, cell);
+            const QImage fromThumb = Thumbnailer::thumbnail(banded, cell);
+            ASSERT_FALSE(reference.isNull());
+            ASSERT_EQ(fromThumb.size(), reference.size());
+            EXPECT_EQ(fromThumb.size(),
+                      o >= 5 ? Thumbnailer::fitSize({800, 1200}, cell) : Thumbnailer::fitSize({1200, 800}, cell));
+            double mean = 0;
+            int largest = 0;
+            compareImages(fromThumb, reference, &mean, &largest);
+            EXPECT_LE(mean, 3.0) << cell.width();
+            EXPECT_LE(largest, 48) << cell.width();
+        }
+        expectUpright(Thumbnailer::thumbnail(colours, kCell), kEmbedded, "banded, orientation " + std::to_string(o));
+    }
 }
 
 TEST_F(ThumbnailerTest, BadFilesGiveNoThumbnailAndSayWhy)

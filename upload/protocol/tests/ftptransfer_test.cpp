@@ -108,7 +108,7 @@ TEST_F(FtpTransferShop, SendsTheWholeFileWithStorAndVerifiesIt)
     EXPECT_EQ(t->bytesSent(), data.size());
     EXPECT_EQ(std::accumulate(progress.begin(), progress.end(), qint64(0)), data.size());
     EXPECT_EQ(md5, md5Of(data));
-    EXPECT_TRUE(t->md5TakenWhileSending());
+    EXPECT_TRUE(t->md5Computed());
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("开始ftp上传:") + local});
     // The MD5 question names the remote path, escaped.
     const QJsonObject q = s_shop->lastRequest(QStringLiteral("/zadadirud/clientupload/getfilemd5.php"));
@@ -166,7 +166,7 @@ TEST_F(FtpTransferShop, StartsFromWhatTheServerHolds)
         const qint64 shown = std::accumulate(progress.begin(), progress.end(), qint64(0));
         EXPECT_EQ(shown, data.size());
         EXPECT_EQ(md5, md5Of(data));
-        EXPECT_EQ(t->md5TakenWhileSending(), c.offset == 0);
+        EXPECT_TRUE(t->md5Computed()); // once the size matched, whatever was sent
         EXPECT_TRUE(notice.isEmpty());
         EXPECT_EQ(logLines().filter(QStringLiteral("Error")).size(), 0);
     }
@@ -183,7 +183,7 @@ TEST_F(FtpTransferShop, KeptMd5IsNotComputedAgain)
     QString kept = md5Of("something else");
     auto t = transfer();
     EXPECT_FALSE(t->send(local, remote, &kept));
-    EXPECT_FALSE(t->md5TakenWhileSending());
+    EXPECT_FALSE(t->md5Computed());
     EXPECT_EQ(kept, md5Of("something else"));
     EXPECT_FALSE(exists(uploadedPath(*s_shop, remote)));
     EXPECT_EQ(logLines().last(),
@@ -355,25 +355,58 @@ TEST_F(FtpTransferShop, AbortBeforeTheSendFailsItWithoutACommand)
     EXPECT_TRUE(ftpCommands(*s_shop, since).isEmpty());
 }
 
-TEST_F(FtpTransferShop, DataConnectionStaysOpenForThePauseAfterTheLastBlock)
+TEST_F(FtpTransferShop, OneLoginServesAllStepsOfOneFile)
 {
-    const QString local = package(QStringLiteral("w.zip"), randomBytes(20000, 11));
-    const QString remote = order(QStringLiteral("w.zip"));
-    auto t = transfer();
-    const qint64 since = lastSeq(*s_shop);
-    ASSERT_TRUE(t->send(local, remote, nullptr));
-    // The server saw the file complete (its data connection closed) no sooner than the pause
-    // after the STOR.
-    double stor = 0, received = 0;
-    for (const QJsonObject &e : s_shop->requestLog(since)) {
-        if (e.value("cmd").toString() == QLatin1String("STOR"))
-            stor = e.value("time").toDouble();
-        if (e.value("event").toString() == QLatin1String("received"))
-            received = e.value("time").toDouble();
+    // Folders, look-up, send, look-up again and (after a wrong MD5) the deletion: each attempt on
+    // one control connection, so a server that limits logins counts one per attempt.
+    const auto logins = [](qint64 since) {
+        int n = 0;
+        for (const auto &c : ftpCommands(*s_shop, since))
+            n += c.first == QLatin1String("PASS");
+        return n;
+    };
+    const QString run = QStringLiteral("20190107%1").arg(++m_run, 6, 10, QLatin1Char('0'));
+    const QString folders = QStringLiteral("2019-1-7;2019-1-7\\") + run + u'\\';
+    const QString remote = QStringLiteral("2019-1-7\\") + run + QStringLiteral("\\one.zip");
+    const QString local = package(QStringLiteral("one.zip"), randomBytes(70000, 13));
+    struct Attempt
+    {
+        const char *what;
+        bool wrongMd5;
+        bool ok;
+    };
+    for (const Attempt &a :
+         {Attempt{"sent, then a wrong MD5 deletes it", true, false}, Attempt{"sent again and verified", false, true}}) {
+        SCOPED_TRACE(a.what);
+        if (a.wrongMd5)
+            ASSERT_TRUE(s_shop->setFault("wrong_md5", "1", QString(), 1));
+        auto t = transfer();
+        const qint64 since = lastSeq(*s_shop);
+        ASSERT_TRUE(t->makeDirectories(folders));
+        EXPECT_EQ(t->send(local, remote, nullptr), a.ok);
+        EXPECT_EQ(transfers(since), QStringList{QStringLiteral("STOR ") + remote});
+        EXPECT_EQ(logins(since), 1);
     }
-    ASSERT_GT(stor, 0);
-    ASSERT_GT(received, 0);
-    EXPECT_GE(received - stor, FtpTransfer::kCloseDelayMs / 1000.0 - 0.01);
+}
+
+TEST_F(FtpTransferShop, OnlyTheServersTransferCompleteReplyCountsAsSent)
+{
+    // The server takes every byte but its session ends before it says "226": the send fails, and
+    // the next attempt finds the whole file there and only verifies it.
+    const QByteArray data = randomBytes(40000, 14);
+    const QString local = package(QStringLiteral("c.zip"), data);
+    const QString remote = order(QStringLiteral("c.zip"));
+    ASSERT_TRUE(s_shop->setFault("ftp_drop_after", QString::number(data.size()), QString(), 1));
+    QString md5;
+    EXPECT_FALSE(transfer()->send(local, remote, &md5));
+    EXPECT_EQ(readRaw(uploadedPath(*s_shop, remote)), data);
+
+    const qint64 since = lastSeq(*s_shop);
+    auto second = transfer();
+    ASSERT_TRUE(second->send(local, remote, &md5));
+    EXPECT_TRUE(transfers(since).isEmpty());
+    EXPECT_EQ(second->lastOffset(), -1);
+    EXPECT_EQ(md5, md5Of(data));
 }
 
 TEST_F(FtpTransferShop, MissingOrEmptyLocalFileFailsWithoutTouchingTheServer)

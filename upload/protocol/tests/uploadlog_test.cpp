@@ -2,7 +2,6 @@
 // whole lines when several threads write; and the local MD5 of a file, at once or as a stream.
 #include "filemd5.h"
 #include "gbk.h"
-#include "streamhasher.h"
 #include "testfiles.h"
 #include "uploadlog.h"
 
@@ -122,23 +121,6 @@ TEST(FileMd5, DigestsOfTheReferenceSuiteAndOfChunkBoundaries)
     }
     EXPECT_TRUE(filemd5::of(tmp.filePath(QStringLiteral("none.bin"))).isEmpty());
     EXPECT_TRUE(filemd5::of(tmp.path()).isEmpty()); // a folder is no file
-}
-
-TEST(StreamHasher, SameDigestAsHashingAtOnceWhateverTheBlocks)
-{
-    // Far more than may wait, in blocks of every size, so that the sender has to wait for the
-    // hashing thread many times.
-    const QByteArray data = randomBytes(8 * StreamHasher::kQueuedBytes + 123, 5);
-    for (const qsizetype block : {1, 255, 8192, 65536, 1 << 20}) {
-        StreamHasher h;
-        for (qsizetype at = 0; at < data.size(); at += block)
-            h.add(data.constData() + at, qMin(block, data.size() - at));
-        EXPECT_EQ(h.bytes(), data.size());
-        EXPECT_EQ(h.finish(), QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()) << block;
-    }
-    EXPECT_EQ(StreamHasher().finish(), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    StreamHasher dropped; // going away with work queued stops at once
-    dropped.add(data.constData(), data.size() / 8);
 }
 
 } // namespace

@@ -148,6 +148,8 @@ TEST_F(UploadQueueTest, AnOrderIsSentVerifiedConfirmedAndOnlyThenRecorded)
     EXPECT_EQ(ftp.filter(QRegularExpression("^MKD ")).size(), 2);
     EXPECT_EQ(ftp.filter(QRegularExpression("^STOR ")), QStringList{"STOR " + sent.remotePath()});
     EXPECT_TRUE(ftp.filter(QRegularExpression("^APPE ")).isEmpty());
+    // The folders, look-ups, send and verification of the one attempt: one login.
+    EXPECT_EQ(ftp.filter(QRegularExpression("^PASS ")).size(), 1) << ftp.join(", ").toStdString();
     EXPECT_TRUE(gbk::decode(readFile(data.path("log.txt"))).contains("开始ftp上传:" + sent.srcFile));
 }
 

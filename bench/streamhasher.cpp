@@ -1,6 +1,6 @@
 #include "streamhasher.h"
 
-StreamHasher::StreamHasher() : m_thread([this] { run(); }) {}
+StreamHasher::StreamHasher(qint64 queuedBytes) : m_limit(qMax<qint64>(1, queuedBytes)), m_thread([this] { run(); }) {}
 
 StreamHasher::~StreamHasher()
 {
@@ -19,7 +19,7 @@ void StreamHasher::add(const char *data, qint64 size)
     if (size <= 0)
         return;
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [this] { return m_queued < kQueuedBytes || m_closing; });
+    m_changed.wait(guard, [this] { return m_queued < m_limit || m_closing; });
     if (m_closing)
         return;
     m_queue.emplace_back(data, qsizetype(size));
