@@ -447,6 +447,10 @@ def send_order_page(shop, query, path):
     script = ''
     if shop.faults.get('auto_login', path):
         script = auto_click('toorder')
+    # A busy shop: the order is recorded and charged as it arrives, the confirmation comes late.
+    delay = shop.faults.get('send_delay_ms', path)
+    if delay:
+        time.sleep(int(delay) / 1000.0)
     return page('订单确认', body, script)
 
 

@@ -502,6 +502,15 @@ class OrderLoginTest(ShopTest):
         self.assertEqual([o['user'] for o in orders()], ['poor'])
         self.assertEqual(balance('poor'), 1.0)
 
+    def test_send_delay_records_the_order_then_answers_late(self):
+        fault(name='send_delay_ms', value='400', times='1')
+        started = time.monotonic()
+        self.assertTrue(self.result().startswith('toorder|'))
+        self.assertGreaterEqual(time.monotonic() - started, 0.4)
+        orders = json.loads(control('/__devshop/orders').decode('utf-8'))
+        self.assertEqual(len(orders), 1)
+        self.assertEqual(json.loads(control('/__devshop/faults').decode('utf-8')), {})  # used up
+
     def test_memo_arrives_unchanged_through_the_login_form(self):
         memo = 'a&b#c%d+e=f 春节'
         order = [('ptlist', '相册:1:13|A:3:60|'), ('editmode', '0'), ('runno', '20190107000777'), ('memo', memo),

@@ -576,6 +576,23 @@ TEST_F(OrderBrowserTest, AddProductClosedWithoutALinkIsCancelled)
     EXPECT_TRUE(dlg.link().tpid.isEmpty());
 }
 
+TEST_F(OrderBrowserTest, AddProductClosesOnEscape)
+{
+    CAddProductDlg dlg(server());
+    QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(completed.wait(20000));
+    dlg.browser()->setFocus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dlg.browser()->focusProxy() && dlg.browser()->focusProxy()->hasFocus(); }, 5000));
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(rejected.count() == 1 || rejected.wait(5000));
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(dlg.link().tpid.isEmpty());
+}
+
 TEST_F(OrderBrowserTest, ManagementPageShowsTheHelpPageWhenFirstShown)
 {
     QWidget host;
