@@ -128,7 +128,9 @@ void EditSession::beginProduct(const ProductLink &link)
     m_pname = link.pname;
     m_productKind = kindValue(link.kindCode);
     m_templateMain = TemplateMain();
-    m_memo.clear();
+    // The memo belongs to the order: a product joining it keeps it, a new order starts without.
+    if (!link.runNumber.isEmpty())
+        m_memo.clear();
     m_quantity = 1;
 }
 
