@@ -4,11 +4,15 @@
 // order goes through the upload wait and the shop's login in the real browser with the print
 // list string and edit mode 1. The print photos are in the product's edit file and their records
 // in the upload list.
+#include "browserview.h"
+#include "caddproductdlg.h"
+#include "cedittopbar.h"
 #include "cordersuccessdlg.h"
 #include "cprintdeskmain.h"
 #include "datadir.h"
 #include "editsession.h"
 #include "onmodal.h"
+#include "orderflow.h"
 #include "photoreencode.h"
 #include "printphotolistfile.h"
 #include "profile.h"
@@ -16,7 +20,9 @@
 #include "shopfiles.h"
 #include "shopframe.h"
 #include "testphotos.h"
+#include "unfinishedorderdlg.h"
 #include "uploadshop.h"
+#include <QTreeWidget>
 
 #include <QApplication>
 #include <QDate>
@@ -26,8 +32,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -123,6 +131,17 @@ protected:
         QTest::qWait(300);
     }
 
+    // With LV_PRINT_SHOTS naming a folder, the screen is saved there.
+    void printShot(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("LV_PRINT_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QApplication::processEvents();
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+
     ScopedUser m_user;
     QStringList m_photos;
 };
@@ -212,6 +231,110 @@ TEST_F(PrintsOrderTest, PrintProductOrderedThroughTheShopLogin)
     EXPECT_TRUE(session()->basket().empty());
     EXPECT_TRUE(printDesk()->GetPhotoArrayHandle()->isEmpty());
     EXPECT_EQ(printDesk()->GetPtListStr(), QString());
+}
+
+// Three prints with quantities 2, 2 and 5, one turned and one with a white border: "返回主页"
+// asks to keep or discard them as for an album; kept, the order is listed as unfinished and
+// continuing it shows the same photos with their sizes, crops, turns and quantities.
+TEST_F(PrintsOrderTest, KeptPrintsComeBackWhenTheOrderIsContinued)
+{
+    const QString run =
+        QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000323");
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("PR01"), run, 1, 1, QStringLiteral("PR01"),
+                                       QStringLiteral("照片冲印"), QStringLiteral("0001"), QStringLiteral("print"),
+                                       QString()));
+    // A print product's name that says it is prints is not said twice.
+    EXPECT_EQ(m_frame->findChild<CEditTopBar *>()->labelText(), QStringLiteral("正在编辑:照片冲印"));
+    ASSERT_TRUE(waitUntil([&] { return printDesk()->HasCatalogue(); }, 20000));
+    importPhotos(m_photos.mid(0, 2), 2, 2);
+    importPhotos({m_photos[2]}, 2, 5);
+    printDesk()->OnShowPhoto(0);
+    printDesk()->OnBtn(1720);                                               // the first turned right
+    printDesk()->OnShowPhoto(2);                                            // the second
+    printDesk()->findChild<QPushButton *>(QStringLiteral("1840"))->click(); // with a white border
+    const QList<PrintPhotoEntry> made = *printDesk()->GetPhotoArrayHandle();
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_EQ(made[2].number, 5);
+    const int entry = session()->indexId();
+    const QString date = session()->orderDate();
+
+    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_frame->handleMessage(0x657);
+    EXPECT_EQ(m_user.prompter.leaveAsked, 1);
+    ASSERT_TRUE(sent(UM_GO_HOME));
+    EXPECT_TRUE(printDesk()->GetPhotoArrayHandle()->isEmpty());
+    Profile::forgetAll();
+    EXPECT_EQ(m_data.entry(date, entry, "status"), QStringLiteral("1"));
+    EXPECT_EQ(m_data.entry(date, entry, "plist"), QStringLiteral("照片冲印:1;"));
+
+    OnModal<CUnfinishedOrderDlg> choose([](CUnfinishedOrderDlg *dlg) {
+        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
+        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+    });
+    m_frame->ShowHOList();
+    ASSERT_EQ(choose.seen(), 1);
+    ASSERT_TRUE(session()->isPrintProduct());
+    EXPECT_EQ(session()->runNumber(), run);
+    EXPECT_TRUE(printDesk()->isVisible());
+    EXPECT_EQ(printDesk()->runNumber(), run);
+    const QList<PrintPhotoEntry> back = *printDesk()->GetPhotoArrayHandle();
+    ASSERT_EQ(back.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back[i].srcfile, made[i].srcfile) << i;
+        EXPECT_EQ(back[i].productid, made[i].productid) << i;
+        EXPECT_EQ(back[i].SizeW, made[i].SizeW) << i;
+        EXPECT_EQ(back[i].SizeH, made[i].SizeH) << i;
+        EXPECT_EQ(back[i].number, made[i].number) << i;
+        EXPECT_EQ(back[i].operate, made[i].operate) << i;
+        EXPECT_EQ(back[i].angle, made[i].angle) << i;
+        EXPECT_EQ(back[i].uploadindex, made[i].uploadindex) << i;
+    }
+    EXPECT_EQ(back[0].rcDst, made[0].rcDst);
+    EXPECT_EQ(back[1].operate, 2);
+    EXPECT_EQ(back[0].angle, 2);
+    EXPECT_EQ(printDesk()->GetPtListStr(), QStringLiteral("A6PR01:9:0|"));
+    printShot("continued-prints");
+}
+
+// "追加产品" works from the print window: the product chosen starts an order of its own, the
+// customer is told, and the prints stay an order to continue.
+TEST_F(PrintsOrderTest, ProductAddedToPrintsStartsItsOwnOrder)
+{
+    const QString run = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000324");
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("PR01"), run, 1, 1, QStringLiteral("PR01"),
+                                       QStringLiteral("照片冲印"), QStringLiteral("0001"), QStringLiteral("print"),
+                                       QString()));
+    ASSERT_TRUE(waitUntil([&] { return printDesk()->HasCatalogue(); }, 20000));
+    importPhotos({m_photos[0]}, 2, 3);
+    const int entry = session()->indexId();
+    const QString date = session()->orderDate();
+    OnModal<CAddProductDlg> pick([](CAddProductDlg *dlg) {
+        bool ready = false;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                dlg->browser()->page()->runJavaScript(
+                    QStringLiteral("document.readyState == 'complete' && !!document.getElementById('prod-P03')"),
+                    [&ready](const QVariant &v) { ready = v.toBool(); });
+                QTest::qWait(50);
+                return ready;
+            },
+            20000));
+        dlg->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('prod-P03').click();"));
+    });
+    m_frame->handleMessage(0x653);
+    ASSERT_EQ(pick.seen(), 1);
+    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: ") + OrderFlow::separateOrderText()}));
+    EXPECT_FALSE(session()->isPrintProduct());
+    EXPECT_NE(session()->runNumber(), run); // the shop's new run number of the link
+    EXPECT_EQ(session()->pcode(), QStringLiteral("P03"));
+    EXPECT_EQ(session()->basket().size(), 1u);
+    EXPECT_FALSE(printDesk()->isVisible());
+    Profile::forgetAll();
+    EXPECT_EQ(m_data.entry(date, entry, "status"), QStringLiteral("1"));
+    const QList<PrintPhotoEntry> kept =
+        PrintPhotoListFile::read(DataDir(m_data.data()).orderFolder(date, run) + QStringLiteral("PR01_1.spf"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].number, 3);
 }
 
 TEST_F(PrintsOrderTest, PrintProductWithoutPhotosIsNotOrdered)
