@@ -209,6 +209,7 @@ class Shop:
         self.lock = threading.Lock()
         self.users = {k: dict(v) for k, v in TEST_USERS.items()}
         self.orders = []  # successful logins in the order they came, newest last
+        self.refused = []  # orders refused because they left out products of their basket
         self.serial = 0
         self.http_port = 0
         self.ftp_port = 0
@@ -220,6 +221,7 @@ class Shop:
         with self.lock:
             self.users = {k: dict(v) for k, v in TEST_USERS.items()}
             self.orders = []
+            self.refused = []
 
     def find_order(self, run):
         """The latest order with that run number (call with the lock held)."""
@@ -401,6 +403,60 @@ def login_page(shop, query, path):
     return page('下单登录', body, script)
 
 
+def read_spf(path):
+    """An uploaded edit file (GBK INI) as {section: {key: value}}, names lower-cased; None when absent."""
+    try:
+        with open(path, 'rb') as f:
+            text = f.read(1 << 20).decode('gbk', 'replace')
+    except OSError:
+        return None
+    sections, current = {}, None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith('[') and line.endswith(']'):
+            current = sections.setdefault(line[1:-1].strip().lower(), {})
+        elif current is not None and '=' in line:
+            key, _sep, value = line.partition('=')
+            current.setdefault(key.strip().lower(), value.strip())
+    return sections
+
+
+def missing_products(shop, runno, ptlist, editmode):
+    """What an editor order leaves out: the kept products of its uploaded order summary that its
+    ptlist does not carry (a designed product by its code, a print product by the items that end
+    with its code), and products of the other kind than the edit mode (prints and designs are not
+    one order). Empty when it carries every product, or when no summary was uploaded."""
+    if editmode not in ('0', '1') or not re.fullmatch(r'[0-9]{8,}', runno):
+        return []
+    date = '%d-%d-%d' % (int(runno[0:4]), int(runno[4:6]), int(runno[6:8]))
+    folder = ('%s\\%s\\' % (date, runno)).encode('gbk')
+    summary_path = shop.remote_path(folder + b'orderinfo.spf')
+    summary = read_spf(summary_path) if summary_path else None
+    if not summary:
+        return []
+    codes = [item.split(':')[0] for item in ptlist.split('|') if item]
+    missing = []
+    try:
+        count = int(summary.get('main', {}).get('pcount', '0'))
+    except ValueError:
+        count = 0
+    for n in range(1, min(count, 1000) + 1):
+        product = summary.get(str(n), {})
+        if product.get('bvalue') != '1':
+            continue
+        pcode, makeid = product.get('pcode', ''), product.get('makeid', '')
+        edit_path = shop.remote_path(folder + ('%s_%s.spf' % (pcode, makeid)).encode('gbk', 'replace'))
+        edit = read_spf(edit_path) if edit_path else None
+        is_print = bool(edit) and 'pcount' in edit.get('main', {})
+        if is_print:
+            carried = editmode == '1' and any(c.endswith(pcode) and len(c) > len(pcode) for c in codes)
+        else:
+            carried = editmode == '0' and pcode in codes
+        if not carried:
+            missing.append(product.get('pname') or pcode)
+    return missing
+
+
 def send_order_page(shop, query, path):
     check_order_query(query)
     user = gbk_text(query.get('user', b''))
@@ -414,12 +470,17 @@ def send_order_page(shop, query, path):
     forced = shop.faults.get('login_status', path)
     delivery = shop.faults.get('delivery_code', path) or DELIVERY_CODE
     cut_tail = shop.faults.get('toorder_tail', path) == 'cut'
+    # An order that leaves out a product of its basket is a count error: nothing is charged.
+    missing = missing_products(shop, runno, ptlist, editmode)
     if runno == '00':
         runno = shop.new_run_number()
     with shop.lock:
         account = shop.users.get(user)
         if account is None or account['password'] != password:
             checked = '1'
+        elif missing:
+            checked = '2'
+            shop.refused.append({'runno': runno, 'ptlist': ptlist, 'editmode': editmode, 'missing': missing})
         elif paid_now and account['balance'] < amount:
             checked = '3'
         else:
@@ -447,6 +508,10 @@ def send_order_page(shop, query, path):
     script = ''
     if shop.faults.get('auto_login', path):
         script = auto_click('toorder')
+    # A busy shop: the order is recorded and charged as it arrives, the confirmation comes late.
+    delay = shop.faults.get('send_delay_ms', path)
+    if delay:
+        time.sleep(int(delay) / 1000.0)
     return page('订单确认', body, script)
 
 
@@ -937,6 +1002,11 @@ class Handler(BaseHTTPRequestHandler):
             with shop.lock:
                 orders = [dict(o, amount='%.2f' % o['amount']) for o in shop.orders]
             return self.reply(json.dumps(orders, ensure_ascii=False).encode('utf-8'),
+                              'application/json; charset=utf-8')
+        if path == '/__devshop/refused':
+            with shop.lock:
+                refused = list(shop.refused)
+            return self.reply(json.dumps(refused, ensure_ascii=False).encode('utf-8'),
                               'application/json; charset=utf-8')
         if path == '/__devshop/info':
             return self.reply(json.dumps(shop.info()).encode(), 'application/json')

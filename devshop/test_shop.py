@@ -502,6 +502,54 @@ class OrderLoginTest(ShopTest):
         self.assertEqual([o['user'] for o in orders()], ['poor'])
         self.assertEqual(balance('poor'), 1.0)
 
+    def test_send_delay_records_the_order_then_answers_late(self):
+        fault(name='send_delay_ms', value='400', times='1')
+        started = time.monotonic()
+        self.assertTrue(self.result().startswith('toorder|'))
+        self.assertGreaterEqual(time.monotonic() - started, 0.4)
+        orders = json.loads(control('/__devshop/orders').decode('utf-8'))
+        self.assertEqual(len(orders), 1)
+        self.assertEqual(json.loads(control('/__devshop/faults').decode('utf-8')), {})  # used up
+
+    def test_order_leaving_out_a_basket_product_is_a_count_error(self):
+        run = '20190107000555'
+        folder = upload_path('2019-1-7', run)
+        os.makedirs(folder, exist_ok=True)
+
+        def write(name, text):
+            with open(os.path.join(folder, name.encode('gbk')), 'wb') as f:
+                f.write(text.replace('\n', '\r\n').encode('gbk'))
+
+        def summary(*products):
+            text = '[main]\npcount=%d\nphotonum=0\nmemo=\n' % len(products)
+            for n, (code, makeid, kept) in enumerate(products, 1):
+                text += '[%d]\nbvalue=%d\npcode=%s\nmakeid=%s\npname=%s\nnum=1\npagenum=4\n' % (
+                    n, kept, code, makeid, code + '名')
+            write('orderinfo.spf', text)
+
+        write('P01_1.spf', '[1]\npfcount=0\ntfcount=0\n')
+        write('P03_2.spf', '[1]\npfcount=0\ntfcount=0\n')
+        write('PR01_3.spf', '[main]\npcount=1\n[1]\nproductid=A6\nnumber=9\n')
+        cases = [  # (products, ptlist, editmode, status, missing)
+            ((('P01', 1, 1), ('P03', 2, 1)), 'P03:1:13|P01:1:4|', '0', '0', []),
+            ((('P01', 1, 1), ('P03', 2, 1)), 'P01:1:4|', '0', '2', ['P03名']),
+            ((('P01', 1, 1), ('P03', 2, 0)), 'P01:1:4|', '0', '0', []),  # a dropped product is not missing
+            ((('P01', 1, 1), ('PR01', 3, 1)), 'A6PR01:9:0|', '1', '2', ['P01名']),
+            ((('P01', 1, 1), ('PR01', 3, 1)), 'A6PR01:9:0|P01:1:4|', '0', '2', ['PR01名']),
+            ((('PR01', 3, 1),), 'A6PR01:9:0|', '1', '0', []),
+        ]
+        for products, ptlist, mode, status, missing in cases:
+            with self.subTest(ptlist=ptlist, mode=mode):
+                control('/__devshop/reset')
+                summary(*products)
+                fields = links(get(self.order_query(SEND, {'runno': run, 'ptlist': ptlist, 'editmode': mode}))[2],
+                               'toorder')[0].split('|')
+                self.assertEqual(fields[7], status)
+                refused = json.loads(control('/__devshop/refused').decode('utf-8'))
+                self.assertEqual([r['missing'] for r in refused], [missing] if missing else [])
+                orders = json.loads(control('/__devshop/orders').decode('utf-8'))
+                self.assertEqual(len(orders), 0 if missing else 1)
+
     def test_memo_arrives_unchanged_through_the_login_form(self):
         memo = 'a&b#c%d+e=f 春节'
         order = [('ptlist', '相册:1:13|A:3:60|'), ('editmode', '0'), ('runno', '20190107000777'), ('memo', memo),

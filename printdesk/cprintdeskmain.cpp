@@ -414,6 +414,15 @@ void CPrintDeskMain::ReleaseData()
     d->refreshBars();
 }
 
+void CPrintDeskMain::SetPhotoArray(const QList<PrintPhotoEntry> &photos)
+{
+    d->desk->restore(photos);
+    if (!d->hasChildren())
+        return;
+    d->strip->setFirstRow(0);
+    d->afterListChange();
+}
+
 void CPrintDeskMain::OnBtn(int id)
 {
     const bool listed = d->desk->count() > 0;

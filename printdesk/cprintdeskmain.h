@@ -54,6 +54,8 @@ public:
     // The print photos, for the editor to write into the product's edit file.
     const QList<PrintPhotoEntry> *GetPhotoArrayHandle() const;
     void ReleaseData();
+    // The print photos of an order continued (its edit file's list): shown from the first.
+    void SetPhotoArray(const QList<PrintPhotoEntry> &photos);
     // 0: show the current photo, 1: the previous one, 2: the next one.
     void OnShowPhoto(int which);
     // Offers to give the photos after the current one its size (when "applysize" is 1).

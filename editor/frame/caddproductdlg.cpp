@@ -3,7 +3,9 @@
 #include "browserview.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 
 CAddProductDlg::CAddProductDlg(const ServerAddress &server, QWidget *parent) : QDialog(parent)
 {
@@ -15,6 +17,10 @@ CAddProductDlg::CAddProductDlg(const ServerAddress &server, QWidget *parent) : Q
     m_browser = new BrowserView(this);
     m_browser->setObjectName(QStringLiteral("6031"));
     m_browser->setGeometry(-2, -2, 1020, 740);
+    // Escape closes the dialog as every other one, also while the page has the keyboard.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
     connect(m_browser, &BrowserView::navigationAboutToStart, this,
             [this](const QUrl &, const QString &address) { followLink(address); });
     if (server.isValid())

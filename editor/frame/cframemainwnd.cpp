@@ -22,6 +22,7 @@
 #include "editsession.h"
 #include "librarypage.h"
 #include "loginaddress.h"
+#include "orderflow.h"
 #include "orderlogindlg.h"
 #include "pageeditor.h"
 #include "pagenavigation.h"
@@ -71,12 +72,13 @@ constexpr QRect kUploadViewPrints = edges(-2, 392, 72, 486);
 
 } // namespace
 
-struct CFrameMainWnd::Private
+struct CFrameMainWnd::Private : public OrderWindows
 {
     explicit Private(CFrameMainWnd *q)
         : q(q), session(new EditSession(q)), templates(q),
           dialogs(
-              q, [this] { return session->sysFontList(); }, ProgramSettings::defaultMakerWeb())
+              q, [this] { return session->sysFontList(); }, ProgramSettings::defaultMakerWeb()),
+          flow(session, this)
     {
     }
 
@@ -84,6 +86,7 @@ struct CFrameMainWnd::Private
     EditSession *session; // a child of the frame
     DialogTemplateSource templates;
     DialogEditorDialogs dialogs;
+    OrderFlow flow; // the basket and the order, asking through this object's windows
     PageNavigation::Position position;
     bool editing = false; // a designed product's pages are shown
     CGuideLines guideLines;
@@ -140,19 +143,33 @@ struct CFrameMainWnd::Private
     void undo();
     void redo();
     void releaseWindows();
-    void goHome();
 
-    // The basket and the order.
+    // The basket and the order: the flow's windows.
     void layOutProduct();
     void refreshOrderManage();
-    void memoDialog(CMemoQuantityDlg::Mode mode);
-    void addProduct();
-    void switchProduct(std::intptr_t wParam, std::intptr_t lParam);
-    void deleteFromList(int index);
-    void order();
-    bool sendOrder(const QString &statistics, const QString &detail);
-    void continueOrder(const FoundOrder &found);
-    int basketIndexOfOpen() const;
+    bool ready() const override;
+    void saveShownPages() override;
+    void reshowPages() override;
+    void releaseShownPages() override;
+    bool openProduct(const ProductLink &link, bool homeOnFailure) override;
+    void showOpenProduct() override;
+    QList<PrintPhotoEntry> printPhotos() const override;
+    QString printListString() const override;
+    void refreshBasket() override { refreshOrderManage(); }
+    void closeGuideLines() override { CloseAllRuler(); }
+    void goHome() override;
+    void pauseUpload() override { uploadDlg->pause(); }
+    void resumeUpload() override { uploadDlg->startCycle(); }
+    void showUploadMemo(const QString &memo) override { uploadDlg->setMemo(memo); }
+    void uploadSmallView() override { uploadDlg->openSmallView(); }
+    void uploadLargeView() override { uploadDlg->openLargeView(); }
+    void dropOrderFiles() override { uploadDlg->dropOrderFiles(); }
+    std::optional<ProductLink> chooseProduct() override;
+    std::optional<MemoAnswer> askMemo(const QString &productName, const QString &memo, int quantity, MemoMode mode,
+                                      bool printProduct) override;
+    bool waitForOrderFiles() override;
+    std::optional<LoginResult> login(const LoginParams &params) override;
+    void showSuccess(const LoginResult &result, const QString &detail) override;
     bool open(const ProductLink &link, bool homeOnFailure);
 };
 
@@ -308,7 +325,8 @@ bool CFrameMainWnd::initchildwnd()
     fill(TAB_ORDER_MANAGE, d->orderManage);
     connect(d->orderManage, &COrderManageDlg::editRequested, this,
             [this](int index) { handleMessage(MSG_SWITCH_PRODUCT, index, index); });
-    connect(d->orderManage, &COrderManageDlg::deleteRequested, this, [this](int index) { d->deleteFromList(index); });
+    connect(d->orderManage, &COrderManageDlg::deleteRequested, this,
+            [this](int index) { d->flow.deleteFromList(index); });
     d->refreshOrderManage();
     d->pointLibraries();
 
@@ -358,7 +376,7 @@ void CFrameMainWnd::ShowHOList()
     CUnfinishedOrderDlg dlg(dir, found, window());
     if (dlg.exec() != QDialog::Accepted || !dlg.chosen())
         return;
-    d->continueOrder(*dlg.chosen());
+    d->flow.continueOrder(*dlg.chosen());
 }
 
 bool CFrameMainWnd::OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height,
@@ -380,6 +398,8 @@ void CFrameMainWnd::Private::onOpeningStage(EditSession::OpenStage stage)
         break;
     case EditSession::OpenStage::PagesSized:
         layOutProduct();
+        // The page-count question that may follow is about this product.
+        topBar->setProductName(session->pname());
         break;
     }
 }
@@ -426,7 +446,9 @@ void CFrameMainWnd::Private::showDesigned()
 void CFrameMainWnd::Private::showPrint()
 {
     printDesk->StartInitParam(session->orderDate(), session->runNumber(), session->pcode(), session->makeNumber());
-    topBar->setProductName(session->pname() + QStringLiteral("照片冲印"));
+    // The print products' own names may already say that they are prints.
+    const QString suffix = QStringLiteral("照片冲印");
+    topBar->setProductName(session->pname().endsWith(suffix) ? session->pname() : session->pname() + suffix);
     uploadDlg->setSmallView(kUploadViewPrints);
     PhotoToExpress();
     uploadDlg->setRunNumber(session->runNumber());
@@ -552,23 +574,8 @@ void CFrameMainWnd::Private::releaseWindows()
         printDesk->ReleaseData();
 }
 
-void CFrameMainWnd::Private::goHome()
-{
-    // The pages on show are written back before the edit is kept or dropped.
-    if (editing)
-        for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
-            if (PageEditor *e = pageView->editor(id); e && e->hasPage())
-                e->savePage();
-    if (!session->leave())
-        return; // the customer stays in the editor
-    uploadDlg->hide();
-    undoBar->hide();
-    CloseAllRuler();
-    sendToParent(UM_GO_HOME);
-}
-
 // ---------------------------------------------------------------------------------------------
-// The basket and the order
+// The basket and the order: the flow decides, the windows below show and ask.
 
 void CFrameMainWnd::Private::refreshOrderManage()
 {
@@ -584,72 +591,6 @@ void CFrameMainWnd::Private::refreshOrderManage()
     orderManage->setMemo(session->memo());
     orderManage->setRows(rows);
     session->writeOrderListEntry();
-}
-
-void CFrameMainWnd::Private::memoDialog(CMemoQuantityDlg::Mode mode)
-{
-    if (!session->hasOrder() || !session->openProductRecord())
-        return;
-    CMemoQuantityDlg dlg(session->pname(), session->memo(), session->quantity(), mode, session->isPrintProduct(), q);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    session->setMemo(dlg.memo());
-    session->setQuantity(dlg.quantity());
-    refreshOrderManage();
-    if (mode == CMemoQuantityDlg::Mode::Memo)
-        uploadDlg->setMemo(dlg.memo());
-}
-
-void CFrameMainWnd::Private::addProduct()
-{
-    // Print products have no further product to add; a designed one needs its pages on show.
-    if (session->isPrintProduct() || !editing || dragging())
-        return;
-    if (!session->isOpenProductComplete()) {
-        if (!prompter().askYesNo(q, kImportant, kIncompleteProduct, Prompter::No))
-            return;
-        session->dropOpenProduct();
-    }
-    uploadDlg->pause();
-    pageView->saveShown();
-    session->suspendOpenProduct();
-    CloseAllRuler();
-    std::optional<OpenFrameArgs> link;
-    if (prompter().showsWindows()) {
-        CAddProductDlg dlg(session->server(), q);
-        if (dlg.exec() == QDialog::Accepted)
-            link = dlg.link();
-    }
-    if (!link) {
-        session->restoreOpenProduct();
-        refreshOrderManage();
-        uploadDlg->startCycle();
-        return;
-    }
-    // The product joins the order open now: the link's run number is not taken.
-    const int previous = basketIndexOfOpen();
-    const ProductLink product{link->pcode, QString(),         link->width,       link->height,        link->tpid,
-                              link->pname, link->productKind, link->templetPath, link->templetSubPath};
-    if (!open(product, false) && previous >= 0) {
-        // It did not open (refused, not downloaded, not unpacked): the product before it comes
-        // back as it was saved, rather than the editor going home with the order half open.
-        if (session->reopenProduct(previous)) {
-            layOutProduct();
-            showDesigned();
-        } else {
-            sendToParent(UM_GO_HOME);
-        }
-    }
-    uploadDlg->startCycle();
-}
-
-int CFrameMainWnd::Private::basketIndexOfOpen() const
-{
-    const ProductList &basket = session->basket();
-    for (size_t i = 0; i < basket.size(); ++i)
-        if (basket[i].get() == session->openProductRecord())
-            return int(i);
-    return -1;
 }
 
 bool CFrameMainWnd::Private::open(const ProductLink &link, bool homeOnFailure)
@@ -675,141 +616,119 @@ bool CFrameMainWnd::Private::open(const ProductLink &link, bool homeOnFailure)
     return true;
 }
 
-void CFrameMainWnd::Private::switchProduct(std::intptr_t wParam, std::intptr_t lParam)
+bool CFrameMainWnd::Private::ready() const
 {
-    const ProductList &basket = session->basket();
-    if (!editing || dragging() || lParam < 0 || lParam >= std::intptr_t(basket.size()))
+    if (session->isPrintProduct())
+        return printDesk && !printDesk->isHidden();
+    return editing && !dragging();
+}
+
+void CFrameMainWnd::Private::saveShownPages()
+{
+    // The edits go into the session's pages; the pages stay on show.
+    if (editing)
+        for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
+            if (PageEditor *e = pageView->editor(id); e && e->hasPage())
+                e->savePage();
+}
+
+void CFrameMainWnd::Private::reshowPages()
+{
+    if (!editing || session->isPrintProduct())
         return;
-    if (basket[size_t(lParam)].get() == session->openProductRecord())
-        return;
-    pageView->saveShown();
-    if (wParam == -1) {
-        session->dropOpenProduct();
-    } else if (!session->isOpenProductComplete()) {
-        if (!prompter().askYesNo(q, kImportant, kIncompleteProduct, Prompter::No))
-            return;
-        session->dropOpenProduct();
-    }
-    refreshOrderManage();
-    // The pages on show are let go before the other product's pages come.
+    pageView->showPages(position.mode);
+    SetPageNumInfo();
+}
+
+void CFrameMainWnd::Private::releaseShownPages()
+{
     editing = false;
     pageView->releaseAll();
-    if (!session->switchToProduct(int(lParam))) {
-        // The other product cannot be shown: the open one stays, in the order again.
-        session->restoreOpenProduct();
-        refreshOrderManage();
-        showDesigned();
+}
+
+bool CFrameMainWnd::Private::openProduct(const ProductLink &link, bool homeOnFailure)
+{
+    return open(link, homeOnFailure);
+}
+
+void CFrameMainWnd::Private::showOpenProduct()
+{
+    if (session->isPrintProduct()) {
+        // The print photos as the product's edit file keeps them.
+        showPrint();
+        printDesk->SetPhotoArray(session->savedPrintPhotos());
         return;
     }
     layOutProduct();
     showDesigned();
 }
 
-void CFrameMainWnd::Private::deleteFromList(int index)
+QList<PrintPhotoEntry> CFrameMainWnd::Private::printPhotos() const
 {
-    const ProductList &basket = session->basket();
-    if (index < 0 || index >= int(basket.size()) || basket[size_t(index)]->bvalue != 1)
-        return;
-    if (basket[size_t(index)].get() != session->openProductRecord()) {
-        if (!prompter().askYesNo(q, kImportant, QStringLiteral("选择删除产品请点'是'!"), Prompter::No))
-            return;
-        session->dropProduct(index);
-        session->saveOrderSummary();
-        refreshOrderManage();
-        return;
-    }
-    // The open product goes only when another remains: the editor moves to the first other one.
-    for (size_t i = 0; i < basket.size(); ++i) {
-        if (int(i) != index && basket[i]->bvalue == 1) {
-            switchProduct(-1, std::intptr_t(i));
-            return;
-        }
-    }
+    return *printDesk->GetPhotoArrayHandle();
 }
 
-void CFrameMainWnd::Private::order()
+QString CFrameMainWnd::Private::printListString() const
 {
-    if (!session->hasOrder() || !session->openProductRecord() || dragging())
-        return;
-    const bool print = session->isPrintProduct();
-    {
-        WaitCursor wait;
-        if (editing)
-            pageView->saveAll();
-        session->saveOrderSummary();
-    }
-    if (!session->isOpenProductComplete() &&
-        !prompter().askYesNo(q, kImportant,
-                             QStringLiteral("尚有未完成编辑的页面,如果要继续下单,请点'是'按钮!,继续编辑请点'否'按钮"),
-                             Prompter::No))
-        return;
-    if (print) {
-        // The print photos go into the product's edit file, as the pages of a designed one do.
-        PrintPhotoListFile::save(session->productEditPath(), *printDesk->GetPhotoArrayHandle());
-        uploadDlg->openSmallView();
-    }
-    QString detail;
-    const QString statistics = print ? printDesk->GetPtListStr() : session->statistics(&detail);
-    if (statistics.isEmpty()) {
-        prompter().inform(q, QStringLiteral("提示!"), QStringLiteral("没有提交任何实际的产品"));
-        return;
-    }
-    if (!sendOrder(statistics, detail))
-        return;
-    session->finishOrder();
-    if (print)
-        uploadDlg->openSmallView();
+    return printDesk->GetPtListStr();
+}
+
+void CFrameMainWnd::Private::goHome()
+{
     uploadDlg->hide();
     undoBar->hide();
     CloseAllRuler();
     sendToParent(UM_GO_HOME);
 }
 
-bool CFrameMainWnd::Private::sendOrder(const QString &statistics, const QString &detail)
+std::optional<ProductLink> CFrameMainWnd::Private::chooseProduct()
+{
+    if (!prompter().showsWindows())
+        return std::nullopt;
+    CAddProductDlg dlg(session->server(), q);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const OpenFrameArgs a = dlg.link();
+    return ProductLink{a.pcode, a.runNumber,   a.width,       a.height,        a.tpid,
+                       a.pname, a.productKind, a.templetPath, a.templetSubPath};
+}
+
+std::optional<OrderWindows::MemoAnswer> CFrameMainWnd::Private::askMemo(const QString &productName, const QString &memo,
+                                                                        int quantity, MemoMode mode, bool printProduct)
+{
+    CMemoQuantityDlg dlg(productName, memo, quantity,
+                         mode == MemoMode::Memo ? CMemoQuantityDlg::Mode::Memo : CMemoQuantityDlg::Mode::Quantity,
+                         printProduct, q);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return MemoAnswer{dlg.memo(), dlg.quantity()};
+}
+
+bool CFrameMainWnd::Private::waitForOrderFiles()
 {
     if (!prompter().showsWindows())
         return false;
-    // The previews of the saved pages are on disk before the order's files go.
-    session->waitForPreviews();
-    // The memo as the login sends it; the order keeps it so.
-    session->setMemo(LoginAddress::replaceMemo(session->memo()));
-    refreshOrderManage();
-    uploadDlg->openLargeView();
     CWaitUploadDlg wait(uploadDlg.get(), session->orderFileList(), session->orderInfoPath(), session->orderDate(),
                         session->runNumber(), q);
-    if (wait.exec() != QDialog::Accepted)
-        return false;
-    const LoginParams params{
-        statistics, session->isPrintProduct() ? LoginAddress::kEditModePrints : LoginAddress::kEditModeDesigned,
-        session->runNumber(), session->memo()};
-    COrderLoginDlg login(session->server(), params, q);
-    if (login.exec() != QDialog::Accepted || !login.result()) {
-        uploadDlg->dropOrderFiles();
-        return false;
-    }
-    const LoginResult &r = *login.result();
-    COrderSuccessDlg done(r.runNumber, r.amountText(), r.account, r.deliveryText(), r.orderTime, detail, q);
-    done.exec();
-    session->writeStatus(2);
-    return true;
+    return wait.exec() == QDialog::Accepted;
 }
 
-void CFrameMainWnd::Private::continueOrder(const FoundOrder &found)
+std::optional<LoginResult> CFrameMainWnd::Private::login(const LoginParams &params)
 {
-    if (editing) {
-        pageView->saveShown();
-        session->savePages();
-        session->saveOrderSummary();
-    }
-    editing = false;
-    if (!session->continueOrder(found.runNumber, found.entry, found.memo)) {
-        prompter().inform(q, QStringLiteral("提示!"), QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
-        return;
-    }
-    layOutProduct();
-    showDesigned();
-    uploadDlg->setMemo(session->memo());
-    uploadDlg->startCycle();
+    COrderLoginDlg dlg(session->server(), params, q);
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (!dlg.result())
+        return std::nullopt;
+    LoginResult result = *dlg.result();
+    if (!accepted && result.succeeded())
+        return std::nullopt; // closed before the success was taken
+    return result;
+}
+
+void CFrameMainWnd::Private::showSuccess(const LoginResult &r, const QString &detail)
+{
+    COrderSuccessDlg done(r.runNumber, r.amountText(), r.account, r.deliveryText(), r.orderTime, detail, q);
+    done.exec();
 }
 
 void CFrameMainWnd::SaveEditData()
@@ -887,25 +806,25 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
         GotoURL(server.url(QStringLiteral("/zadadirud/help/index.htm")), 5);
         break;
     case MSG_HOME:
-        d->goHome();
+        d->flow.leave();
         break;
     case MSG_MINIMIZE:
         d->sendToParent(UM_MINIMIZE_MAIN);
         break;
     case MSG_ORDER:
-        d->order();
+        d->flow.order();
         break;
     case MSG_MEMO:
-        d->memoDialog(CMemoQuantityDlg::Mode::Memo);
+        d->flow.memo(OrderWindows::MemoMode::Memo);
         break;
     case MSG_QUANTITY:
-        d->memoDialog(CMemoQuantityDlg::Mode::Quantity);
+        d->flow.memo(OrderWindows::MemoMode::Quantity);
         break;
     case MSG_ADD_PRODUCT:
-        d->addProduct();
+        d->flow.addProduct();
         break;
     case MSG_SWITCH_PRODUCT:
-        d->switchProduct(wParam, lParam);
+        d->flow.switchTo(wParam, lParam);
         break;
     case CMD_UNDO:
         d->undo();

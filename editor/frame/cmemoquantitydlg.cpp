@@ -1,5 +1,6 @@
 #include "cmemoquantitydlg.h"
 
+#include "gbk.h"
 #include "printabletextguard.h"
 #include "prompter.h"
 
@@ -10,6 +11,42 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+
+namespace {
+
+// The quantity edit: when the dialog opens on it, its focus puts the caret at position 8 (the
+// end of a shorter quantity) with nothing selected, whatever way the focus came, so that typed
+// digits add to the quantity instead of replacing it.
+class QuantityEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    void placeCaretOnFocus()
+    {
+        m_placeCaret = true;
+        if (hasFocus())
+            placeCaret();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusInEvent(e);
+        if (m_placeCaret)
+            placeCaret();
+    }
+
+private:
+    void placeCaret()
+    {
+        m_placeCaret = false;
+        deselect();
+        setCursorPosition(std::min(8, int(text().size())));
+    }
+    bool m_placeCaret = false;
+};
+
+} // namespace
 
 CMemoQuantityDlg::CMemoQuantityDlg(const QString &productName, const QString &memo, int quantity, Mode mode,
                                    bool printProduct, QWidget *parent)
@@ -28,7 +65,7 @@ CMemoQuantityDlg::CMemoQuantityDlg(const QString &productName, const QString &me
 
     m_quantityLabel = new QLabel(QStringLiteral("制作份数:"), this);
     m_quantityLabel->setObjectName(QStringLiteral("static6061"));
-    m_quantityEdit = new QLineEdit(QString::number(quantity), this);
+    m_quantityEdit = new QuantityEdit(QString::number(quantity), this);
     m_quantityEdit->setObjectName(QStringLiteral("edit6045"));
     grid->addWidget(m_quantityLabel, 1, 0);
     grid->addWidget(m_quantityEdit, 1, 1);
@@ -70,8 +107,8 @@ void CMemoQuantityDlg::placeCaret()
     // The quantity of a designable product when the quantity is asked for, the memo's end
     // otherwise.
     if (m_quantityFirst) {
+        static_cast<QuantityEdit *>(m_quantityEdit)->placeCaretOnFocus();
         m_quantityEdit->setFocus();
-        m_quantityEdit->setCursorPosition(8);
     } else {
         m_memoEdit->moveCursor(QTextCursor::End);
         m_memoEdit->setFocus();
@@ -92,7 +129,7 @@ QString CMemoQuantityDlg::quantityMessage()
 
 QString CMemoQuantityDlg::memoMessage()
 {
-    return QStringLiteral("备注不能超过%1个字符。").arg(kMaxMemo);
+    return QStringLiteral("备注不能超过%1个字节(%2个汉字)。").arg(kMaxMemo).arg(kMaxMemo / 2);
 }
 
 QString CMemoQuantityDlg::nameMessage()
@@ -114,7 +151,7 @@ void CMemoQuantityDlg::accept()
         }
     }
     const QString memo = m_memoEdit->toPlainText();
-    if (memo.size() > kMaxMemo) {
+    if (gbk::byteLength(memo) > kMaxMemo) {
         prompter().inform(this, QStringLiteral("提示"), memoMessage());
         m_memoEdit->setFocus();
         m_memoEdit->selectAll();

@@ -18,7 +18,7 @@ public:
 
     static constexpr int kMinQuantity = 1;
     static constexpr int kMaxQuantity = 1000000;
-    static constexpr int kMaxMemo = 100; // characters
+    static constexpr int kMaxMemo = 100; // GBK bytes: 50 Chinese characters
     static constexpr int kMaxName = 40;
 
     // A photo-print product has no quantity here (its copies are per photo): the quantity is

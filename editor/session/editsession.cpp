@@ -12,7 +12,9 @@
 #include "paths.h"
 #include "photofilecheck.h"
 #include "previewwriter.h"
+#include "printphotolistfile.h"
 #include "producteditfile.h"
+#include "profile.h"
 #include "prompter.h"
 #include "sysfontlist.h"
 #include "templatepackage.h"
@@ -143,7 +145,9 @@ void EditSession::beginProduct(const ProductLink &link)
     m_pname = link.pname;
     m_productKind = kindValue(link.kindCode);
     m_templateMain = TemplateMain();
-    m_memo.clear();
+    // The memo belongs to the order: a product joining it keeps it, a new order starts without.
+    if (!link.runNumber.isEmpty())
+        m_memo.clear();
     m_quantity = 1;
 }
 
@@ -673,7 +677,8 @@ bool EditSession::saveOrderSummary()
 
 bool EditSession::leave()
 {
-    if (!m_printProduct) {
+    // A print product is kept or discarded as a designed one is: its photos are work too.
+    {
         switch (editorQuestions().askLeaveEditing(m_promptParent)) {
         case LeaveChoice::Keep: {
             // What cannot be saved stays open: leaving would lose it.
@@ -681,6 +686,11 @@ bool EditSession::leave()
             if (!(saveOrderSummary() && saved)) {
                 inform(QStringLiteral("编辑数据保存失败,请检查编辑数据存放目录!"));
                 return false;
+            }
+            // A print order is one being designed once it is kept, so that it can be continued.
+            if (m_printProduct && m_openProduct) {
+                writeStatus(1);
+                writeOrderListEntry();
             }
             break;
         }
@@ -814,6 +824,67 @@ bool EditSession::takeProduct(CProductRecord *product)
     return true;
 }
 
+bool EditSession::takePrintProduct(CProductRecord *product)
+{
+    if (!DataDir::isPlainName(product->pcode) || !DataDir::isPlainName(product->makeid))
+        return false;
+    m_openProduct = product;
+    m_tpid = product->tpid;
+    m_pcode = product->pcode;
+    m_pname = product->pname;
+    m_makeNumber = numbers::leadingInt(product->makeid);
+    m_productWidth = 1.0f;
+    m_productHeight = 1.0f;
+    m_templateFolder.clear();
+    m_frameIniPath.clear();
+    m_templateMain = TemplateMain();
+    m_productEditPath = ProductEditFile::path(orderFolder(), m_pcode, product->makeid);
+    m_printProduct = true;
+    m_pages.releaseAll();
+    m_undo->clear();
+    m_relinked.clear();
+    return true;
+}
+
+bool EditSession::savePrintPhotos(const QList<PrintPhotoEntry> &photos) const
+{
+    if (!m_printProduct || m_productEditPath.isEmpty())
+        return true;
+    return PrintPhotoListFile::save(m_productEditPath, photos);
+}
+
+QList<PrintPhotoEntry> EditSession::savedPrintPhotos() const
+{
+    if (!m_printProduct || m_productEditPath.isEmpty())
+        return {};
+    return PrintPhotoListFile::read(m_productEditPath);
+}
+
+bool EditSession::isPrintRecord(const CProductRecord &product) const
+{
+    if (&product == m_openProduct)
+        return m_printProduct;
+    if (!hasOrder() || !DataDir::isPlainName(product.pcode) || !DataDir::isPlainName(product.makeid))
+        return false;
+    // Print photo lists count their photos in [main] pcount; a designed product's file has no such key.
+    const QString file = ProductEditFile::path(orderFolder(), product.pcode, product.makeid);
+    return Profile::readInt(file, QStringLiteral("main"), QStringLiteral("pcount"), -1) >= 0;
+}
+
+int EditSession::keptPrintCount() const
+{
+    int n = 0;
+    for (const auto &p : m_basket)
+        if (p->bvalue == 1 && isPrintRecord(*p))
+            ++n;
+    return n;
+}
+
+int EditSession::keptDesignedCount() const
+{
+    return OrderBasket::keptCount(m_basket) - keptPrintCount();
+}
+
 bool EditSession::switchToProduct(int index)
 {
     if (index < 0 || index >= int(m_basket.size()))
@@ -864,12 +935,18 @@ bool EditSession::continueOrder(const QString &runNumber, int entry, const QStri
     if (restored.openIndex < 0)
         return false;
     CProductRecord *open = restored.basket[size_t(restored.openIndex)].get();
+    // A print product's edit file holds its print photos; it has no template.
+    const QString openFile = DataDir::isPlainName(open->pcode) && DataDir::isPlainName(open->makeid)
+                                 ? ProductEditFile::path(dir.orderFolder(date, runNumber), open->pcode, open->makeid)
+                                 : QString();
+    const bool print =
+        !openFile.isEmpty() && Profile::readInt(openFile, QStringLiteral("main"), QStringLiteral("pcount"), -1) >= 0;
     // Whether the open product can be shown is known before the order open now is let go.
     const TemplateMain main = DataDir::isPlainName(open->tpid)
                                   ? TemplateLoader::readMain(TemplateLoader::frameIniPath(
                                         TemplateLoader::templateFolder(m_dataPath, open->tpid)))
                                   : TemplateMain();
-    if (main.pagecount <= 0)
+    if (!print && main.pagecount <= 0)
         return false;
 
     release();
@@ -894,6 +971,16 @@ bool EditSession::continueOrder(const QString &runNumber, int entry, const QStri
         if (DataDir::isPlainName(p->pcode) && DataDir::isPlainName(p->makeid))
             m_orderFileList.append(ProductEditFile::path(orderFolder(), p->pcode, p->makeid));
     m_productKind = 0;
+    if (print) {
+        if (!takePrintProduct(open)) {
+            release();
+            return false;
+        }
+        open->current = 1;
+        emit basketChanged();
+        emit pagesChanged();
+        return true;
+    }
     if (!takeProduct(open)) {
         release();
         return false;

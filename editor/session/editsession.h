@@ -9,6 +9,7 @@
 #include "pagelist.h"
 #include "pagesnapshot.h"
 #include "photorecord.h"
+#include "printphotoentry.h"
 #include "productrecord.h"
 #include "programsettings.h"
 #include "serveraddress.h"
@@ -152,6 +153,15 @@ public:
     bool continueOrder(const QString &runNumber, int entry, const QString &memo);
     // The order was sent: its index entry goes to status 2 and the order is released.
     void finishOrder();
+    // The open print product's photos into its edit file, and the photos saved there (what
+    // continuing the order shows again). Saving is true when written (or with no print product).
+    bool savePrintPhotos(const QList<PrintPhotoEntry> &photos) const;
+    QList<PrintPhotoEntry> savedPrintPhotos() const;
+    // A basket product whose edit file holds print photos: a photo-print product.
+    bool isPrintRecord(const CProductRecord &product) const;
+    // The kept products of the basket that are print products, and those that are not.
+    int keptPrintCount() const;
+    int keptDesignedCount() const;
 
     // --- the open product ---
     bool isPrintProduct() const { return m_printProduct; }
@@ -287,6 +297,8 @@ private:
     // The open product's template (frameini path and main section) and edit file; false when the
     // template defines no pages.
     bool takeProduct(CProductRecord *product);
+    // The same for a print product: it has no template and no pages.
+    bool takePrintProduct(CProductRecord *product);
     void askPageCount();
     void inform(const QString &text) const;
     // Wanted flags follow a page going from `from` to `to`.

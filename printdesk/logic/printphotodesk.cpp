@@ -306,6 +306,20 @@ QString PrintPhotoDesk::printList() const
     return printstatistics::printList(m_photos, m_pcode);
 }
 
+void PrintPhotoDesk::restore(const QList<PrintPhotoEntry> &photos)
+{
+    m_photos = photos.mid(0, kMaxPhotos);
+    for (PrintPhotoEntry &p : m_photos) {
+        p.number = std::clamp(p.number, 0, kMaxNumber);
+        if (m_list && (p.uploadindex < 0 || p.uploadindex >= int(m_list->size()) ||
+                       (*m_list)[size_t(p.uploadindex)]->srcFile != p.srcfile))
+            addRecord(p);
+    }
+    emit listChanged();
+    m_current = -2;
+    setCurrent(0);
+}
+
 void PrintPhotoDesk::release()
 {
     m_photos.clear();

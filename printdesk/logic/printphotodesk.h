@@ -117,6 +117,9 @@ public:
 
     // Every photo goes; current -1.
     void release();
+    // The photos as an edit file kept them (an order continued): they replace the list and the
+    // first becomes current. A photo whose record is not in the upload list gets a new one.
+    void restore(const QList<PrintPhotoEntry> &photos);
 
 signals:
     // Photos were added, removed or reordered.

@@ -115,7 +115,7 @@ TEST_F(EditorScreensTest, RefusedFileTextWarningAndRestoredGradient)
     ASSERT_TRUE(view()->dropItem(at, at, PageEditor::DropGradient, gradient));
     ASSERT_NE(session()->pages().page(1)->background, nullptr);
     save(&m_parent, "gradient-dropped");
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
     m_frame->handleMessage(kGoHome);
     ASSERT_TRUE(QFile::remove(gradient)); // the library's file is gone: the order's copy is used
     Profile::forgetAll();

@@ -73,12 +73,18 @@ TEST_F(OpenProductTest, RefusedLinkGoesHomeWithTheReason)
     EXPECT_EQ(m_frame.basketSize(), 0);
 }
 
-TEST_F(OpenProductTest, HomeFromAPrintProductLeavesWithoutAsking)
+TEST_F(OpenProductTest, HomeFromAPrintProductAsksAsFromADesignedOne)
 {
     ASSERT_TRUE(openPrint(QStringLiteral("P01"), QStringLiteral("20190107123")));
     m_sent.clear();
+    m_user.prompter.queueLeave(LeaveChoice::Stay);
     m_frame.handleMessage(0x657);
-    EXPECT_EQ(m_user.prompter.leaveAsked, 0);
+    EXPECT_EQ(m_user.prompter.leaveAsked, 1);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(desk()->isVisibleTo(&m_frame));
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
+    m_frame.handleMessage(0x657);
+    EXPECT_EQ(m_user.prompter.leaveAsked, 2);
     EXPECT_EQ(m_sent, std::vector<unsigned>{UM_GO_HOME});
     EXPECT_EQ(m_frame.basketSize(), 0);
     EXPECT_TRUE(m_frame.orderFileList().isEmpty());

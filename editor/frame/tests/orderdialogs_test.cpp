@@ -75,8 +75,13 @@ TEST(MemoQuantityDlg, MemoAndNameLengthsAreChecked)
         QString message; // empty: accepted
     };
     const Case cases[] = {
-        {kAlbum, QString(100, u'备'), QString()},
-        {kAlbum, QString(101, u'a'), QStringLiteral("备注不能超过100个字符。")},
+        // The memo's limit counts its GBK bytes: 100, that is 50 Chinese characters.
+        {kAlbum, QString(50, u'备'), QString()},
+        {kAlbum, QString(51, u'备'), QStringLiteral("备注不能超过100个字节(50个汉字)。")},
+        {kAlbum, QString(100, u'备'), QStringLiteral("备注不能超过100个字节(50个汉字)。")},
+        {kAlbum, QString(49, u'备') + QString(2, u'a'), QString()},
+        {kAlbum, QString(100, u'a'), QString()},
+        {kAlbum, QString(101, u'a'), QStringLiteral("备注不能超过100个字节(50个汉字)。")},
         {QString(40, u'名'), QStringLiteral("加急"), QString()},
         {QString(41, u'名'), QStringLiteral("加急"), QStringLiteral("产品名称不能超过40个字符。")},
     };
@@ -182,9 +187,14 @@ TEST(MemoQuantityDlg, FocusAndCaretFollowTheMode)
             EXPECT_EQ(dlg.memoEdit()->textCursor().position(), memo.size()) << n;
         }
     }
-    // A short quantity puts the caret at its end.
-    CMemoQuantityDlg dlg(kAlbum, QString(), 7, CMemoQuantityDlg::Quantity, false);
+    // A short quantity puts the caret at its end, nothing selected: typing adds to it.
+    CMemoQuantityDlg dlg(kAlbum, QString(), 1, CMemoQuantityDlg::Quantity, false);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     EXPECT_EQ(dlg.quantityEdit()->cursorPosition(), 1);
+    EXPECT_FALSE(dlg.quantityEdit()->hasSelectedText());
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_3);
+    EXPECT_EQ(dlg.quantityEdit()->text(), QStringLiteral("13"));
 }
 
 // ---------------------------------------------------------------- order management page
@@ -593,6 +603,23 @@ TEST_F(OrderBrowserTest, AddProductClosedWithoutALinkIsCancelled)
     EXPECT_TRUE(dlg.isVisible());
     dlg.close();
     EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(dlg.link().tpid.isEmpty());
+}
+
+TEST_F(OrderBrowserTest, AddProductClosesOnEscape)
+{
+    CAddProductDlg dlg(server());
+    QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(completed.wait(20000));
+    dlg.browser()->setFocus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dlg.browser()->focusProxy() && dlg.browser()->focusProxy()->hasFocus(); }, 5000));
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(rejected.count() == 1 || rejected.wait(5000));
+    EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(dlg.link().tpid.isEmpty());
 }
 

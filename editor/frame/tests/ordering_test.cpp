@@ -5,6 +5,7 @@
 // earlier day is found at start-up and continued.
 #include "browserview.h"
 #include "caddproductdlg.h"
+#include "cedittopbar.h"
 #include "clibtabbar.h"
 #include "cmemoquantitydlg.h"
 #include "cordermanagedlg.h"
@@ -15,6 +16,7 @@
 #include "onmodal.h"
 #include "orderindex.h"
 #include "orderlogindlg.h"
+#include "pageeditor.h"
 #include "pagesnapshot.h"
 #include "pageviewwnd.h"
 #include "profile.h"
@@ -302,6 +304,59 @@ TEST_F(OrderingTest, ProductThatFailsToJoinGivesBackTheOneBefore)
     EXPECT_EQ(rowsShown(), QStringList({QStringLiteral("12寸台历|1|0|正在编辑|T3001")}));
     EXPECT_FALSE(sent(UM_GO_HOME));
     EXPECT_TRUE(view()->isVisible());
+}
+
+// "追加产品" cancelled: the product's pages are on show again as they were, and its memo stays.
+TEST_F(OrderingTest, AddProductCancelledShowsThePagesAgain)
+{
+    openFullCalendar(runOf(0, 126));
+    session()->setMemo(QStringLiteral("加急"));
+    const std::vector<PageSnapshot> calendar = pagesOf(*session());
+    PageEditor *left = view()->editor(CPageViewWnd::kLeftWndId);
+    ASSERT_TRUE(left && left->hasPage());
+    const int layers = left->layerCount();
+    OnModal<CAddProductDlg> cancel([](CAddProductDlg *dlg) { dlg->reject(); });
+    m_frame->handleMessage(kAddProduct);
+    ASSERT_EQ(cancel.seen(), 1);
+    EXPECT_TRUE(view()->isVisible());
+    ASSERT_TRUE(left->hasPage());
+    EXPECT_EQ(left->layerCount(), layers);
+    EXPECT_TRUE(pagesOf(*session()) == calendar);
+    EXPECT_EQ(rowsShown(), QStringList({QStringLiteral("12寸台历|1|0|正在编辑|T3001")}));
+    EXPECT_EQ(session()->memo(), QStringLiteral("加急"));
+    shot("add-product-cancelled");
+    // The next page still turns.
+    m_frame->handleMessage(kNextPage);
+    EXPECT_EQ(session()->currentPage(), 2);
+}
+
+// The page-count question of a product added to the order is asked under that product's name.
+TEST_F(OrderingTest, PageCountIsAskedUnderTheProductsName)
+{
+    struct Labelled : ScriptedPrompter
+    {
+        CEditTopBar *bar = nullptr;
+        QStringList labels;
+        std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &q) override
+        {
+            labels << bar->labelText();
+            return ScriptedPrompter::askPageCount(parent, q);
+        }
+    } labelled;
+    labelled.bar = m_frame->findChild<CEditTopBar *>();
+    ASSERT_NE(labelled.bar, nullptr);
+    openFullCalendar(runOf(0, 127));
+    EXPECT_EQ(labelled.bar->labelText(), QStringLiteral("正在编辑:12寸台历"));
+    setPrompter(&labelled);
+    labelled.queuePageCount(6);
+    OnModal<CAddProductDlg> pick([](CAddProductDlg *dlg) {
+        EXPECT_TRUE(clickWhenShown(dlg->browser(), QStringLiteral("mainproduct.asp"), QStringLiteral("prod-P02")));
+    });
+    m_frame->handleMessage(kAddProduct);
+    setPrompter(&m_user.prompter);
+    ASSERT_EQ(pick.seen(), 1);
+    EXPECT_EQ(labelled.labels, QStringList({QStringLiteral("正在编辑:8寸对开相册")}));
+    EXPECT_EQ(session()->pcode(), QStringLiteral("P02"));
 }
 
 TEST_F(OrderingTest, OrderLeftOnAnEarlierDayIsContinued)

@@ -71,7 +71,7 @@ TEST_F(PhotoPanelOrderTest, AContinuedOrderListsItsPhotosAgain)
     EXPECT_EQ(panel->list()->count(), 0);
 
     // Kept and left; the panel is emptied as after a restart.
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
     m_frame->handleMessage(kGoHome);
     ASSERT_TRUE(session()->basket().empty());
     panel->clearPhotos();

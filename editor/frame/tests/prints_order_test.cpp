@@ -4,30 +4,46 @@
 // order goes through the upload wait and the shop's login in the real browser with the print
 // list string and edit mode 1. The print photos are in the product's edit file and their records
 // in the upload list.
+#include "browserview.h"
+#include "caddproductdlg.h"
+#include "cedittopbar.h"
+#include "cmemoquantitydlg.h"
 #include "cordersuccessdlg.h"
 #include "cprintdeskmain.h"
 #include "datadir.h"
 #include "editsession.h"
 #include "onmodal.h"
+#include "orderflow.h"
+#include "orderinfofile.h"
+#include "orderlogindlg.h"
 #include "photoreencode.h"
 #include "printphotolistfile.h"
 #include "profile.h"
 #include "scripteduser.h"
 #include "shopfiles.h"
 #include "shopframe.h"
+#include "testfiles.h"
 #include "testphotos.h"
+#include "unfinishedorderdlg.h"
 #include "uploadshop.h"
+#include <QTreeWidget>
 
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -121,6 +137,17 @@ protected:
         QTest::qWait(300);
     }
 
+    // With LV_PRINT_SHOTS naming a folder, the screen is saved there.
+    void printShot(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("LV_PRINT_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QApplication::processEvents();
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+
     ScopedUser m_user;
     QStringList m_photos;
 };
@@ -210,6 +237,323 @@ TEST_F(PrintsOrderTest, PrintProductOrderedThroughTheShopLogin)
     EXPECT_TRUE(session()->basket().empty());
     EXPECT_TRUE(printDesk()->GetPhotoArrayHandle()->isEmpty());
     EXPECT_EQ(printDesk()->GetPtListStr(), QString());
+}
+
+// Three prints with quantities 2, 2 and 5, one turned and one with a white border: "返回主页"
+// asks to keep or discard them as for an album; kept, the order is listed as unfinished and
+// continuing it shows the same photos with their sizes, crops, turns and quantities.
+TEST_F(PrintsOrderTest, KeptPrintsComeBackWhenTheOrderIsContinued)
+{
+    const QString run =
+        QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000323");
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("PR01"), run, 1, 1, QStringLiteral("PR01"),
+                                       QStringLiteral("照片冲印"), QStringLiteral("0001"), QStringLiteral("print"),
+                                       QString()));
+    // A print product's name that says it is prints is not said twice.
+    EXPECT_EQ(m_frame->findChild<CEditTopBar *>()->labelText(), QStringLiteral("正在编辑:照片冲印"));
+    ASSERT_TRUE(waitUntil([&] { return printDesk()->HasCatalogue(); }, 20000));
+    importPhotos(m_photos.mid(0, 2), 2, 2);
+    importPhotos({m_photos[2]}, 2, 5);
+    printDesk()->OnShowPhoto(0);
+    printDesk()->OnBtn(1720);                                               // the first turned right
+    printDesk()->OnShowPhoto(2);                                            // the second
+    printDesk()->findChild<QPushButton *>(QStringLiteral("1840"))->click(); // with a white border
+    const QList<PrintPhotoEntry> made = *printDesk()->GetPhotoArrayHandle();
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_EQ(made[2].number, 5);
+    const int entry = session()->indexId();
+    const QString date = session()->orderDate();
+
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
+    m_frame->handleMessage(0x657);
+    EXPECT_EQ(m_user.prompter.leaveAsked, 1);
+    ASSERT_TRUE(sent(UM_GO_HOME));
+    EXPECT_TRUE(printDesk()->GetPhotoArrayHandle()->isEmpty());
+    Profile::forgetAll();
+    EXPECT_EQ(m_data.entry(date, entry, "status"), QStringLiteral("1"));
+    EXPECT_EQ(m_data.entry(date, entry, "plist"), QStringLiteral("照片冲印:1;"));
+
+    OnModal<CUnfinishedOrderDlg> choose([](CUnfinishedOrderDlg *dlg) {
+        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
+        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+    });
+    m_frame->ShowHOList();
+    ASSERT_EQ(choose.seen(), 1);
+    ASSERT_TRUE(session()->isPrintProduct());
+    EXPECT_EQ(session()->runNumber(), run);
+    EXPECT_TRUE(printDesk()->isVisible());
+    EXPECT_EQ(printDesk()->runNumber(), run);
+    const QList<PrintPhotoEntry> back = *printDesk()->GetPhotoArrayHandle();
+    ASSERT_EQ(back.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back[i].srcfile, made[i].srcfile) << i;
+        EXPECT_EQ(back[i].productid, made[i].productid) << i;
+        EXPECT_EQ(back[i].SizeW, made[i].SizeW) << i;
+        EXPECT_EQ(back[i].SizeH, made[i].SizeH) << i;
+        EXPECT_EQ(back[i].number, made[i].number) << i;
+        EXPECT_EQ(back[i].operate, made[i].operate) << i;
+        EXPECT_EQ(back[i].angle, made[i].angle) << i;
+        EXPECT_EQ(back[i].uploadindex, made[i].uploadindex) << i;
+    }
+    EXPECT_EQ(back[0].rcDst, made[0].rcDst);
+    EXPECT_EQ(back[1].operate, 2);
+    EXPECT_EQ(back[0].angle, 2);
+    EXPECT_EQ(printDesk()->GetPtListStr(), QStringLiteral("A6PR01:9:0|"));
+    printShot("continued-prints");
+}
+
+// "追加产品" works from the print window: the product chosen starts an order of its own, the
+// customer is told, and the prints stay an order to continue.
+TEST_F(PrintsOrderTest, ProductAddedToPrintsStartsItsOwnOrder)
+{
+    const QString run = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000324");
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("PR01"), run, 1, 1, QStringLiteral("PR01"),
+                                       QStringLiteral("照片冲印"), QStringLiteral("0001"), QStringLiteral("print"),
+                                       QString()));
+    ASSERT_TRUE(waitUntil([&] { return printDesk()->HasCatalogue(); }, 20000));
+    importPhotos({m_photos[0]}, 2, 3);
+    const int entry = session()->indexId();
+    const QString date = session()->orderDate();
+    OnModal<CAddProductDlg> pick([](CAddProductDlg *dlg) {
+        bool ready = false;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                dlg->browser()->page()->runJavaScript(
+                    QStringLiteral("document.readyState == 'complete' && !!document.getElementById('prod-P03')"),
+                    [&ready](const QVariant &v) { ready = v.toBool(); });
+                QTest::qWait(50);
+                return ready;
+            },
+            20000));
+        dlg->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('prod-P03').click();"));
+    });
+    m_frame->handleMessage(0x653);
+    ASSERT_EQ(pick.seen(), 1);
+    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: ") + OrderFlow::separateOrderText()}));
+    EXPECT_FALSE(session()->isPrintProduct());
+    EXPECT_NE(session()->runNumber(), run); // the shop's new run number of the link
+    EXPECT_EQ(session()->pcode(), QStringLiteral("P03"));
+    EXPECT_EQ(session()->basket().size(), 1u);
+    EXPECT_FALSE(printDesk()->isVisible());
+    Profile::forgetAll();
+    EXPECT_EQ(m_data.entry(date, entry, "status"), QStringLiteral("1"));
+    const QList<PrintPhotoEntry> kept =
+        PrintPhotoListFile::read(DataDir(m_data.data()).orderFolder(date, run) + QStringLiteral("PR01_1.spf"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].number, 3);
+}
+
+// The journey: a calendar (3 copies) and an album (4 copies) in one order; prints chosen from
+// the album start an order of their own (the customer is told) and are kept on leaving; the prints
+// order is continued and sent through a slow shop, the customer clicking "登录" three times; then
+// the album and calendar order is continued and sent. The shop has one order each, carrying every
+// product, and its copies of the order files are those the editor wrote.
+TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
+{
+    constexpr unsigned kQuantity = 0x652, kAddProduct = 0x653, kNextPage = 0xfbc, kFirstPage = 0xfba;
+    auto fillPages = [&] {
+        for (int n = 1; n <= session()->pageCount(); ++n) {
+            m_frame->DropPhotos(m_photos);
+            m_frame->handleMessage(kNextPage);
+        }
+        m_frame->handleMessage(kFirstPage);
+        ASSERT_TRUE(session()->isOpenProductComplete()) << session()->pcode().toStdString();
+    };
+    auto copies = [&](int n) {
+        OnModal<CMemoQuantityDlg> type([n](CMemoQuantityDlg *dlg) {
+            dlg->quantityEdit()->setText(QString::number(n));
+            dlg->okButton()->click();
+        });
+        m_frame->handleMessage(kQuantity);
+        ASSERT_EQ(type.seen(), 1);
+    };
+    auto pick = [&](const char *id) {
+        OnModal<CAddProductDlg> dialog([id](CAddProductDlg *dlg) {
+            bool ready = false;
+            const QString script =
+                QStringLiteral("document.readyState == 'complete' && !!document.getElementById('%1')")
+                    .arg(QLatin1String(id));
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    dlg->browser()->page()->runJavaScript(script, [&ready](const QVariant &v) { ready = v.toBool(); });
+                    QTest::qWait(50);
+                    return ready;
+                },
+                20000));
+            dlg->browser()->page()->runJavaScript(
+                QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(id)));
+        });
+        m_frame->handleMessage(kAddProduct);
+        ASSERT_EQ(dialog.seen(), 1);
+    };
+    auto continueRun = [&](const QString &run) {
+        OnModal<CUnfinishedOrderDlg> choose([run](CUnfinishedOrderDlg *dlg) {
+            for (int i = 0; i < dlg->list()->topLevelItemCount(); ++i)
+                if (dlg->list()->topLevelItem(i)->text(0) == run)
+                    dlg->list()->setCurrentItem(dlg->list()->topLevelItem(i));
+            dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+        });
+        m_frame->ShowHOList();
+        ASSERT_EQ(choose.seen(), 1);
+        ASSERT_EQ(session()->runNumber(), run);
+    };
+    QStringList details;
+    auto onSuccess = [&] {
+        return std::make_unique<OnModal<COrderSuccessDlg>>([&](COrderSuccessDlg *dlg) {
+            details << dlg->detailEdit()->toPlainText();
+            printShot(details.size() == 1 ? "journey-prints-success" : "journey-album-success");
+            dlg->okButton()->click();
+        });
+    };
+
+    // The calendar and the album, one order.
+    const QString designedRun = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000331");
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P03"), designedRun, 12, 8, QStringLiteral("T3001"),
+                                       QStringLiteral("12寸台历"), QStringLiteral("4"), QStringLiteral("calendar"),
+                                       QString()));
+    fillPages();
+    copies(3);
+    pick("prod-P01");
+    ASSERT_EQ(session()->pcode(), QStringLiteral("P01"));
+    ASSERT_EQ(session()->runNumber(), designedRun);
+    fillPages();
+    copies(4);
+    const int designedEntry = session()->indexId();
+
+    // Prints chosen for it start their own order.
+    pick("prod-PR01");
+    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: ") + OrderFlow::separateOrderText()}));
+    ASSERT_TRUE(session()->isPrintProduct());
+    const QString printRun = session()->runNumber();
+    ASSERT_NE(printRun, designedRun);
+    ASSERT_TRUE(waitUntil([&] { return printDesk()->HasCatalogue(); }, 20000));
+    importPhotos(m_photos, 2, 3); // three photos, 6寸 (A6), three of each
+    ASSERT_EQ(printDesk()->GetPtListStr(), QStringLiteral("A6PR01:9:0|"));
+    const QList<PrintPhotoEntry> designedPrints = *printDesk()->GetPhotoArrayHandle();
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
+    m_frame->handleMessage(0x657);
+    ASSERT_TRUE(sent(UM_GO_HOME));
+
+    // The prints continued and sent; the shop is slow and the customer clicks three times.
+    continueRun(printRun);
+    ASSERT_TRUE(session()->isPrintProduct());
+    ASSERT_EQ(printDesk()->GetPhotoArrayHandle()->size(), 3);
+    printShot("journey-prints-continued");
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("send_delay_ms"), QStringLiteral("3000"), QString(), 1));
+    bool waited = false;
+    OnModal<COrderLoginDlg> login([&](COrderLoginDlg *dlg) {
+        QPoint submit;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QVariant rect;
+                bool answered = false;
+                dlg->browser()->page()->runJavaScript(
+                    QStringLiteral(
+                        "(function () { var e = document.getElementById('submit');"
+                        " if (document.readyState != 'complete' || !e) return [];"
+                        " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"),
+                    [&](const QVariant &v) {
+                        rect = v;
+                        answered = true;
+                    });
+                waitUntil([&] { return answered; }, 5000);
+                const QVariantList r = rect.toList();
+                if (r.size() == 4)
+                    submit = dlg->browser()->mapTo(dlg, QPoint(int(r[0].toDouble() + r[2].toDouble() / 2),
+                                                               int(r[1].toDouble() + r[3].toDouble() / 2)));
+                QTest::qWait(50);
+                return !submit.isNull();
+            },
+            20000));
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
+        ASSERT_TRUE(waitUntil(
+            [&] { return !s_shop->lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")).isEmpty(); }, 20000));
+        waited = dlg->waiting();
+        printShot("journey-login-waiting");
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
+        ASSERT_TRUE(waitUntil([&] { return dlg->size() == QSize(750, 600) && !dlg->waiting(); }, 30000));
+        bool ready = false;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                dlg->browser()->page()->runJavaScript(QStringLiteral("!!document.getElementById('toorder')"),
+                                                      [&ready](const QVariant &v) { ready = v.toBool(); });
+                QTest::qWait(50);
+                return ready;
+            },
+            20000));
+        dlg->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('toorder').click();"));
+    });
+    {
+        auto done = onSuccess();
+        m_frame->handleMessage(kOrder);
+        ASSERT_EQ(done->seen(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
+    }
+    ASSERT_EQ(login.seen(), 1);
+    EXPECT_TRUE(waited);
+
+    // The album and calendar continued and sent.
+    continueRun(designedRun);
+    EXPECT_EQ(session()->pcode(), QStringLiteral("P01"));
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("auto_login"), QStringLiteral("1")));
+    {
+        auto done = onSuccess();
+        m_frame->handleMessage(kOrder);
+        ASSERT_EQ(done->seen(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
+    }
+
+    // The shop: one order each, every product carried, nothing refused.
+    const QJsonArray orders = QJsonDocument::fromJson(s_shop->get("/__devshop/orders").body).array();
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_EQ(orders[0].toObject().value(QStringLiteral("runno")).toString(), printRun);
+    EXPECT_EQ(orders[0].toObject().value(QStringLiteral("ptlist")).toString(), QStringLiteral("A6PR01:9:0|"));
+    EXPECT_EQ(orders[0].toObject().value(QStringLiteral("editmode")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(orders[1].toObject().value(QStringLiteral("runno")).toString(), designedRun);
+    EXPECT_EQ(orders[1].toObject().value(QStringLiteral("ptlist")).toString(), QStringLiteral("P01:4:16|P03:3:39|"));
+    EXPECT_EQ(orders[1].toObject().value(QStringLiteral("editmode")).toString(), QStringLiteral("0"));
+    EXPECT_TRUE(QJsonDocument::fromJson(s_shop->get("/__devshop/refused").body).array().isEmpty());
+    EXPECT_EQ(details,
+              QStringList({QStringLiteral("(产品:照片冲印)(照片:3张)(数量:9)"),
+                           QStringLiteral("(产品:12寸台历页数:13)(数量:3)\n(产品:10寸单页相册页数:4)(数量:4)")}));
+    const QString date = DataDir::dateFolderFromRunNumber(designedRun);
+    Profile::forgetAll();
+    EXPECT_EQ(m_data.entry(date, designedEntry, "status"), QStringLiteral("2"));
+
+    // The shop's copies of the order files are the editor's, field by field.
+    const DataDir dir(m_data.data());
+    for (const QString &run : {printRun, designedRun}) {
+        const QString local = dir.orderFolder(date, run);
+        const QString remote = date + u'\\' + run + u'\\';
+        QStringList files = QDir(local).entryList({QStringLiteral("*.spf")}, QDir::Files);
+        ASSERT_TRUE(files.contains(QStringLiteral("orderinfo.spf"))) << run.toStdString();
+        for (const QString &name : files)
+            EXPECT_EQ(readFile(uploadshop::served(*s_shop, remote + name)), readFile(local + name))
+                << (run + u'/' + name).toStdString();
+        const OrderInfo shopInfo =
+            OrderInfoFile::read(uploadshop::served(*s_shop, remote + QStringLiteral("orderinfo.spf")));
+        if (run == printRun) {
+            ASSERT_EQ(shopInfo.products.size(), 1u);
+            EXPECT_EQ(shopInfo.products[0]->pcode, QStringLiteral("PR01"));
+            const QList<PrintPhotoEntry> shopPrints = PrintPhotoListFile::read(
+                uploadshop::served(*s_shop, remote + QStringLiteral("PR01_%1.spf").arg(shopInfo.products[0]->makeid)));
+            ASSERT_EQ(shopPrints.size(), designedPrints.size());
+            for (int i = 0; i < shopPrints.size(); ++i) {
+                EXPECT_EQ(shopPrints[i].srcfile, designedPrints[i].srcfile) << i;
+                EXPECT_EQ(shopPrints[i].productid, designedPrints[i].productid) << i;
+                EXPECT_EQ(shopPrints[i].number, designedPrints[i].number) << i;
+                EXPECT_EQ(shopPrints[i].rcDst, designedPrints[i].rcDst) << i;
+                EXPECT_EQ(shopPrints[i].uploadindex, designedPrints[i].uploadindex) << i;
+            }
+        } else {
+            ASSERT_EQ(shopInfo.products.size(), 2u);
+            EXPECT_EQ(shopInfo.products[0]->pcode, QStringLiteral("P03"));
+            EXPECT_EQ(shopInfo.products[0]->num, 3);
+            EXPECT_EQ(shopInfo.products[0]->pagenum, 13);
+            EXPECT_EQ(shopInfo.products[1]->pcode, QStringLiteral("P01"));
+            EXPECT_EQ(shopInfo.products[1]->num, 4);
+            EXPECT_EQ(shopInfo.products[1]->bvalue, 1);
+        }
+    }
 }
 
 TEST_F(PrintsOrderTest, PrintProductWithoutPhotosIsNotOrdered)

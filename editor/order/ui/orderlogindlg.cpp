@@ -4,7 +4,10 @@
 #include "prompter.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -30,7 +33,16 @@ COrderLoginDlg::COrderLoginDlg(const ServerAddress &server, const LoginParams &p
     setGeometry(centred(screenArea(parent), kWidth, kHeight));
     m_browser = new BrowserView(this);
     m_browser->setObjectName(browserName);
+    m_wait = new QLabel(QStringLiteral("正在提交,请稍候......"), this);
+    m_wait->setObjectName(QStringLiteral("loginwait"));
+    m_wait->setAlignment(Qt::AlignCenter);
+    m_wait->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 215); color: #203040;"
+                                         " font-size: 18px; font-weight: bold; }"));
+    m_wait->hide();
     placeBrowser();
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
     connect(m_browser, &BrowserView::navigationAboutToStart, this,
             [this](const QUrl &, const QString &address) { onNavigation(address); });
     connect(m_browser, &BrowserView::navigationCompleted, this,
@@ -55,6 +67,18 @@ void COrderLoginDlg::placeBrowser()
         m_browser->setGeometry(-2, -2, 820, kSendOrderHeight);
     else
         m_browser->setGeometry(-2, -2, width() + 20, height());
+    m_wait->setGeometry(rect());
+}
+
+void COrderLoginDlg::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    // The overlay takes the clicks (they go to the dialog, not to the page below it); the
+    // disabled browser takes no keys.
+    m_browser->setEnabled(!waiting);
+    m_wait->setVisible(waiting);
+    if (waiting)
+        m_wait->raise();
 }
 
 void COrderLoginDlg::onNavigation(const QString &address)
@@ -62,8 +86,14 @@ void COrderLoginDlg::onNavigation(const QString &address)
     if (m_result)
         return; // the first result decides; the page may navigate on
     std::optional<LoginResult> r = LoginResult::parse(address);
-    if (!r)
+    if (!r) {
+        // Another document of the shop (the login form sent, the confirmation asked for): the
+        // dialog waits for it. Links within the page on show do not wait.
+        const QUrl target(address);
+        if (m_firstLoaded && target.adjusted(QUrl::RemoveFragment) != m_browser->url().adjusted(QUrl::RemoveFragment))
+            setWaiting(true);
         return;
+    }
     m_result = std::move(r);
     // Closed on the next turn of the event loop: the report comes from inside the browser's
     // callback, which a message box's loop must not run in.
@@ -86,6 +116,8 @@ void COrderLoginDlg::finish()
 
 void COrderLoginDlg::onLoaded(const QString &address)
 {
+    m_firstLoaded = true;
+    setWaiting(false);
     if (m_sendOrderLayout || !address.contains(QLatin1String("sendorder.asp")))
         return;
     m_sendOrderLayout = true;

@@ -7,6 +7,11 @@
 // The browser lies at (-2, -2), 20 pixels wider than the dialog, so that no frame or scroll bar
 // of the page shows at its edges. Once the shop's confirmation page ("sendorder.asp") has loaded
 // the dialog takes 750 x 600 in the middle of the screen and the browser 820 x 600.
+//
+// A page that the customer sends on (the login form, the confirmation) may take the shop a while.
+// Until the next page has loaded the dialog shows that it waits ("loginwait") over a browser that
+// takes no input, so that an impatient second click cannot send the order again. Escape closes
+// the dialog as it closes every other one.
 #include "loginaddress.h"
 #include "loginresult.h"
 
@@ -15,6 +20,7 @@
 #include <optional>
 
 class BrowserView;
+class QLabel;
 
 class COrderLoginDlg : public QDialog
 {
@@ -34,6 +40,8 @@ public:
     // The result seen, success or failure; nullopt while none was seen.
     const std::optional<LoginResult> &result() const { return m_result; }
     BrowserView *browser() const { return m_browser; }
+    // A page is on its way from the shop; the browser takes no input meanwhile.
+    bool waiting() const { return m_waiting; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -43,10 +51,14 @@ private:
     void onLoaded(const QString &address);
     void finish();
     void placeBrowser();
+    void setWaiting(bool waiting);
 
     QString m_address;
     BrowserView *m_browser = nullptr;
     std::optional<LoginResult> m_result;
     bool m_sendOrderLayout = false; // the confirmation page's size has been taken
     bool m_finishing = false;       // a result was seen; the dialog closes on the next turn
+    bool m_waiting = false;
+    bool m_firstLoaded = false; // the login page has loaded once
+    QLabel *m_wait = nullptr;
 };

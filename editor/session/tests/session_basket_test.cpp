@@ -201,9 +201,12 @@ TEST_F(SessionBasketTest, QuantityMemoAndTheIndexEntryOfTheProductList)
     m_session.setMemo(QStringLiteral("封面用红色"));
     m_session.suspendOpenProduct();
     ASSERT_EQ(openSingle(), EditSession::OpenResult::Opened);
-    // Opening a product starts its copies and the memo anew.
+    // A product joining the order starts its copies anew; the memo is the order's and stays,
+    // in the session and in the index entry.
     EXPECT_EQ(m_session.quantity(), 1);
-    EXPECT_EQ(m_session.memo(), QString());
+    EXPECT_EQ(m_session.memo(), QStringLiteral("封面用红色"));
+    m_session.writeOrderListEntry();
+    EXPECT_EQ(m_data.entry(kDay, 1, "memo"), QStringLiteral("封面用红色"));
     m_session.setQuantity(2);
     m_session.setMemo(QStringLiteral("加急"));
     m_session.writeOrderListEntry();
@@ -213,6 +216,9 @@ TEST_F(SessionBasketTest, QuantityMemoAndTheIndexEntryOfTheProductList)
     QString detail;
     EXPECT_EQ(m_session.statistics(&detail),
               QStringLiteral("P01:2:%1|P02:3:%2|").arg(2 * m_session.pageCount()).arg(3 * 6));
+    // A new order starts without a memo.
+    ASSERT_EQ(openSpread(QStringLiteral("20190107000124")), EditSession::OpenResult::Opened);
+    EXPECT_EQ(m_session.memo(), QString());
 }
 
 TEST_F(SessionBasketTest, SwitchingBackRestoresTheSavedPagesOfTheOtherProduct)

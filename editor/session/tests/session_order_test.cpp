@@ -179,18 +179,58 @@ TEST_F(SessionOrderTest, AnIndexThatCannotBeWrittenOpensNothing)
     EXPECT_FALSE(m_session.hasOrder());
 }
 
-TEST_F(SessionOrderTest, LeavingAPrintProductAsksNothingAndReleasesTheOrder)
+// A print product is work as a designed one is: leaving asks to keep or discard it. Kept, the
+// order stays one being designed (listed for continuing) with its print photos; discarded, it is
+// abandoned.
+TEST_F(SessionOrderTest, LeavingAPrintProductAsksToKeepOrDiscard)
 {
-    ASSERT_EQ(openPrint(QStringLiteral("P01"), QStringLiteral("20190107123")), EditSession::OpenResult::Opened);
-    QSignalSpy released(&m_session, &EditSession::released);
-    EXPECT_TRUE(m_session.leave());
-    EXPECT_EQ(m_user.prompter.leaveAsked, 0);
-    EXPECT_EQ(released.count(), 1);
-    EXPECT_TRUE(m_session.basket().empty());
-    EXPECT_TRUE(m_session.orderFileList().isEmpty());
-    EXPECT_EQ(m_session.openProductRecord(), nullptr);
-    // Leaving keeps the order's entry as it was.
-    EXPECT_EQ(m_data.entry(kDay, 1, "status"), QStringLiteral("<none>"));
+    struct Case
+    {
+        LeaveChoice choice;
+        bool left;
+        const char *status;
+    };
+    const Case cases[] = {{LeaveChoice::Stay, false, "<none>"},
+                          {LeaveChoice::Keep, true, "1"},
+                          {LeaveChoice::Discard, true, "0"}};
+    int serial = 0;
+    for (const Case &c : cases) {
+        const QString run = QStringLiteral("20190107%1").arg(++serial, 3, 10, QLatin1Char('0'));
+        ASSERT_EQ(openPrint(QStringLiteral("P01"), run), EditSession::OpenResult::Opened);
+        const int entry = m_session.indexId();
+        PrintPhotoEntry photo;
+        photo.srcfile = m_data.path(QStringLiteral("p.jpg"));
+        photo.productid = QStringLiteral("A6");
+        photo.number = 5;
+        ASSERT_TRUE(m_session.savePrintPhotos({photo}));
+        const QString editFile = m_session.productEditPath();
+        QSignalSpy released(&m_session, &EditSession::released);
+        m_user.prompter.queueLeave(c.choice);
+        const int asked = m_user.prompter.leaveAsked;
+        EXPECT_EQ(m_session.leave(), c.left) << serial;
+        EXPECT_EQ(m_user.prompter.leaveAsked, asked + 1) << serial;
+        EXPECT_EQ(released.count(), c.left ? 1 : 0) << serial;
+        EXPECT_EQ(m_session.basket().empty(), c.left) << serial;
+        EXPECT_EQ(m_data.entry(kDay, entry, "status"), QString::fromLatin1(c.status)) << serial;
+        if (!c.left) {
+            EXPECT_TRUE(m_session.isPrintProduct());
+            m_user.prompter.queueLeave(LeaveChoice::Discard);
+            ASSERT_TRUE(m_session.leave());
+            continue;
+        }
+        if (c.choice != LeaveChoice::Keep)
+            continue;
+        // Kept: the order continues with its print product and its photos.
+        ASSERT_TRUE(m_session.continueOrder(run, entry, QString()));
+        EXPECT_TRUE(m_session.isPrintProduct());
+        EXPECT_EQ(m_session.productEditPath(), editFile);
+        const QList<PrintPhotoEntry> back = m_session.savedPrintPhotos();
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back[0].number, 5);
+        EXPECT_EQ(back[0].productid, QStringLiteral("A6"));
+        m_user.prompter.queueLeave(LeaveChoice::Discard);
+        ASSERT_TRUE(m_session.leave());
+    }
 }
 
 TEST(EditSessionRules, KindCodes)

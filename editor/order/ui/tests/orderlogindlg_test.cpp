@@ -7,6 +7,8 @@
 #include "devshoptest.h"
 #include "scripteduser.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
 #include <QSignalSpy>
@@ -98,6 +100,58 @@ TEST_F(OrderLoginTest, CustomerLogsInAndConfirms)
               QStringLiteral("P01:1:4|"));
 }
 
+// A slow shop: the customer clicks "登录" three times while the confirmation is on its way. The
+// dialog shows that it waits and the further clicks submit nothing: the shop has one order.
+TEST_F(OrderLoginTest, SlowLoginTakesOneSubmission)
+{
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("send_delay_ms"), QStringLiteral("4000")));
+    COrderLoginDlg dlg(server(), order());
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // The submit button's middle, in the dialog, once the login page shows it.
+    QPoint submit;
+    for (int i = 0; i < 400 && submit.isNull(); ++i) {
+        if (dlg.browser()->url().path() == QLatin1String(kLogin)) {
+            QVariant rect;
+            bool answered = false;
+            dlg.browser()->page()->runJavaScript(
+                QStringLiteral("(function () { var e = document.getElementById('submit');"
+                               " if (document.readyState != 'complete' || !e) return [];"
+                               " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"),
+                [&](const QVariant &v) {
+                    rect = v;
+                    answered = true;
+                });
+            if (QTest::qWaitFor([&] { return answered; }, 5000) && rect.toList().size() == 4) {
+                const QVariantList r = rect.toList();
+                submit = dlg.browser()->mapTo(&dlg, QPoint(int(r[0].toDouble() + r[2].toDouble() / 2),
+                                                           int(r[1].toDouble() + r[3].toDouble() / 2)));
+            }
+        }
+        if (submit.isNull())
+            QTest::qWait(50);
+    }
+    ASSERT_FALSE(submit.isNull());
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, submit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s_shop->lastRequest(QLatin1String(kSend)).isEmpty(); }, 20000));
+    auto *wait = dlg.findChild<QWidget *>(QStringLiteral("loginwait"));
+    EXPECT_TRUE(wait && wait->isVisible());
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, submit);
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, submit);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.size() == QSize(750, 600); }, 30000));
+    EXPECT_TRUE(wait && !wait->isVisible());
+    ASSERT_TRUE(clickWhenShown(dlg.browser(), kSend, "toorder"));
+    ASSERT_TRUE(accepted.wait(20000));
+    int sends = 0;
+    for (const QJsonObject &e : s_shop->requestLog())
+        if (e.value(QStringLiteral("path_text")).toString() == QLatin1String(kSend))
+            ++sends;
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(s_shop->get("/__devshop/orders").body).array().size(), 1);
+}
+
 TEST_F(OrderLoginTest, EveryFailureShowsItsMessageAndCancels)
 {
     struct Case
@@ -168,6 +222,24 @@ TEST_F(OrderLoginTest, ClosedWithoutAResultIsNotSent)
     dlg.close();
     EXPECT_EQ(dlg.result(), std::nullopt);
     EXPECT_TRUE(m_user.prompter.asked.isEmpty());
+}
+
+// Escape closes the dialog, also while the page has the keyboard: not sent.
+TEST_F(OrderLoginTest, EscapeClosesIt)
+{
+    COrderLoginDlg dlg(server(), order());
+    QSignalSpy completed(dlg.browser(), &BrowserView::navigationCompleted);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(completed.wait(20000));
+    dlg.browser()->setFocus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dlg.browser()->focusProxy() && dlg.browser()->focusProxy()->hasFocus(); }, 5000));
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(rejected.count() == 1 || rejected.wait(5000));
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), std::nullopt);
 }
 
 // The shop refuses a login address whose order is malformed; the dialog shows the shop's page

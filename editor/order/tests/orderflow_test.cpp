@@ -1,0 +1,299 @@
+// The order and basket flow without a window: the session is real (templates from devshop), the
+// customer's answers and the shop's dialogs are scripted. Adding a product (cancelled, joining,
+// a print product as an order of its own), ordering (sent, refused, cancelled), leaving and
+// continuing a print order.
+#include "devshoptest.h"
+#include "directtemplatesource.h"
+#include "editsession.h"
+#include "orderflow.h"
+#include "scripteduser.h"
+#include "tempdatadir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const DownloadDelays kFast{1, 5, 1, 1, 1, 1, 10000};
+const QString kDay = QStringLiteral("2019-1-7");
+const QString kRun = QStringLiteral("20190107000123");
+
+// The windows, scripted: answers are queued, what the flow did to the views is recorded.
+class ScriptedWindows : public OrderWindows
+{
+public:
+    explicit ScriptedWindows(EditSession &session) : m_session(session) {}
+
+    std::optional<ProductLink> chosen;
+    std::optional<MemoAnswer> memoAnswer;
+    bool waitAnswer = true;
+    std::optional<LoginResult> loginAnswer;
+    QList<PrintPhotoEntry> photos; // the print window's
+    QString printList;
+
+    QList<LoginParams> logins;
+    QStringList details;
+    QStringList calls;
+
+    std::optional<ProductLink> chooseProduct() override
+    {
+        calls << QStringLiteral("choose");
+        return chosen;
+    }
+    std::optional<MemoAnswer> askMemo(const QString &, const QString &, int, MemoMode, bool) override
+    {
+        return memoAnswer;
+    }
+    bool waitForOrderFiles() override
+    {
+        calls << QStringLiteral("wait");
+        return waitAnswer;
+    }
+    std::optional<LoginResult> login(const LoginParams &params) override
+    {
+        logins << params;
+        return loginAnswer;
+    }
+    void showSuccess(const LoginResult &, const QString &detail) override { details << detail; }
+    bool ready() const override { return true; }
+    void saveShownPages() override {}
+    void reshowPages() override { calls << QStringLiteral("reshow"); }
+    void releaseShownPages() override { calls << QStringLiteral("release"); }
+    bool openProduct(const ProductLink &link, bool homeOnFailure) override
+    {
+        calls << QStringLiteral("open");
+        const bool opened = m_session.openProduct(link) == EditSession::OpenResult::Opened;
+        if (!opened && homeOnFailure)
+            goHome();
+        return opened;
+    }
+    void showOpenProduct() override
+    {
+        calls << QStringLiteral("show");
+        if (m_session.isPrintProduct())
+            photos = m_session.savedPrintPhotos();
+    }
+    QList<PrintPhotoEntry> printPhotos() const override { return photos; }
+    QString printListString() const override { return printList; }
+    void refreshBasket() override {}
+    void closeGuideLines() override {}
+    void goHome() override { calls << QStringLiteral("home"); }
+    void pauseUpload() override { calls << QStringLiteral("pause"); }
+    void resumeUpload() override { calls << QStringLiteral("resume"); }
+    void showUploadMemo(const QString &) override {}
+    void uploadSmallView() override {}
+    void uploadLargeView() override {}
+    void dropOrderFiles() override { calls << QStringLiteral("drop"); }
+
+private:
+    EditSession &m_session;
+};
+
+ProductLink calendar(const QString &run = QString())
+{
+    return {QStringLiteral("P03"),
+            run,
+            12,
+            8,
+            QStringLiteral("T3001"),
+            QStringLiteral("12寸台历"),
+            QStringLiteral("4"),
+            QStringLiteral("calendar"),
+            QString()};
+}
+
+ProductLink prints(const QString &run)
+{
+    return {QStringLiteral("PR01"), run,       1,        1, QStringLiteral("PR01"), QStringLiteral("照片冲印"),
+            QStringLiteral("0001"), QString(), QString()};
+}
+
+LoginResult success(const QString &run)
+{
+    return *LoginResult::parse(QStringLiteral("#toorder|%1|1|12.50|tester|2|2019-01-07%2010:11:12|0|").arg(run));
+}
+
+class OrderFlowTest : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_data.isValid());
+        m_session.setDataPath(m_data.data());
+        m_session.setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
+        m_session.setTemplateSource(&m_templates);
+        m_photo = m_data.path(QStringLiteral("p.jpg"));
+        QFile f(m_photo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    // The calendar as the order's first product, every frame filled.
+    void openCalendar(const QString &run = kRun)
+    {
+        ASSERT_EQ(m_session.openProduct(calendar(run)), EditSession::OpenResult::Opened);
+        fill();
+    }
+    void fill()
+    {
+        for (int n = 1; n <= m_session.pageCount(); ++n)
+            for (auto &l : m_session.pages().page(n)->layers)
+                if (l->photofile.isEmpty())
+                    l->photofile = m_photo;
+        ASSERT_TRUE(m_session.isOpenProductComplete());
+    }
+    PrintPhotoEntry printPhoto(int number) const
+    {
+        PrintPhotoEntry p;
+        p.srcfile = m_photo;
+        p.productid = QStringLiteral("A6");
+        p.number = number;
+        p.rcDst = {0, 25, 600, 425};
+        return p;
+    }
+
+    TempDataDir m_data;
+    ScopedUser m_user;
+    DirectTemplateSource m_templates{kFast};
+    EditSession m_session;
+    ScriptedWindows m_windows{m_session};
+    OrderFlow m_flow{&m_session, &m_windows};
+    QString m_photo;
+};
+
+TEST_F(OrderFlowTest, AddProductCancelledShowsTheProductAgainWithItsMemo)
+{
+    openCalendar();
+    m_session.setMemo(QStringLiteral("加急"));
+    m_flow.addProduct();
+    EXPECT_EQ(m_windows.calls, QStringList({"pause", "choose", "reshow", "resume"}));
+    EXPECT_EQ(m_session.basket().size(), 1u);
+    EXPECT_EQ(m_session.openProductRecord()->current, 1);
+    EXPECT_EQ(m_session.openProductRecord()->bvalue, 1);
+    EXPECT_EQ(m_session.memo(), QStringLiteral("加急"));
+}
+
+TEST_F(OrderFlowTest, AddedProductJoinsTheOrderAndTheMemoStays)
+{
+    openCalendar();
+    m_session.setMemo(QStringLiteral("加急"));
+    m_windows.chosen = calendar(QStringLiteral("20190107000999")); // the page's own run number is not taken
+    m_flow.addProduct();
+    EXPECT_EQ(m_session.runNumber(), kRun);
+    EXPECT_EQ(m_session.basket().size(), 2u);
+    EXPECT_EQ(m_session.memo(), QStringLiteral("加急"));
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty());
+}
+
+// Prints and other products are separate orders, from either side: the customer is told, the
+// order left is kept for continuing, the chosen product starts its own order.
+TEST_F(OrderFlowTest, PrintsAndOtherProductsStartSeparateOrders)
+{
+    struct Case
+    {
+        bool printFirst;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        const QString first = c.printFirst ? QStringLiteral("20190107000201") : QStringLiteral("20190107000301");
+        const QString second = c.printFirst ? QStringLiteral("20190107000202") : QStringLiteral("20190107000302");
+        if (c.printFirst) {
+            ASSERT_EQ(m_session.openProduct(prints(first)), EditSession::OpenResult::Opened);
+            m_windows.photos = {printPhoto(2), printPhoto(5)};
+        } else {
+            openCalendar(first);
+        }
+        const int entry = m_session.indexId();
+        m_user.prompter.asked.clear();
+        m_windows.chosen = c.printFirst ? calendar(second) : prints(second);
+        m_flow.addProduct();
+
+        ASSERT_EQ(m_user.prompter.asked.size(), 1) << c.printFirst;
+        EXPECT_EQ(m_user.prompter.asked[0].text, OrderFlow::separateOrderText());
+        EXPECT_EQ(m_session.runNumber(), second);
+        ASSERT_EQ(m_session.basket().size(), 1u);
+        EXPECT_EQ(m_session.isPrintProduct(), !c.printFirst);
+        // The order left is still one being designed, with what it held.
+        EXPECT_EQ(m_data.entry(kDay, entry, "status"), QStringLiteral("1")) << c.printFirst;
+        EXPECT_FALSE(m_data.entry(kDay, entry, "plist").isEmpty());
+        if (c.printFirst) {
+            ASSERT_TRUE(m_session.continueOrder(first, entry, QString()));
+            EXPECT_TRUE(m_session.isPrintProduct());
+            ASSERT_EQ(m_session.savedPrintPhotos().size(), 2);
+            EXPECT_EQ(m_session.savedPrintPhotos()[1].number, 5);
+        }
+        m_user.prompter.queueLeave(LeaveChoice::Discard);
+        ASSERT_TRUE(m_flow.leave());
+        m_windows.calls.clear();
+    }
+}
+
+TEST_F(OrderFlowTest, OrderSentRefusedOrCancelled)
+{
+    struct Case
+    {
+        bool wait;
+        bool loggedIn;
+        bool sent;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+    int serial = 400;
+    for (const Case &c : cases) {
+        const QString run = QStringLiteral("20190107000%1").arg(++serial);
+        openCalendar(run);
+        m_session.setQuantity(2);
+        m_session.setMemo(QStringLiteral("a;b c"));
+        m_windows.waitAnswer = c.wait;
+        m_windows.loginAnswer = c.loggedIn ? std::optional<LoginResult>(success(run)) : std::nullopt;
+        m_windows.logins.clear();
+        m_windows.details.clear();
+        m_windows.calls.clear();
+        const int entry = m_session.indexId();
+        EXPECT_EQ(m_flow.order(), c.sent) << serial;
+        EXPECT_EQ(m_windows.logins.size(), c.wait ? 1 : 0) << serial;
+        if (c.wait) {
+            const LoginParams &p = m_windows.logins[0];
+            EXPECT_EQ(p.ptlist, QStringLiteral("P03:2:26|")); // 13 pages, 2 copies
+            EXPECT_EQ(p.editmode, 0);
+            EXPECT_EQ(p.runno, run);
+            EXPECT_EQ(p.memo, QStringLiteral("a,b,c"));
+        }
+        if (c.sent) {
+            EXPECT_EQ(m_windows.details, QStringList({QStringLiteral("(产品:12寸台历页数:13)(数量:2)")}));
+            EXPECT_EQ(m_data.entry(kDay, entry, "status"), QStringLiteral("2"));
+            EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("home")));
+            EXPECT_TRUE(m_session.basket().empty());
+        } else {
+            EXPECT_EQ(m_windows.calls.contains(QStringLiteral("drop")), c.wait) << serial;
+            EXPECT_FALSE(m_windows.calls.contains(QStringLiteral("home")));
+            EXPECT_EQ(m_session.basket().size(), 1u);
+            m_user.prompter.queueLeave(LeaveChoice::Discard);
+            ASSERT_TRUE(m_flow.leave());
+        }
+    }
+}
+
+TEST_F(OrderFlowTest, PrintOrderCarriesItsPrintListAndItsDetail)
+{
+    ASSERT_EQ(m_session.openProduct(prints(kRun)), EditSession::OpenResult::Opened);
+    m_windows.photos = {printPhoto(2), printPhoto(2), printPhoto(5)};
+    m_windows.printList = QStringLiteral("A6PR01:9:0|");
+    m_windows.loginAnswer = success(kRun);
+    ASSERT_TRUE(m_flow.order());
+    ASSERT_EQ(m_windows.logins.size(), 1);
+    EXPECT_EQ(m_windows.logins[0].ptlist, QStringLiteral("A6PR01:9:0|"));
+    EXPECT_EQ(m_windows.logins[0].editmode, 1);
+    EXPECT_EQ(m_windows.details, QStringList({QStringLiteral("(产品:照片冲印)(照片:3张)(数量:9)")}));
+}
+
+TEST_F(OrderFlowTest, NothingToOrderIsSaidAndNothingIsSent)
+{
+    ASSERT_EQ(m_session.openProduct(prints(kRun)), EditSession::OpenResult::Opened);
+    EXPECT_FALSE(m_flow.order());
+    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: 没有提交任何实际的产品")}));
+    EXPECT_TRUE(m_windows.logins.isEmpty());
+    EXPECT_FALSE(m_windows.calls.contains(QStringLiteral("wait")));
+}
+
+} // namespace
