@@ -47,8 +47,6 @@
 
 namespace {
 
-const QString kImportant = QStringLiteral("重要提示!");
-const QString kIncompleteProduct = QStringLiteral("尚未完成当前产品编辑,选择放弃请点'是'!");
 
 // The wait cursor for a scope, restored on every way out.
 class WaitCursor

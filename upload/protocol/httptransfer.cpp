@@ -13,13 +13,16 @@ QByteArray HttpTransfer::frameHeader(qint64 fileSize, const QString &remoteName)
     return uploadFrameHeader(fileSize, gbk::encode(remoteName));
 }
 
-bool HttpTransfer::createDirectories(const FormPost &post, const QString &dateFolder, const QString &runNumber)
+bool HttpTransfer::createDirectories(const FormPost &post, const QString &dateFolder, const QString &runNumber,
+                                     QString *answer)
 {
     // Written with "/" and then turned into the server's separator, so that a "/" in either part
     // becomes one as well.
     QString list = QStringLiteral("%1/;%1/%2;%1/%2/photo;").arg(dateFolder, runNumber);
     list.replace(u'/', u'\\');
     const QString reply = post.post(QString::fromLatin1(kCreateDirPath), QStringLiteral("dirlist=") + list);
+    if (answer)
+        *answer = reply;
     return !reply.isEmpty() && FormPost::contains(reply, QStringLiteral("status=0"));
 }
 

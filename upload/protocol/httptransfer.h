@@ -25,7 +25,9 @@ public:
     // tag "Q-Tunnel", the remote name (GBK, cut at 236 bytes, zero-filled), two zero bytes.
     static QByteArray frameHeader(qint64 fileSize, const QString &remoteName);
     // "dirlist=D\;D\R;D\R\photo;" to CreateDir.asp; true when the reply holds "status=0".
-    static bool createDirectories(const FormPost &post, const QString &dateFolder, const QString &runNumber);
+    // `reply`, when given, takes the shop's answer (empty when there was none).
+    static bool createDirectories(const FormPost &post, const QString &dateFolder, const QString &runNumber,
+                                  QString *reply = nullptr);
 
     // `post` is the editor's form post (its host and port also take the upload).
     explicit HttpTransfer(const FormPost &post);

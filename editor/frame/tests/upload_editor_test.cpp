@@ -79,7 +79,7 @@ TEST_F(UploadEditorTest, PlacedPhotosReachTheShopWhilePagesAreEdited)
 {
     openAlbum(QStringLiteral("20190107000301"));
     CUpLoadDlg *upload = uploadDialog();
-    QSignalSpy uploaded(upload, &CUpLoadDlg::recordUploaded);
+    QSignalSpy uploaded(upload->cycle(), &PhotoUploadCycle::recordUploaded);
     // Page 1 takes photos; the upload starts at once and the customer goes on.
     const int first = m_frame->DropPhotos(m_photos.mid(0, 2));
     ASSERT_GE(first, 1);
@@ -145,8 +145,8 @@ TEST_F(UploadEditorTest, PlacementUndoneWhileItsPhotoIsOnTheWay)
 {
     openAlbum(QStringLiteral("20190107000302"));
     CUpLoadDlg *upload = uploadDialog();
-    QSignalSpy uploaded(upload, &CUpLoadDlg::recordUploaded);
-    QSignalSpy failed(upload, &CUpLoadDlg::attemptFailed);
+    QSignalSpy uploaded(upload->cycle(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(upload->cycle(), &PhotoUploadCycle::attemptFailed);
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("reply_delay_ms"), QStringLiteral("3000"),
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp"), 1));
     ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(0, 1)), 1);
@@ -178,8 +178,8 @@ TEST_F(UploadEditorTest, PlacementUndoneAndRedoneWhileItsPhotoIsOnTheWay)
 {
     openAlbum(QStringLiteral("20190107000303"));
     CUpLoadDlg *upload = uploadDialog();
-    QSignalSpy uploaded(upload, &CUpLoadDlg::recordUploaded);
-    QSignalSpy failed(upload, &CUpLoadDlg::attemptFailed);
+    QSignalSpy uploaded(upload->cycle(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(upload->cycle(), &PhotoUploadCycle::attemptFailed);
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("reply_delay_ms"), QStringLiteral("3000"),
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp"), 1));
     ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(1, 1)), 1);

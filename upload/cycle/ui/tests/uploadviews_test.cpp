@@ -35,22 +35,22 @@ TEST(UploadSpeed, AverageAndItsWording)
 {
     // 36 KB in a second: 39.60 shown, a good line. Then nothing: the average halves each second
     // until it is below 0.1 and reads 0.
-    double a = CUpLoadDlg::nextAverage(0, 36000);
-    EXPECT_EQ(CUpLoadDlg::speedText(a), QStringLiteral("上传速度:39.60kb/秒(网速好)"));
+    double a = PhotoUploadCycle::nextAverage(0, 36000);
+    EXPECT_EQ(PhotoUploadCycle::speedText(a), QStringLiteral("上传速度:39.60kb/秒(网速好)"));
     int seconds = 0;
     while (a > 0) {
         const double before = a;
-        a = CUpLoadDlg::nextAverage(a, 0);
+        a = PhotoUploadCycle::nextAverage(a, 0);
         if (a > 0) {
             EXPECT_DOUBLE_EQ(a, before / 2);
         }
         ++seconds;
     }
     EXPECT_EQ(seconds, 9); // 36 / 2^9 = 0.07
-    EXPECT_EQ(CUpLoadDlg::speedText(a), QStringLiteral("上传速度:0.00kb/秒(网速差!网络电视,下载都有影响!)"));
+    EXPECT_EQ(PhotoUploadCycle::speedText(a), QStringLiteral("上传速度:0.00kb/秒(网速差!网络电视,下载都有影响!)"));
     // A faster second takes the average at once; a slower one meets it half-way.
-    EXPECT_DOUBLE_EQ(CUpLoadDlg::nextAverage(10, 20000), 20);
-    EXPECT_DOUBLE_EQ(CUpLoadDlg::nextAverage(20, 10000), 15);
+    EXPECT_DOUBLE_EQ(PhotoUploadCycle::nextAverage(10, 20000), 20);
+    EXPECT_DOUBLE_EQ(PhotoUploadCycle::nextAverage(20, 10000), 15);
 
     struct Case
     {
@@ -64,7 +64,7 @@ TEST(UploadSpeed, AverageAndItsWording)
         {14.99, u"上传速度:16.49kb/秒(网速差!网络电视,下载都有影响!)"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CUpLoadDlg::speedText(c.average), QString::fromUtf16(c.text)) << c.average;
+        EXPECT_EQ(PhotoUploadCycle::speedText(c.average), QString::fromUtf16(c.text)) << c.average;
 }
 
 TEST(UploadViews, SmallAndLargeView)
@@ -162,7 +162,7 @@ TEST_F(UploadSpeedTest, SpeedOfEachSecond)
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp")));
     dlg.openLargeView();
     dlg.show();
-    QSignalSpy uploaded(&dlg, &CUpLoadDlg::recordUploaded);
+    QSignalSpy uploaded(dlg.cycle(), &PhotoUploadCycle::recordUploaded);
     dlg.startCycle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.nameEdit()->isVisible(); }, 10000));
     EXPECT_TRUE(dlg.amountEdit()->isVisible());
@@ -186,7 +186,7 @@ TEST_F(UploadSpeedTest, SpeedOfEachSecond)
     EXPECT_FALSE(dlg.nameEdit()->isVisible());
     EXPECT_EQ(dlg.stateEdit()->text(), QStringLiteral("上传..100%"));
     EXPECT_EQ(dlg.progressBar()->value(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.showsSpeed(); }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.cycle()->showsSpeed(); }, 6000));
     const QString frozen = dlg.stateEdit()->text();
     QTest::qWait(1300);
     EXPECT_EQ(dlg.stateEdit()->text(), frozen);

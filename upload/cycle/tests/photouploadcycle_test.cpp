@@ -1,10 +1,10 @@
-// The upload dialog's cycle against devshop, with real JPEGs and real files: photos re-encoded to
+// The editor's photo upload cycle against devshop, with real JPEGs and real files: photos re-encoded to
 // their print size and order files sent as they are, cycles that cannot start, a photo removed
 // before its turn or changed on its way, the report to the order step, the rest after 80 failed
 // attempts, pause and cancel.
-#include "cuploaddlg.h"
 #include "devshoptest.h"
 #include "photoreencode.h"
+#include "photouploadcycle.h"
 #include "profile.h"
 #include "testfiles.h"
 #include "testphotos.h"
@@ -14,9 +14,6 @@
 #include <QDir>
 #include <QImageReader>
 #include <QJsonObject>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,20 +39,20 @@ protected:
         m_run = QStringLiteral("20190107%1").arg(++serial, 6, 10, QLatin1Char('0'));
         m_folder = m_dir.path() + QStringLiteral("/data/orderpath/") + kDate + u'/' + m_run + u'/';
         ASSERT_TRUE(QDir().mkpath(m_folder));
-        makeDialog({});
+        makeCycle({});
     }
     void TearDown() override
     {
-        m_dlg.reset();
+        m_cycle.reset();
         DevShopTest::TearDown();
     }
 
-    void makeDialog(const UploadDelays &delays)
+    void makeCycle(const UploadDelays &delays)
     {
-        m_dlg = std::make_unique<CUpLoadDlg>(delays);
-        m_dlg->setUploadList(&m_list);
-        m_dlg->setTarget({ServerAddress(s_shop->host(), s_shop->httpPort()), m_dir.path() + u'/', m_folder, kDate,
-                          m_run, listFile()});
+        m_cycle = std::make_unique<PhotoUploadCycle>(delays);
+        m_cycle->setUploadList(&m_list);
+        m_cycle->setTarget({ServerAddress(s_shop->host(), s_shop->httpPort()), m_dir.path() + u'/', m_folder, kDate,
+                            m_run, listFile()});
     }
     QString listFile() const { return m_folder + QStringLiteral("upload.spf"); }
     QString remote(int index) const
@@ -87,7 +84,7 @@ protected:
     {
         const QString path = m_folder + name;
         EXPECT_TRUE(writeFile(path, bytes));
-        EXPECT_TRUE(m_dlg->appendOrderFile(path, kDate + u'\\' + m_run + u'\\' + name));
+        EXPECT_TRUE(m_cycle->appendOrderFile(path, kDate + u'\\' + m_run + u'\\' + name));
         return int(m_list.size()) - 1;
     }
     int status(int index) const { return m_list[size_t(index)]->status; }
@@ -100,7 +97,7 @@ protected:
     }
     bool waitDone(int ms = 30000)
     {
-        return QTest::qWaitFor([&] { return m_dlg->isIdle() && allSent(); }, ms);
+        return QTest::qWaitFor([&] { return m_cycle->isIdle() && allSent(); }, ms);
     }
     QString fileKey(int n, const char *key) const
     {
@@ -111,7 +108,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_run, m_folder;
     PhotoList m_list;
-    std::unique_ptr<CUpLoadDlg> m_dlg;
+    std::unique_ptr<PhotoUploadCycle> m_cycle;
 };
 
 } // namespace
@@ -137,12 +134,12 @@ TEST_F(UploadCycleTest, PhotosGoReencodedAndOrderFilesAsTheyAre)
                  c.w, c.h, c.unit);
     const QByteArray edit = randomBytes(70000, 3);
     const int order = addOrderFile(QStringLiteral("P01_1.spf"), edit);
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
-    QSignalSpy failed(m_dlg.get(), &CUpLoadDlg::attemptFailed);
-    QSignalSpy all(m_dlg.get(), &CUpLoadDlg::allUploaded);
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    QSignalSpy all(m_cycle.get(), &PhotoUploadCycle::allUploaded);
 
-    m_dlg->startCycle();
-    EXPECT_FALSE(m_dlg->isIdle());
+    m_cycle->startCycle();
+    EXPECT_FALSE(m_cycle->isIdle());
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(failed.count(), 0);
     ASSERT_EQ(uploaded.count(), 5);
@@ -178,7 +175,7 @@ TEST_F(UploadCycleTest, PhotosGoReencodedAndOrderFilesAsTheyAre)
     // A later cycle does not ask for the account again, but makes the folders again; only the
     // changed photo goes.
     const qint64 seq = uploadshop::lastSeq(*s_shop);
-    m_dlg->photoChanged(1);
+    m_cycle->photoChanged(1);
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(uploadRequests(*s_shop, seq),
               (QStringList{QStringLiteral("CreateDir.asp"), QStringLiteral("dbupload.asp"),
@@ -221,10 +218,10 @@ TEST_F(UploadCycleTest, CycleThatCannotStartTellsItsOwner)
             ASSERT_TRUE(s_shop->setFault(QLatin1String(c.fault), QLatin1String(c.value), QLatin1String(c.path)));
         }
         const qint64 seq = uploadshop::lastSeq(*s_shop);
-        QSignalSpy notStarted(m_dlg.get(), &CUpLoadDlg::cycleNotStarted);
-        m_dlg->startCycle();
+        QSignalSpy notStarted(m_cycle.get(), &PhotoUploadCycle::cycleNotStarted);
+        m_cycle->startCycle();
         ASSERT_TRUE(notStarted.count() == 1 || notStarted.wait(10000));
-        EXPECT_TRUE(m_dlg->isIdle());
+        EXPECT_TRUE(m_cycle->isIdle());
         // Until an account query has been answered, every cycle asks; no file goes.
         EXPECT_EQ(uploadRequests(*s_shop, seq), c.requests);
         for (const auto &r : m_list)
@@ -232,7 +229,7 @@ TEST_F(UploadCycleTest, CycleThatCannotStartTellsItsOwner)
     }
     // Once the shop answers, the photo goes.
     ASSERT_TRUE(s_shop->clearFaults());
-    m_dlg->startCycle();
+    m_cycle->startCycle();
     ASSERT_TRUE(waitDone());
 }
 
@@ -245,10 +242,10 @@ TEST_F(UploadCycleTest, PhotoRemovedBeforeItsTurn)
     // Each upload waits a little for its reply, so the third photo's turn is well ahead.
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("reply_delay_ms"), QStringLiteral("300"),
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp")));
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
-    m_dlg->startCycle();
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    m_cycle->startCycle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return status(0) == CPhotoRecord::Uploading; }, 10000));
-    m_dlg->photoRemoved(2);
+    m_cycle->photoRemoved(2);
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(uploaded.count(), 2);
     EXPECT_TRUE(QFile::exists(served(*s_shop, remote(0))));
@@ -277,15 +274,15 @@ TEST_F(UploadCycleTest, RecordDroppedOnItsWayStopsAtTheNextChunk)
 {
     const QByteArray big = randomBytes(96 << 20, 11);
     const int index = addOrderFile(QStringLiteral("big.zip"), big);
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
-    QSignalSpy failed(m_dlg.get(), &CUpLoadDlg::attemptFailed);
-    m_dlg->startCycle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dlg->progressBar()->value() > 0; }, 20000));
-    m_dlg->photoRemoved(index);
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    m_cycle->startCycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_cycle->channelDone() > 0; }, 20000));
+    m_cycle->photoRemoved(index);
     ASSERT_TRUE(failed.count() == 1 || failed.wait(20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dlg->isIdle(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_cycle->isIdle(); }, 5000));
     EXPECT_EQ(uploaded.count(), 0);
-    EXPECT_EQ(m_dlg->failures(), 1);
+    EXPECT_EQ(m_cycle->failures(), 1);
     EXPECT_EQ(m_list[0]->bvalue, 0);
     EXPECT_EQ(status(0), int(CPhotoRecord::Waiting));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -305,15 +302,15 @@ TEST_F(UploadCycleTest, PhotoChangedOnItsWayGoesAgain)
     const int index = addPhoto(first);
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("reply_delay_ms"), QStringLiteral("1500"),
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp"), 1));
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
-    QSignalSpy failed(m_dlg.get(), &CUpLoadDlg::attemptFailed);
-    m_dlg->startCycle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dlg->nameEdit()->text().isEmpty(); }, 10000));
-    EXPECT_EQ(m_dlg->nameEdit()->text(), QStringLiteral("0.jpg"));
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    m_cycle->startCycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_cycle->channelName().isEmpty(); }, 10000));
+    EXPECT_EQ(m_cycle->channelName(), QStringLiteral("0.jpg"));
     m_list[0]->srcFile = second;
     m_list[0]->SizeW = 8;
     m_list[0]->SizeH = 6;
-    m_dlg->photoChanged(index);
+    m_cycle->photoChanged(index);
     EXPECT_EQ(fileKey(1, "status"), QStringLiteral("0")); // being uploaded is written as waiting
     EXPECT_EQ(fileKey(1, "srcFile"), second);
     ASSERT_TRUE(waitDone());
@@ -330,53 +327,54 @@ TEST_F(UploadCycleTest, AllUploadedOnceWhenOnlyOrderFilesWereLeft)
 {
     addPhoto(photo("a.jpg", 900, 600, 31));
     addPhoto(photo("b.jpg", 900, 600, 32));
-    m_dlg->startCycle();
+    m_cycle->startCycle();
     ASSERT_TRUE(waitDone());
 
-    QSignalSpy all(m_dlg.get(), &CUpLoadDlg::allUploaded);
-    m_dlg->setNotify(true);
+    QSignalSpy all(m_cycle.get(), &PhotoUploadCycle::allUploaded);
+    m_cycle->setNotify(true);
     addOrderFile(QStringLiteral("P01_1.spf"), randomBytes(3000, 1));
     addOrderFile(QStringLiteral("orderinfo.spf"), randomBytes(500, 2));
-    m_dlg->startCycle();
+    m_cycle->startCycle();
     ASSERT_TRUE(waitDone());
-    QTest::qWait(50);
     EXPECT_EQ(all.count(), 1);
     // Nothing left: later cycles say nothing more.
-    m_dlg->startCycle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dlg->isIdle(); }, 10000));
-    m_dlg->photoChanged(0);
+    m_cycle->startCycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_cycle->isIdle(); }, 10000));
+    m_cycle->photoChanged(0);
     ASSERT_TRUE(waitDone());
-    QTest::qWait(50);
     EXPECT_EQ(all.count(), 2); // the changed photo was wanted again, and went
 
     // With photos still to go, the report comes after the last record, not before.
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
     addPhoto(photo("c.jpg", 900, 600, 33));
     addOrderFile(QStringLiteral("P02_2.spf"), randomBytes(800, 3));
-    QSignalSpy all2(m_dlg.get(), &CUpLoadDlg::allUploaded);
-    QObject::connect(m_dlg.get(), &CUpLoadDlg::allUploaded, m_dlg.get(), [&] { EXPECT_EQ(uploaded.count(), 2); });
-    m_dlg->startCycle();
+    QSignalSpy all2(m_cycle.get(), &PhotoUploadCycle::allUploaded);
+    QObject::connect(m_cycle.get(), &PhotoUploadCycle::allUploaded, m_cycle.get(),
+                     [&] { EXPECT_EQ(uploaded.count(), 2); });
+    m_cycle->startCycle();
     ASSERT_TRUE(waitDone());
-    QTest::qWait(50);
     EXPECT_EQ(all2.count(), 1);
 }
 
-// 80 failed attempts in a cycle rest the upload for five seconds; the 81st attempt begins with a
-// new directory creation (the account is not asked again).
-TEST_F(UploadCycleTest, EightyFailuresRestFiveSecondsThenANewCycle)
+// 80 failed attempts in a cycle rest the upload (five seconds by default); the 81st attempt begins
+// with a new directory creation (the account is not asked again).
+TEST_F(UploadCycleTest, EightyFailuresRestThenANewCycle)
 {
+    EXPECT_EQ(UploadDelays().restMs, 5000);
+    EXPECT_EQ(UploadDelays().failuresBeforeRest, 80);
+    UploadDelays delays;
+    delays.restMs = 400;
+    makeCycle(delays);
     const int index = addOrderFile(QStringLiteral("P01_1.spf"), randomBytes(2000, 5));
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_status"), QStringLiteral("500"),
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp")));
-    QSignalSpy failed(m_dlg.get(), &CUpLoadDlg::attemptFailed);
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
-    m_dlg->startCycle();
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    m_cycle->startCycle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() >= 80; }, 120000));
-    EXPECT_TRUE(m_dlg->isIdle()); // resting
-    EXPECT_EQ(m_dlg->failures(), 0);
+    EXPECT_TRUE(m_cycle->isIdle()); // resting
+    EXPECT_EQ(m_cycle->failures(), 0);
     EXPECT_EQ(status(index), int(CPhotoRecord::Waiting));
-    QTest::qWait(200);
-    EXPECT_EQ(failed.count(), 80);
 
     // The shop recovers during the rest; the next cycle gets the file through.
     ASSERT_TRUE(s_shop->clearFaults());
@@ -391,7 +389,7 @@ TEST_F(UploadCycleTest, EightyFailuresRestFiveSecondsThenANewCycle)
     ASSERT_EQ(entries.size(), expected.size());
     const double rest =
         entries[82].value(QStringLiteral("time")).toDouble() - entries[81].value(QStringLiteral("time")).toDouble();
-    EXPECT_GE(rest, 4.9);
+    EXPECT_GE(rest, 0.39);
     EXPECT_EQ(failed.count(), 80);
 }
 
@@ -401,29 +399,24 @@ TEST_F(UploadCycleTest, PauseLetsTheTransferGoAndALaterCycleSendsItWhole)
     const int index = addOrderFile(QStringLiteral("pkg.zip"), bytes);
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("reply_delay_ms"), QStringLiteral("2000"),
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp"), 1));
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
-    QSignalSpy failed(m_dlg.get(), &CUpLoadDlg::attemptFailed);
-    m_dlg->startCycle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dlg->nameEdit()->text().isEmpty(); }, 10000));
-    EXPECT_EQ(m_dlg->nameEdit()->text(), QStringLiteral("pkg.zip"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^完成:\\d+\\.\\d{3}KB/4194.304KB$"))
-                    .match(m_dlg->amountEdit()->text())
-                    .hasMatch())
-        << m_dlg->amountEdit()->text().toStdString();
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    m_cycle->startCycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_cycle->channelName().isEmpty(); }, 10000));
+    EXPECT_EQ(m_cycle->channelName(), QStringLiteral("pkg.zip"));
+    EXPECT_EQ(m_cycle->channelTotal(), bytes.size());
 
-    m_dlg->pause();
-    EXPECT_TRUE(m_dlg->isIdle());
-    EXPECT_TRUE(m_dlg->nameEdit()->text().isEmpty());
-    // The stopped attempt comes back as failed; the list stays.
-    ASSERT_TRUE(failed.count() == 1 || failed.wait(10000));
+    m_cycle->pause();
+    EXPECT_TRUE(m_cycle->isIdle());
+    EXPECT_TRUE(m_cycle->channelName().isEmpty());
+    // The stopped attempt is given back as failed at once; the list stays.
+    EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(status(index), int(CPhotoRecord::Waiting));
     EXPECT_EQ(m_list.size(), 1u);
-    QTest::qWait(300);
-    EXPECT_TRUE(m_dlg->isIdle()); // a pause does not go on by itself
     EXPECT_EQ(uploaded.count(), 0);
 
     const qint64 seq = uploadshop::lastSeq(*s_shop);
-    m_dlg->startCycle();
+    m_cycle->startCycle();
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(uploaded.count(), 1);
     QList<QJsonObject> entries;
@@ -441,27 +434,24 @@ TEST_F(UploadCycleTest, CancelEmptiesTheListAndANewListGoesAfterIt)
     addOrderFile(QStringLiteral("old.zip"), randomBytes(2 << 20, 51));
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("reply_delay_ms"), QStringLiteral("3000"),
                                  QStringLiteral("/zadadirud/clientupload/dbupload.asp"), 1));
-    QSignalSpy uploaded(m_dlg.get(), &CUpLoadDlg::recordUploaded);
-    QSignalSpy failed(m_dlg.get(), &CUpLoadDlg::attemptFailed);
-    m_dlg->setRunNumber(m_run);
-    m_dlg->setMemo(QStringLiteral("加急"));
-    m_dlg->startCycle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dlg->nameEdit()->text().isEmpty(); }, 10000));
-    m_dlg->cancel();
-    EXPECT_TRUE(m_dlg->isIdle());
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    QSignalSpy cleared(m_cycle.get(), &PhotoUploadCycle::textsCleared);
+    m_cycle->startCycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_cycle->channelName().isEmpty(); }, 10000));
+    m_cycle->cancel();
+    EXPECT_TRUE(m_cycle->isIdle());
     EXPECT_TRUE(m_list.empty());
-    EXPECT_TRUE(m_dlg->runNumber().isEmpty());
-    EXPECT_TRUE(m_dlg->memo().isEmpty());
-    EXPECT_TRUE(m_dlg->nameEdit()->text().isEmpty());
-    EXPECT_TRUE(m_dlg->amountEdit()->text().isEmpty());
-    EXPECT_TRUE(m_dlg->stateEdit()->text().isEmpty());
-    EXPECT_EQ(m_dlg->progressBar()->value(), 0);
-    EXPECT_EQ(m_dlg->smallText(), QStringLiteral("上传空闲"));
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_TRUE(m_cycle->channelName().isEmpty());
+    EXPECT_EQ(m_cycle->channelDone(), 0);
+    EXPECT_TRUE(m_cycle->stateText().isEmpty());
+    EXPECT_EQ(m_cycle->smallText(), QStringLiteral("上传空闲"));
 
     // The next order's file, while the old transfer is still winding down.
     const QByteArray next = randomBytes(5000, 52);
     const int index = addOrderFile(QStringLiteral("new.spf"), next);
-    m_dlg->startCycle();
+    m_cycle->startCycle();
     ASSERT_TRUE(waitDone());
     ASSERT_EQ(uploaded.count(), 1);
     EXPECT_EQ(uploaded[0][0].toInt(), index);

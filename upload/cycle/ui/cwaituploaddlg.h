@@ -2,8 +2,9 @@
 // "数据上传中,请稍等......": the order step waits here until the order's files are on the server.
 // Shortly after it opens it hands the order files and the order summary to the upload dialog
 // (which starts a cycle when idle) and from then on closes with OK as soon as the upload dialog
-// reports that everything wanted is uploaded. An upload cycle that cannot start (the shop's
-// account query or folder creation failed) is tried again every five seconds while it waits.
+// reports that everything wanted is uploaded. While it waits, the upload tries a cycle that
+// could not start (the shop's account query or folder creation failed) again after its retry
+// delay.
 // "取消下单" (and Esc, or closing the window) takes the order files out of the upload list again
 // and closes with Cancel; photos stay in the list.
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 class CUpLoadDlg;
+class PhotoUploadCycle;
 class QLineEdit;
 class QPushButton;
 
@@ -21,7 +23,6 @@ class CWaitUploadDlg : public QDialog
 public:
     static constexpr int kWidth = 458;
     static constexpr int kHeight = 90;
-    static constexpr int kRetryMs = 5000;
 
     // `orderFiles` and `orderInfoPath` are local paths ('/'); on the server they go under
     // dateFolder\runNumber\ with their file names, the summary as "orderinfo.spf". Switches the
@@ -51,15 +52,13 @@ protected:
 private:
     void handOver();
     void onAllUploaded();
-    void onCycleNotStarted();
 
-    CUpLoadDlg *m_upload;
+    PhotoUploadCycle *m_upload;
     QStringList m_files;
     QString m_orderInfo;
     QString m_dateFolder;
     QString m_runNumber;
     QTimer m_delay;
-    QTimer m_retry;
     bool m_armed = false;
     bool m_handedOver = false;
     QPushButton *m_cancel = nullptr;

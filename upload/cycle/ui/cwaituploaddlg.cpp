@@ -10,8 +10,9 @@
 
 CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles, const QString &orderInfoPath,
                                const QString &dateFolder, const QString &runNumber, QWidget *parent, int delayMs)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_upload(upload),
-      m_files(orderFiles), m_orderInfo(orderInfoPath), m_dateFolder(dateFolder), m_runNumber(runNumber)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_upload(upload ? upload->cycle() : nullptr), m_files(orderFiles), m_orderInfo(orderInfoPath),
+      m_dateFolder(dateFolder), m_runNumber(runNumber)
 {
     setObjectName(QStringLiteral("6113"));
     setWindowTitle(QString());
@@ -38,16 +39,9 @@ CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles
     m_delay.setSingleShot(true);
     m_delay.setInterval(std::max(0, delayMs));
     connect(&m_delay, &QTimer::timeout, this, &CWaitUploadDlg::handOver);
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(kRetryMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_armed && m_upload && m_upload->isIdle())
-            m_upload->startCycle();
-    });
     if (m_upload) {
         m_upload->setNotify(true);
-        connect(m_upload, &CUpLoadDlg::allUploaded, this, &CWaitUploadDlg::onAllUploaded);
-        connect(m_upload, &CUpLoadDlg::cycleNotStarted, this, &CWaitUploadDlg::onCycleNotStarted);
+        connect(m_upload, &PhotoUploadCycle::allUploaded, this, &CWaitUploadDlg::onAllUploaded);
     }
 }
 
@@ -89,18 +83,10 @@ void CWaitUploadDlg::onAllUploaded()
     accept();
 }
 
-void CWaitUploadDlg::onCycleNotStarted()
-{
-    // Without this the customer would wait for files that nothing sends.
-    if (m_armed)
-        m_retry.start();
-}
-
 void CWaitUploadDlg::reject()
 {
     m_armed = false;
     m_delay.stop();
-    m_retry.stop();
     if (m_upload) {
         m_upload->setNotify(false);
         m_upload->dropOrderFiles();

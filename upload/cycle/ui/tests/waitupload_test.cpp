@@ -1,0 +1,230 @@
+// The order's upload wait and the upload dialog's order files, views and cancel, against devshop.
+#include "cuploaddlg.h"
+#include "cwaituploaddlg.h"
+#include "devshoptest.h"
+#include "testfiles.h"
+#include "testphotos.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WaitUploadTest : public DevShopTest
+{
+protected:
+    void SetUp() override
+    {
+        DevShopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_folder = m_dir.path() + QStringLiteral("/data/orderpath/2019-1-7/20190107000123/");
+        m_photo = writePhoto(m_dir.path() + QStringLiteral("/photos/a.jpg"), 640, 480);
+        ASSERT_FALSE(m_photo.isEmpty());
+        for (const char *name : {"P01_1.spf", "P03_2.spf", "orderinfo.spf"})
+            ASSERT_TRUE(writeFile(m_folder + QLatin1String(name), QByteArray("[main]\r\npcount=1\r\n")));
+        auto photo = std::make_unique<CPhotoRecord>();
+        photo->srcFile = m_photo;
+        photo->dstFile = QStringLiteral("2019-1-7\\20190107000123\\photo\\0.jpg");
+        photo->SizeW = 6;
+        photo->SizeH = 4;
+        m_list.push_back(std::move(photo));
+        m_upload.setUploadList(&m_list);
+        m_upload.setTarget({ServerAddress(s_shop->host(), s_shop->httpPort()), m_dir.path() + u'/', m_folder,
+                            QStringLiteral("2019-1-7"), QStringLiteral("20190107000123"), QString()});
+    }
+
+    std::unique_ptr<CWaitUploadDlg> waitDialog(int delayMs)
+    {
+        return std::make_unique<CWaitUploadDlg>(&m_upload, QStringList{m_folder + "P01_1.spf", m_folder + "P03_2.spf"},
+                                                m_folder + "orderinfo.spf", QStringLiteral("2019-1-7"),
+                                                QStringLiteral("20190107000123"), nullptr, delayMs);
+    }
+
+    QStringList records(int fileClass) const
+    {
+        QStringList out;
+        for (const auto &r : m_list) {
+            if (r->FileClass == fileClass)
+                out << r->srcFile + QStringLiteral(" -> ") + r->dstFile;
+        }
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_photo;
+    PhotoList m_list;
+    // A cycle that could not start goes again after a tenth of a second, not the system's five.
+    CUpLoadDlg m_upload{UploadDelays{.retryMs = 100}};
+};
+
+TEST_F(WaitUploadTest, HandsTheOrderFilesOverAndClosesWhenTheUploadReports)
+{
+    auto dlg = waitDialog(0);
+    EXPECT_TRUE(m_upload.notifies());
+    QSignalSpy handed(dlg.get(), &CWaitUploadDlg::handedOver);
+    QSignalSpy uploaded(m_upload.cycle(), &PhotoUploadCycle::allUploaded);
+    dlg->show();
+    EXPECT_TRUE(records(4).isEmpty()); // not before the delay
+    ASSERT_TRUE(handed.wait(5000));
+    EXPECT_FALSE(m_upload.isIdle()); // it was idle, so the dialog started a cycle
+    const QString folder = m_folder;
+    EXPECT_EQ(records(4), (QStringList{folder + "P01_1.spf -> 2019-1-7\\20190107000123\\P01_1.spf",
+                                       folder + "P03_2.spf -> 2019-1-7\\20190107000123\\P03_2.spf",
+                                       folder + "orderinfo.spf -> 2019-1-7\\20190107000123\\orderinfo.spf"}));
+    for (const auto &r : m_list) {
+        EXPECT_EQ(r->bvalue, 1);
+        EXPECT_EQ(r->status, int(CPhotoRecord::Waiting));
+    }
+    EXPECT_EQ(records(0).size(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Accepted; }, 5000));
+    EXPECT_EQ(uploaded.count(), 1);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(m_upload.isIdle());
+    EXPECT_EQ(m_list.size(), 4u); // the order step takes it from here
+}
+
+// The shop refuses the order's folders once: while the order waits, the cycle is tried again
+// after the retry delay, and the wait still closes.
+TEST_F(WaitUploadTest, ACycleThatCouldNotStartIsTriedAgain)
+{
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_status"), QStringLiteral("500"),
+                                 QStringLiteral("/zadadirud/clientupload/CreateDir.asp"), 1));
+    auto dlg = waitDialog(0);
+    QSignalSpy notStarted(m_upload.cycle(), &PhotoUploadCycle::cycleNotStarted);
+    dlg->show();
+    ASSERT_TRUE(notStarted.wait(10000));
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Accepted; }, 20000));
+    EXPECT_EQ(notStarted.count(), 1);
+    for (const auto &r : m_list)
+        EXPECT_EQ(r->status, int(CPhotoRecord::Uploaded)) << r->srcFile.toStdString();
+}
+
+TEST_F(WaitUploadTest, PlacementAndFocus)
+{
+    auto dlg = waitDialog(60000);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    const QRect screen = dlg->screen()->geometry();
+    EXPECT_EQ(dlg->geometry(), QRect((screen.width() - 458) / 2, (screen.height() - 276) / 2 - 90, 458, 90));
+    EXPECT_TRUE(dlg->windowTitle().isEmpty());
+    EXPECT_EQ(dlg->cancelButton()->text(), QStringLiteral("取消下单"));
+    ASSERT_NE(dlg->findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(dlg->findChild<QLabel *>()->text(), QStringLiteral("数据上传中,请稍等......"));
+    // The focus rests in the unseen edit, so Enter does not cancel the order.
+    EXPECT_EQ(QApplication::focusWidget(), dlg->focusEdit());
+    EXPECT_EQ(dlg->focusEdit()->objectName(), QStringLiteral("edit6044"));
+    EXPECT_TRUE(dlg->focusEdit()->size().isEmpty());
+    QTest::keyClick(dlg->focusEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(WaitUploadTest, AReportBeforeTheHandOverIsNotTheOrders)
+{
+    auto dlg = waitDialog(60000);
+    dlg->show();
+    QSignalSpy uploaded(m_upload.cycle(), &PhotoUploadCycle::allUploaded);
+    m_upload.startCycle(); // a cycle of the photos, already under way
+    ASSERT_TRUE(uploaded.wait(5000));
+    QTest::qWait(20);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isArmed());
+    EXPECT_EQ(dlg->result(), 0);
+}
+
+TEST_F(WaitUploadTest, CancelDropsOnlyTheOrderFiles)
+{
+    auto dlg = waitDialog(0);
+    QSignalSpy uploaded(m_upload.cycle(), &PhotoUploadCycle::allUploaded);
+    bool hadOrderFiles = false;
+    // The customer cancels right after the files were handed over, before the upload reports.
+    QObject::connect(dlg.get(), &CWaitUploadDlg::handedOver, dlg.get(), [&] {
+        hadOrderFiles = records(4).size() == 3;
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    });
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Rejected && !dlg->isVisible(); }, 5000));
+    EXPECT_TRUE(hadOrderFiles);
+    EXPECT_TRUE(records(4).isEmpty());
+    EXPECT_EQ(records(0), QStringList{m_photo + QStringLiteral(" -> 2019-1-7\\20190107000123\\photo\\0.jpg")});
+    EXPECT_FALSE(m_upload.notifies());
+    // The cycle it started runs out without telling anyone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
+    EXPECT_EQ(uploaded.count(), 0);
+    EXPECT_EQ(dlg->result(), int(QDialog::Rejected));
+}
+
+TEST_F(WaitUploadTest, EscapeBeforeTheHandOverCancelsAndNothingIsAppendedLater)
+{
+    auto dlg = waitDialog(100);
+    dlg->show();
+    QTest::keyClick(dlg->focusEdit(), Qt::Key_Escape); // before the event loop ran at all
+    EXPECT_EQ(dlg->result(), int(QDialog::Rejected));
+    EXPECT_FALSE(m_upload.notifies());
+    QTest::qWait(300);
+    EXPECT_TRUE(records(4).isEmpty());
+    EXPECT_EQ(m_list.size(), 1u);
+}
+
+// ---------------------------------------------------------------- the upload dialog
+
+TEST(UpLoadDlg, OrderFilesViewsAndCancel)
+{
+    PhotoList list;
+    list.push_back(std::make_unique<CPhotoRecord>());
+    CUpLoadDlg upload;
+    EXPECT_FALSE(upload.appendOrderFile(QStringLiteral("/x"), QStringLiteral("x"))); // no list yet
+    upload.setUploadList(&list);
+    ASSERT_TRUE(upload.appendOrderFile(QStringLiteral("/o/a.spf"), QStringLiteral("d\\r\\a.spf")));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]->FileClass, 4);
+    EXPECT_EQ(list[1]->srcFile, QStringLiteral("/o/a.spf"));
+    EXPECT_EQ(list[1]->dstFile, QStringLiteral("d\\r\\a.spf"));
+    upload.dropOrderFiles();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->FileClass, 0);
+
+    // Small view where the frame puts it; the large one centred on the screen, 10 pixels up.
+    const QRect small(-2, 502, 74, 100);
+    upload.setSmallView(small);
+    upload.openLargeView();
+    EXPECT_TRUE(upload.isLargeView());
+    const QRect screen = upload.screen()->geometry();
+    EXPECT_EQ(upload.geometry(), QRect((screen.width() - 458) / 2, (screen.height() - 256) / 2 - 10, 458, 256));
+    upload.openSmallView();
+    EXPECT_FALSE(upload.isLargeView());
+    EXPECT_EQ(upload.geometry(), small);
+
+    // A paused cycle reports nothing; cancel empties the list and the texts.
+    QSignalSpy uploaded(upload.cycle(), &PhotoUploadCycle::allUploaded);
+    upload.setNotify(true);
+    upload.startCycle();
+    EXPECT_FALSE(upload.isIdle());
+    upload.pause();
+    EXPECT_TRUE(upload.isIdle());
+    QTest::qWait(20);
+    EXPECT_EQ(uploaded.count(), 0);
+    EXPECT_EQ(list.size(), 1u);
+    upload.setRunNumber(QStringLiteral("20190107000123"));
+    upload.setMemo(QStringLiteral("加急"));
+    upload.startCycle();
+    upload.cancel();
+    EXPECT_TRUE(upload.isIdle());
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(upload.runNumber().isEmpty());
+    EXPECT_TRUE(upload.memo().isEmpty());
+    QTest::qWait(20);
+    EXPECT_EQ(uploaded.count(), 0);
+}
+
+} // namespace
