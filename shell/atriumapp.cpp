@@ -7,6 +7,7 @@
 #include "defaultanswers.h"
 #include "prompter.h"
 #include "qtpickers.h"
+#include "qtprompter.h"
 #include "startupchecks.h"
 #include "startupsequence.h"
 #include "startupsteps.h"
@@ -21,6 +22,7 @@ int runAtrium(int argc, char **argv)
     BrowserView::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Atrium"));
+    QtPrompter::installChineseTranslations();
     // The customer's answers come from the real dialogs for the whole run, or with
     // "--answer-defaults" from no one: every question takes its default answer.
     QtPickers qtPickers;
