@@ -17,6 +17,7 @@
 #include "updatecheck.h"
 #include "updateworker.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileInfo>
@@ -26,15 +27,56 @@
 #include <QThread>
 #include <QTimer>
 
-CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_programDir(programDir), m_screenSize(screenSize)
+CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent,
+                       const StartupSequence::Delays &startupDelays, int updateWaitMs)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_programDir(programDir), m_screenSize(screenSize),
+      m_startup(new StartupSequence(startupDelays, this)), m_updateOffer(new UpdateOffer(updateWaitMs, this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
     m_params = ProgramSettings::read(m_programDir);
-    m_reservedDay = m_params.reservedday;
     m_strip.setTexts(m_params.title, m_params.vertitle);
-    if (m_params.workpath.isEmpty())
-        runSettings(nullptr);
+    fillStartupSteps();
+    connect(m_startup, &StartupSequence::finished, this, &CMainFrame::onStartupDone);
+}
+
+void CMainFrame::fillStartupSteps()
+{
+    using Step = StartupSequence::Step;
+    using Outcome = StartupSequence::Outcome;
+    m_startup->setAction(Step::Settings, [this](const StartupSequence::Reply &reply) {
+        // Without a data directory the settings come first; closed without OK, the program goes
+        // on with none.
+        if (m_params.workpath.isEmpty())
+            runSettings(nullptr);
+        create();
+        show();
+        reply(Outcome::Next);
+    });
+    m_startup->setAction(Step::DiskSpace, [this](const StartupSequence::Reply &reply) {
+        warnLowDiskSpace();
+        reply(Outcome::Next);
+    });
+    m_startup->setAction(Step::UnfinishedUploads, [this](const StartupSequence::Reply &reply) {
+        if (!m_uploadHost) {
+            reply(Outcome::Next);
+            return;
+        }
+        m_uploadHost->queue()->AskWaitingOrders([reply] { reply(Outcome::Next); });
+    });
+    m_startup->setAction(Step::Update, m_updateOffer->step([this](const QString &date) { leaveForUpdate(date); }));
+    m_startup->setAction(Step::UnfinishedOrders, [this](const StartupSequence::Reply &reply) {
+        // The editor's start: its font list, then the orders left unfinished.
+        if (m_frame) {
+            m_frame->GetSysFontList();
+            m_frame->ShowHOList();
+        }
+        reply(Outcome::Next);
+    });
+}
+
+void CMainFrame::startUp()
+{
+    m_startup->start();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -48,7 +90,6 @@ void CMainFrame::create()
     setMouseTracking(true);
 
     startUpdateCheck();
-    QTimer::singleShot(1000, this, &CMainFrame::onStartTimer);
 
     const QString iconPath = m_programDir + QStringLiteral("kovel.ico");
     if (QFileInfo::exists(iconPath))
@@ -57,7 +98,6 @@ void CMainFrame::create()
     // The bottom 30 pixels of the screen stay free for the system's task bar.
     setGeometry(0, 0, m_screenSize.width(), m_screenSize.height() - 30);
     m_strip.setWidth(width());
-    warnLowDiskSpace();
 
     const int w = width();
     const int h = height();
@@ -153,13 +193,11 @@ void CMainFrame::setStartActions(const QString &link, const QStringList &photos)
     m_startPhotos = photos;
 }
 
-void CMainFrame::onStartTimer()
+void CMainFrame::onStartupDone()
 {
-    if (!m_frame)
-        return;
-    m_frame->GetSysFontList();
-    m_frame->ShowHOList();
-    if (!m_startLink.isEmpty())
+    qInfo().noquote() << "start-up done";
+    emit startupDone();
+    if (m_frame && !m_startLink.isEmpty())
         runStartActions();
 }
 
@@ -184,13 +222,12 @@ void CMainFrame::runStartActions()
 
 bool CMainFrame::runSettings(QWidget *owner)
 {
-    CSetupDlg dlg(m_params.workpath, m_reservedDay, owner);
+    CSetupDlg dlg(m_params.workpath, m_params.reservedday, owner);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     m_params.workpath = dlg.dataDir();
     m_params.reservedday = dlg.days();
-    m_reservedDay = dlg.days();
-    SetupSettings::apply(m_programDir, m_params.workpath, m_reservedDay);
+    SetupSettings::apply(m_programDir, m_params.workpath, m_params.reservedday);
     if (m_frame)
         m_frame->SetDataPath(m_params.workpath);
     return true;
@@ -225,7 +262,9 @@ void CMainFrame::createUploadHost()
     m_uploadHost = new CUpFileHostDlg(this);
     CUpFileWnd *queue = m_uploadHost->queue();
     queue->SetSettings(m_params);
-    queue->SetWorkPath(m_params.workpath);
+    // Loaded only: the start-up asks about waiting orders in its turn, and the queue sends
+    // nothing before that.
+    queue->LoadWorkPath(m_params.workpath);
     m_uploadHost->setAnchor(mapToGlobal(QPoint(0, 0)), size());
     m_uploadHost->placeAtAnchor();
     m_uploadHost->show();
@@ -263,7 +302,21 @@ void CMainFrame::askExit()
         uploadsFinished() ? QStringLiteral("确认退出本系统吗?")
                           : QStringLiteral("目前有订单没有完成上传,\r\n退出系统将会停止上传,\r\n确认退出本系统吗?");
     if (prompter().askYesNo(this, QStringLiteral("提示"), question))
-        close();
+        leave();
+}
+
+void CMainFrame::leave()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    // Every window of the program goes with the main window: the editor's upload box, the queue
+    // host, any dialog left open.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (w != this && w->isVisible())
+            w->hide();
+    close();
 }
 
 void CMainFrame::paintEvent(QPaintEvent *)
@@ -299,6 +352,16 @@ void CMainFrame::mouseReleaseEvent(QMouseEvent *event)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
+    if (!m_leaving) {
+        // A close from outside (the window manager's close button, Alt+F4) is the exit button:
+        // the same question, asked once the window system's event has returned.
+        event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            if (!m_leaving)
+                askExit();
+        });
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted())
         emit closed();
@@ -312,45 +375,62 @@ void CMainFrame::resizeEvent(QResizeEvent *event)
 
 void CMainFrame::startUpdateCheck()
 {
-    startUpdateWorker({});
+    startUpdateWorker({}, true);
 }
 
 void CMainFrame::startHousekeeping()
 {
     const QString dataDir = m_params.workpath;
-    const int days = m_reservedDay;
-    startUpdateWorker([dataDir, days] {
-        const RetentionCleanup::Report report = RetentionCleanup(dataDir).run(days);
-        if (!report.deleted.isEmpty())
-            qInfo().noquote() << "retention cleanup:" << report.deleted.join(u' ');
-    });
+    const int days = m_params.reservedday;
+    startUpdateWorker(
+        [dataDir, days] {
+            const RetentionCleanup::Report report = RetentionCleanup(dataDir).run(days);
+            if (!report.deleted.isEmpty())
+                qInfo().noquote() << "retention cleanup:" << report.deleted.join(u' ');
+        },
+        false);
 }
 
-void CMainFrame::startUpdateWorker(std::function<void()> before)
+void CMainFrame::startUpdateWorker(std::function<void()> before, bool atStartup)
 {
     auto *worker =
         new UpdateWorker(FormPost::mainProgram(m_params.web, m_params.webport), m_params.updateDate, std::move(before));
     connect(worker, &UpdateWorker::serverDateRead, this, [this](const QString &date) { m_serverDataDate = date; });
-    // The worker waits while the customer is asked. Should the window go first, the connection
-    // goes with it and the worker is let go.
-    connect(
-        worker, &UpdateWorker::updateFound, this,
-        [this](const QString &date) {
-            m_serverDataDate = date;
-            handleMessage(UM_UPDATE_FOUND);
-        },
-        Qt::BlockingQueuedConnection);
+    if (atStartup) {
+        // The start-up asks in its turn, whenever the answer comes.
+        connect(worker, &UpdateWorker::checked, this, [this](bool replied, const QString &date, bool newer) {
+            if (replied)
+                m_serverDataDate = date;
+            m_updateOffer->setResult({replied, date, newer});
+        });
+    } else {
+        // The worker waits while the customer is asked. Should the window go first, the
+        // connection goes with it and the worker is let go.
+        connect(
+            worker, &UpdateWorker::updateFound, this,
+            [this](const QString &date) {
+                m_serverDataDate = date;
+                handleMessage(UM_UPDATE_FOUND);
+            },
+            Qt::BlockingQueuedConnection);
+    }
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }
 
 void CMainFrame::onUpdateFound()
 {
-    if (!prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
+    if (m_leaving || !prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
         return;
-    const QString date = m_serverDataDate;
-    close();
-    UpdateCheck::startUpdater(m_programDir, date);
+    leaveForUpdate(m_serverDataDate);
+}
+
+void CMainFrame::leaveForUpdate(const QString &serverDate)
+{
+    m_serverDataDate = serverDate;
+    leave();
+    // The updater waits for this program's lock, which goes when the process ends.
+    UpdateCheck::startUpdater(m_programDir, serverDate);
 }
 
 void CMainFrame::warnLowDiskSpace()

@@ -3,6 +3,8 @@
 // product page, the editor frame and the upload queue host for the whole run.
 #include "messagesink.h"
 #include "programsettings.h"
+#include "startupsequence.h"
+#include "startupsteps.h"
 #include "titlestrip.h"
 
 #include <QSize>
@@ -20,12 +22,25 @@ class CMainFrame : public QWidget
 {
     Q_OBJECT
 public:
-    // Reads "ver_ctrl.ini" and "param.ini" of the program directory; without a data directory the
-    // settings dialog runs at once (modal, no owner).
-    CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent = nullptr);
+    // Reads "ver_ctrl.ini" and "param.ini" of the program directory. Asks nothing and shows
+    // nothing: the start-up sequence does (startUp()).
+    CMainFrame(const QString &programDir, const QSize &screenSize, QWidget *parent = nullptr,
+               const StartupSequence::Delays &startupDelays = StartupSequence::Delays(),
+               int updateWaitMs = UpdateOffer::kWaitMs);
     ~CMainFrame() override;
 
-    // Creates the window's children and timers and places it; call once, then show().
+    // The start-up, one question at a time. The window fills in its steps: settings (when no
+    // data directory is set; then the window is created and shown), the free-space warning, the
+    // unfinished uploads, the update question (once the check started with the window has an
+    // answer), the editor's font list and unfinished orders. The program adds the screen, date
+    // and lock steps before startUp().
+    StartupSequence *startup() const { return m_startup; }
+    // Runs the start-up sequence from the next turn of the event loop.
+    void startUp();
+    bool startupFinished() const { return m_startup->isFinished(); }
+
+    // Creates the window's children and places it, asking nothing; the settings step calls it.
+    // Call once, then show().
     void create();
     // What to do once start-up is done (the editor has read its font list): act on `link` as on a
     // clicked link of the product page, then, when that opened a product, drop `photos` onto the
@@ -41,8 +56,11 @@ public:
 
     // The settings dialog; true when it was accepted (the new values are saved and applied).
     bool runSettings(QWidget *owner);
-    // The exit question; Yes closes the window, which ends the program.
+    // The exit question; Yes leaves: every window of the program goes and the program ends. A
+    // close request from outside (the window manager's close, Alt+F4) asks the same.
     void askExit();
+    // Leaves without a question: every window hidden, the main window closed (closed()).
+    void leave();
     // "selfupfile": the package login for the package file chosen last on the product page. On
     // success the product page shows the main product page again and the package order is
     // registered in the order index and queued for upload. True when it was registered.
@@ -56,7 +74,7 @@ public:
     QString installedDataDate() const { return m_params.updateDate; }
     QString serverDataDate() const { return m_serverDataDate; }
     void setServerDataDate(const QString &date) { m_serverDataDate = date; }
-    int reservedDays() const { return m_reservedDay; }
+    int reservedDays() const { return m_params.reservedday; }
     const ProgramSettings &params() const { return m_params; }
 
     const TitleStrip &titleStrip() const { return m_strip; }
@@ -67,6 +85,8 @@ public:
 signals:
     // The window was closed: the program ends, whatever other windows are still open.
     void closed();
+    // Every start-up step has answered.
+    void startupDone();
     // The start actions are done: how many photos were placed (0 without any or when no product
     // opened).
     void startActionsDone(int photosPlaced);
@@ -75,9 +95,12 @@ protected:
     // What the main window does for the update check, housekeeping and the upload queue host.
     // Update check worker, started while the window is created.
     virtual void startUpdateCheck();
-    // UM_UPDATE_FOUND: ask whether to update; on Yes close the window (which ends the program)
-    // and start the updater with the server's date.
+    // UM_UPDATE_FOUND (a check after "delhdata"): ask whether to update; on Yes leave and start
+    // the updater with the server's date.
     virtual void onUpdateFound();
+    // Yes to an update: the program leaves, and the updater (which waits until this program has
+    // ended before it replaces anything) is started with the shop's date.
+    void leaveForUpdate(const QString &serverDate);
     // Free-space warning for the data directory's drive, while the window is created.
     virtual void warnLowDiskSpace();
     // "delhdata": retention cleanup, then the update check, on a worker.
@@ -99,24 +122,28 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Starts a worker that runs `before` (if any) and then the update check.
-    void startUpdateWorker(std::function<void()> before);
+    // Starts a worker that runs `before` (if any) and then the update check. The start-up's own
+    // check hands its result to the start-up's update step; later ones ask at once.
+    void startUpdateWorker(std::function<void()> before, bool atStartup);
+    void fillStartupSteps();
 
     void openProduct(const OpenFrameArgs &args);
     void goHome();
-    void onStartTimer();
+    void onStartupDone();
     void runStartActions();
 
     QString m_programDir;
     QSize m_screenSize;
     ProgramSettings m_params;
-    int m_reservedDay = 30; // until "param.ini" has been read
     QString m_serverDataDate;
     TitleStrip m_strip;
     CFrameMainWnd *m_frame = nullptr;
     CProductPageDlg *m_productPage = nullptr;
     CUpFileHostDlg *m_uploadHost = nullptr;
     bool m_created = false;
+    bool m_leaving = false;
+    StartupSequence *m_startup = nullptr;
+    UpdateOffer *m_updateOffer = nullptr;
     QString m_startLink;
     QStringList m_startPhotos;
 };

@@ -49,8 +49,16 @@ void CPatchDlg::startWorker()
         QMetaObject::invokeMethod(
             this, [this, caption, text] { prompter().inform(this, caption, text); }, Qt::BlockingQueuedConnection);
     };
-    m_worker = QThread::create([this, show] {
-        const PatchJob::Outcome outcome = m_job.run(show);
+    // While the main program still runs the window says so; the busy text comes back once it
+    // has ended.
+    const PatchJob::Waiting waiting = [this](int looks) {
+        QMetaObject::invokeMethod(this, [this, looks] {
+            if (auto *text = findChild<QLabel *>(QStringLiteral("busyText")))
+                text->setText(looks > 0 ? PatchJob::waitingText() : busyText());
+        });
+    };
+    m_worker = QThread::create([this, show, waiting] {
+        const PatchJob::Outcome outcome = m_job.run(show, waiting);
         QMetaObject::invokeMethod(this, [this, outcome] {
             m_outcome = outcome;
             accept();

@@ -16,6 +16,7 @@ int main(int argc, char **argv)
         return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PatchKit"));
+    QtPrompter::installChineseTranslations();
     QtPrompter messages;
     setPrompter(&messages);
     const QString programDir = QCoreApplication::applicationDirPath() + u'/';

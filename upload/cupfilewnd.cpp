@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QPainter>
+#include <QPointer>
 
 struct CUpFileWnd::Private
 {
@@ -24,6 +25,7 @@ struct CUpFileWnd::Private
     QDate today; // of the queue dialog's creation: the day whose folder is read last
     QImage titleBar = queueartwork::titleBar();
     QImage tab = queueartwork::tab();
+    QPointer<CUnUpOrderDlg> waitingDialog;
 };
 
 CUpFileWnd::CUpFileWnd(QWidget *parent) : CUpFileWnd(QueueDelays(), parent) {}
@@ -61,7 +63,6 @@ bool CUpFileWnd::init(QWidget *parent, int id)
         d->today = QDate::currentDate();
         d->dialog = new CUpFileDlg(&d->queue, this);
         d->dialog->setVisible(!d->small);
-        d->queue.start();
     }
     show();
     return true;
@@ -84,18 +85,56 @@ QString CUpFileWnd::dataPath() const
 
 void CUpFileWnd::SetWorkPath(const QString &dataPath)
 {
+    LoadWorkPath(dataPath);
+    // Nothing is sent while the customer decides: the queue starts after the answer.
+    if (HasWaitingOrders() && prompter().showsWindows()) {
+        CUnUpOrderDlg dlg(d->queue.pendingList()->items(), this);
+        if (dlg.exec() != CUnUpOrderDlg::Continued)
+            d->queue.abandonPending();
+    }
+    d->queue.start();
+}
+
+void CUpFileWnd::LoadWorkPath(const QString &dataPath)
+{
     SetDataPath(dataPath);
     d->queue.setDataDir(d->dataPath);
     d->queue.load(d->today.isValid() ? d->today : QDate::currentDate());
-    if (d->queue.pendingList()->isEmpty())
-        return;
+}
+
+bool CUpFileWnd::HasWaitingOrders() const
+{
+    return !d->queue.pendingList()->isEmpty();
+}
+
+void CUpFileWnd::AskWaitingOrders(std::function<void()> answered)
+{
     // Without windows the orders are kept, as the dialog's first button keeps them: giving
     // them up is for the customer to decide.
-    if (!prompter().showsWindows())
+    if (!HasWaitingOrders() || !prompter().showsWindows() || d->waitingDialog) {
+        if (!d->waitingDialog)
+            d->queue.start();
+        if (answered)
+            answered();
         return;
-    CUnUpOrderDlg dlg(d->queue.pendingList()->items(), this);
-    if (dlg.exec() != CUnUpOrderDlg::Continued)
-        d->queue.abandonPending();
+    }
+    auto *dlg = new CUnUpOrderDlg(d->queue.pendingList()->items(), window());
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowModality(Qt::ApplicationModal);
+    d->waitingDialog = dlg;
+    connect(dlg, &QDialog::finished, this, [this, answered = std::move(answered)](int result) {
+        if (result != CUnUpOrderDlg::Continued)
+            d->queue.abandonPending();
+        d->queue.start();
+        if (answered)
+            answered();
+    });
+    dlg->open();
+}
+
+QWidget *CUpFileWnd::waitingOrdersDialog() const
+{
+    return d->waitingDialog;
 }
 
 void CUpFileWnd::InsertNewOrder(int section, const QString &dateFolder)

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class CUpFileDlg;
@@ -28,8 +29,9 @@ public:
     explicit CUpFileWnd(const QueueDelays &delays, QWidget *parent = nullptr);
     ~CUpFileWnd() override; // stops the queue; nothing is written
 
-    // Becomes a visible child of `parent` with control id `id`, and makes the queue dialog; the
-    // queue starts taking orders from then on.
+    // Becomes a visible child of `parent` with control id `id`, and makes the queue dialog. The
+    // queue sends nothing yet: it starts once the waiting orders have been decided on
+    // (SetWorkPath or AskWaitingOrders).
     bool init(QWidget *parent, int id);
     bool initimage() { return true; }
 
@@ -37,8 +39,21 @@ public:
     void SetSettings(const ProgramSettings &settings);
     // The data directory (ends with '/'): the upload log goes there, the package orders of the
     // last seven days and of today are loaded, and waiting ones are shown in the
-    // unfinished-uploads dialog ("放弃上传" gives them up).
+    // unfinished-uploads dialog ("放弃上传" gives them up); the queue starts once it is answered.
+    // Runs the dialog's own loop: for programs of the queue alone. The main program loads with
+    // LoadWorkPath and asks with AskWaitingOrders when its start-up comes to that question.
     void SetWorkPath(const QString &dataPath);
+    // Loads as SetWorkPath does, and asks nothing: the queue does not start.
+    void LoadWorkPath(const QString &dataPath);
+    // True when loaded orders wait to be sent.
+    bool HasWaitingOrders() const;
+    // The unfinished-uploads question, when orders wait: the dialog opens and this returns at
+    // once. When the customer has answered ("继续上传" keeps them, "放弃上传" confirmed gives them up
+    // unsent and unpaid), the queue starts and `answered` runs. Without waiting orders, or without
+    // windows (the orders are kept), the queue starts and `answered` runs before this returns.
+    void AskWaitingOrders(std::function<void()> answered);
+    // The unfinished-uploads dialog while it is open.
+    QWidget *waitingOrdersDialog() const;
     // Only records the data directory.
     void SetDataPath(const QString &dataPath);
     QString dataPath() const;

@@ -1,6 +1,10 @@
 #include "qtprompter.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 QMessageBox::StandardButton toButton(Prompter::Answer a)
@@ -69,4 +73,16 @@ Prompter::Answer QtPrompter::ask(QWidget *parent, const QString &caption, const 
     default:
         return escapeAnswer(buttons);
     }
+}
+
+bool QtPrompter::installChineseTranslations()
+{
+    // One translator for the process, living as long as the application.
+    auto *qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qWarning().noquote() << "Qt's Chinese translations (qtbase_zh_CN) are not installed";
+        delete qt;
+        return false;
+    }
+    return QCoreApplication::installTranslator(qt);
 }

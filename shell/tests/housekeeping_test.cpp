@@ -2,6 +2,7 @@
 // never deletes on a real data directory, and the free-space warning with an injected figure.
 #include "cmainframe.h"
 #include "diskspace.h"
+#include "eventwait.h"
 #include "profile.h"
 #include "retentioncleanup.h"
 #include "scripteduser.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -264,6 +266,8 @@ TEST(FreeSpace, TheMainWindowWarnsWhileItIsCreated)
     ScopedFreeSpace figure(9999);
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
+    ASSERT_TRUE(uiwait::waitFor([&] { return main.startupFinished(); }, 20000));
     ASSERT_EQ(user.prompter.asked.size(), 1) << user.prompter.texts().join("|").toStdString();
     EXPECT_EQ(user.prompter.asked[0].caption, QStringLiteral("特别提示!"));
     EXPECT_EQ(user.prompter.asked[0].buttons, Prompter::OkOnly);

@@ -72,6 +72,7 @@ TEST_F(PackageUpload, APackageOrderFromTheProductPageEndsUploadedOnTheShopsServe
 
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
     main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));

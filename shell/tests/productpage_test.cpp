@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -387,6 +388,7 @@ TEST_F(MainWindow, ChildrenMessagesAndTitleButtons)
     CMainFrame main(programDir, QSize(1920, 1080));
     EXPECT_TRUE(picks.asked.isEmpty()); // a data directory is set: no settings dialog
     main.create();                      // starts loading the main product page
+    main.startUp();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
     EXPECT_EQ(main.geometry(), QRect(0, 0, 1920, 1050));
@@ -485,6 +487,38 @@ TEST_F(MainWindow, ProductLinkOpensTheEditorAndHomeComesBack)
     EXPECT_LE(main.frame()->geometry().right(), 0);
 }
 
+// A close request of the window system (the window manager's close, Alt+F4) while a product is
+// edited is the exit button: the same question; No keeps everything; Yes leaves, and every
+// window of the program goes with the main window.
+TEST_F(MainWindow, ACloseRequestWhileEditingAsksTheExitQuestionAndYesLeavesWithEveryWindow)
+{
+    CMainFrame main(programDir, QSize(1920, 1080));
+    bool closed = false;
+    QObject::connect(&main, &CMainFrame::closed, [&] { closed = true; });
+    main.create();
+    ASSERT_TRUE(loadAndWait(
+        main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
+    main.productPage()->browser()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('prod-P01').click();"));
+    ASSERT_TRUE(waitFor([&] { return !main.productPage()->isVisible(); }, 60000));
+
+    prompts.queue(Prompter::No);
+    ASSERT_TRUE(main.windowHandle());
+    main.windowHandle()->close();
+    ASSERT_TRUE(waitFor([&] { return prompts.asked.size() == 1; }, 5000));
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("确认退出本系统吗?"));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(closed);
+
+    prompts.queue(Prompter::Yes);
+    main.windowHandle()->close();
+    ASSERT_TRUE(waitFor([&] { return closed; }, 5000));
+    EXPECT_EQ(prompts.asked.size(), 2);
+    EXPECT_FALSE(main.isVisible());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+}
+
 // The start actions of the command line: the link goes the way of a click on the page, then the
 // photos are dropped onto the opened product's frames.
 TEST_F(MainWindow, StartLinkOpensTheProductAndThePhotosAreDropped)
@@ -498,6 +532,7 @@ TEST_F(MainWindow, StartLinkOpensTheProductAndThePhotosAreDropped)
     QObject::connect(&main, &CMainFrame::startActionsDone, [&](int n) { placed = n; });
     prompts.queuePageCount(12);
     main.create();
+    main.startUp();
     main.show();
     ASSERT_TRUE(waitFor([&] { return placed >= 0; }, 60000));
     EXPECT_FALSE(main.productPage()->isVisible());
@@ -517,6 +552,7 @@ TEST_F(MainWindow, StartLinkWithoutProductDropsNoPhotos)
     int placed = -1;
     QObject::connect(&main, &CMainFrame::startActionsDone, [&](int n) { placed = n; });
     main.create();
+    main.startUp();
     main.show();
     ASSERT_TRUE(waitFor([&] { return placed >= 0; }, 10000));
     EXPECT_EQ(placed, 0);

@@ -279,6 +279,11 @@ INSTANTIATE_TEST_SUITE_P(Table, DataDirLimits,
                                            DataDirCase{"short_chinese", 0, QStringLiteral("照片"), Outcome::Accepted}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+bool settingsAnswered(const CMainFrame &main)
+{
+    return main.startup()->answered().contains(StartupSequence::Step::Settings);
+}
+
 TEST_F(ScriptedUser, WithoutParamIniTheSettingsDialogOpensFirstAndDefaultsApply)
 {
     const QString programDir = tmp.path() + "/prog/";
@@ -293,6 +298,9 @@ TEST_F(ScriptedUser, WithoutParamIniTheSettingsDialogOpensFirstAndDefaultsApply)
         dlg->reject(); // closed without OK (Escape): the program goes on without a data directory
     });
     CMainFrame main(programDir, QSize(1920, 1080));
+    EXPECT_FALSE(opened); // the window asks nothing while it is made: its start-up does
+    main.startUp();
+    ASSERT_TRUE(uiwait::waitFor([&] { return settingsAnswered(main); }, 20000));
     EXPECT_TRUE(opened);
     EXPECT_TRUE(shownDir.isEmpty());
     EXPECT_EQ(main.dataDir(), QString());
@@ -314,6 +322,8 @@ TEST_F(ScriptedUser, SettingsAcceptedAtStartUpAreSavedAndUsed)
         dlg->okButton()->click();
     });
     CMainFrame main(programDir, QSize(1920, 1080));
+    main.startUp();
+    ASSERT_TRUE(uiwait::waitFor([&] { return settingsAnswered(main); }, 20000));
     const QString dataDir = tmp.path() + "/lumivane/";
     EXPECT_EQ(main.dataDir(), dataDir);
     EXPECT_EQ(main.reservedDays(), 90);

@@ -151,6 +151,7 @@ TEST_F(UpdatePrompt, YesClosesTheWindowAndStartsTheUpdaterWithTheServersDate)
     bool closed = false;
     QObject::connect(&main, &CMainFrame::closed, [&] { closed = true; });
     main.create();
+    main.startUp();
     main.show();
     ASSERT_TRUE(uiwait::waitFor([&] { return asked(); }, 20000));
     const ScriptedPrompter::Asked q = user.prompter.asked.first();
@@ -170,6 +171,7 @@ TEST_F(UpdatePrompt, NoKeepsTheProgramRunningAndStartsNothing)
     user.prompter.queue(Prompter::No);
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
     main.show();
     ASSERT_TRUE(uiwait::waitFor([&] { return asked(); }, 20000));
     uiwait::pump(300);
@@ -183,6 +185,7 @@ TEST_F(UpdatePrompt, TheSameDateAsInstalledAsksNothingButIsKept)
     ASSERT_TRUE(s_shop->setFault("update_date", "2018-11-8"));
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
     ASSERT_TRUE(uiwait::waitFor([&] { return !main.serverDataDate().isEmpty(); }, 20000));
     uiwait::pump(300);
     EXPECT_EQ(main.serverDataDate(), QStringLiteral("2018-11-8"));
@@ -195,6 +198,7 @@ TEST_F(UpdatePrompt, ADateThatIsNotPlainIsNoUpdate)
     ASSERT_TRUE(s_shop->setFault("reply", "update=2099-01-20 --install=/x\n", "/zadadirud/updata/"));
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
     ASSERT_TRUE(uiwait::waitFor([&] { return !main.serverDataDate().isEmpty(); }, 20000));
     uiwait::pump(300);
     EXPECT_FALSE(asked()) << user.prompter.texts().join("|").toStdString();
@@ -208,6 +212,7 @@ TEST_F(UpdatePrompt, DelhdataCleansUpOldOrdersThenChecksAgain)
 {
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
     ASSERT_TRUE(uiwait::waitFor([&] { return !main.serverDataDate().isEmpty(); }, 20000));
     EXPECT_FALSE(asked());
     // A day far older than the 60 days kept, and today's.

@@ -18,8 +18,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -226,8 +228,10 @@ TEST_F(UploadHost, ExitQuestionIsTheLongerOneWhileAnOrderWaits)
 {
     HostFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
     main.show();
     CUpFileHostDlg *host = main.uploadHost();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 30000));
 
     user.prompter.queue(Prompter::No);
     main.askExit();
@@ -268,14 +272,72 @@ TEST_F(UploadHost, ExitQuestionIsTheLongerOneWhileAnOrderWaits)
     EXPECT_FALSE(main.isVisible());
 }
 
-// Waiting orders found at start come up in their dialog while the window is made.
+// Requests of the upload queue that reached the shop: account, folders, sizes, checksums,
+// confirmation.
+QStringList queueRequests(const DevShop &shop)
+{
+    QStringList paths;
+    for (const QJsonObject &e : shop.requestLog()) {
+        const QString path = e.value("path").toString();
+        if (path.startsWith("/zadadirud/clientupload/") || path.startsWith("/zadadirud/webif/"))
+            paths.append(path);
+    }
+    return paths;
+}
+
+// The customer answers the unfinished-uploads question late: the question stays open for three
+// of the queue's periods while the event loop runs. Nothing of the waiting order reaches the
+// shop before the answer, and "放弃上传" (confirmed, itself after a pause) leaves it unsent and
+// unpaid: no request at all, and the order abandoned in its index.
+TEST_F(UploadHost, NothingIsSentWhileTheWaitingOrdersQuestionIsOpenAndAbandonSendsNothing)
+{
+    ASSERT_TRUE(s_shop->clearLog());
+    const auto reg = registerOrder("tester", randomBytes(20000), todayRun(2));
+    ASSERT_TRUE(reg.isValid());
+    constexpr int kQueuePeriodMs = 2000; // the queue's first tick after it is made
+    constexpr int kThinkMs = 3 * kQueuePeriodMs;
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    QElapsedTimer open;
+    QStringList sentBeforeAnswer{"<no answer>"};
+    QTimer customer;
+    QObject::connect(&customer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("1002"))
+            return;
+        if (!open.isValid())
+            open.start();
+        if (open.elapsed() < kThinkMs)
+            return;
+        customer.stop();
+        sentBeforeAnswer = queueRequests(*s_shop);
+        EXPECT_TRUE(main.startup()->current() == StartupSequence::Step::UnfinishedUploads);
+        user.prompter.queueLate(Prompter::Yes, kQueuePeriodMs);
+        QTest::mouseClick(modal->findChild<QPushButton *>("btn1010"), Qt::LeftButton);
+    });
+    customer.start(20);
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 60000));
+    EXPECT_TRUE(sentBeforeAnswer.isEmpty()) << sentBeforeAnswer.join(' ').toStdString();
+    ASSERT_EQ(user.prompter.asked.size(), 1) << user.prompter.texts().join('|').toStdString();
+    EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("确认要'放弃'没有上传的订单吗(放弃将不会扣款)?"));
+
+    // Given up: nothing waits, nothing goes, nothing is charged.
+    EXPECT_TRUE(main.uploadsFinished());
+    OrderIndex index(DataDir(dataDir), reg.dateFolder);
+    EXPECT_EQ(index.number(reg.entry, "bvalue", -1), 0);
+    EXPECT_EQ(index.number(reg.entry, "status", -1), 0);
+    EXPECT_TRUE(queueRequests(*s_shop).isEmpty()) << queueRequests(*s_shop).join(' ').toStdString();
+}
+
+// "继续上传" keeps the waiting order, and only then does the queue start on it.
 TEST_F(UploadHost, WaitingOrdersAtStartAreShownAndKept)
 {
     const auto reg = registerOrder("nobody", randomBytes(1000), todayRun(2));
     ASSERT_TRUE(reg.isValid());
     KeepWaitingOrders keep;
-    HostFrame main(programDir, QSize(1920, 1080));
-    main.create();
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 30000));
     EXPECT_EQ(keep.seen(), 1);
     auto *pending = main.uploadHost()->findChild<QTableView *>("list1003");
     ASSERT_EQ(pending->model()->rowCount(), 1);
@@ -301,6 +363,7 @@ TEST_F(UploadHost, Screenshot)
     KeepWaitingOrders keep;
     HostFrame main(programDir, QSize(1920, 1080));
     main.create();
+    main.startUp();
     main.show();
     CUpFileHostDlg *host = main.uploadHost();
     QCursor::setPos(host->anchor().center());

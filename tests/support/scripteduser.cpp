@@ -1,12 +1,30 @@
 #include "scripteduser.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 Prompter::Answer ScriptedPrompter::ask(QWidget *, const QString &caption, const QString &text, Buttons buttons,
                                        Answer defaultAnswer)
 {
     asked.append(Asked{caption, text, buttons, defaultAnswer});
+    if (onAsked)
+        onAsked(asked.last());
     if (m_answers.isEmpty())
         return defaultAnswer;
-    return m_answers.takeFirst();
+    const int think = m_think.value(0, 0);
+    // The indexes move up by one as the first answer goes.
+    QMap<int, int> rest;
+    for (auto it = m_think.cbegin(); it != m_think.cend(); ++it)
+        if (it.key() > 0)
+            rest.insert(it.key() - 1, it.value());
+    m_think = rest;
+    const Answer a = m_answers.takeFirst();
+    if (think > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(think, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return a;
 }
 
 LeaveChoice ScriptedPrompter::askLeaveEditing(QWidget *)

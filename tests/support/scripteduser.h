@@ -8,8 +8,10 @@
 #include "prompter.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ScriptedPrompter : public Prompter, public EditorQuestions
 {
@@ -26,6 +28,16 @@ public:
     std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
 
     void queue(Answer a) { m_answers.append(a); }
+    // An answer that comes late: the user thinks for `thinkMs` while the event loop runs, as it
+    // does under a real message box, before answering.
+    void queueLate(Answer a, int thinkMs)
+    {
+        m_answers.append(a);
+        m_think.insert(m_answers.size() - 1, thinkMs);
+    }
+    // Runs for every question as it is asked, before the answer (tests record what else was
+    // under way at that moment).
+    std::function<void(const Asked &)> onAsked;
     void queueLeave(LeaveChoice c) { m_leave.append(c); }
     void queuePageCount(std::optional<PageCountAnswer> a) { m_pageCounts.append(a); }
     void queuePageCount(int pages) { m_pageCounts.append(PageCountAnswer{pages, true}); }
@@ -39,6 +51,7 @@ public:
 
 private:
     QList<Answer> m_answers;
+    QMap<int, int> m_think; // index in m_answers -> think time
     QList<LeaveChoice> m_leave;
     QList<std::optional<PageCountAnswer>> m_pageCounts;
 };

@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 PatchJob::PatchJob(const QString &programDir, const QString &makerWeb) : m_programDir(programDir), m_makerWeb(makerWeb)
 {
@@ -60,6 +61,26 @@ bool PatchJob::waitForLock(const QString &lockPath, int waitMs)
     return true;
 }
 
+void PatchJob::waitUntilFree(const QString &lockPath, const Waiting &waiting, int pollMs)
+{
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(0);
+    int looks = 0;
+    while (!lock.tryLock(0)) {
+        // A lock that cannot be taken for another reason than a holder (no folder, no rights)
+        // has no holder to wait for.
+        if (lock.error() != QLockFile::LockFailedError)
+            break;
+        ++looks;
+        if (waiting)
+            waiting(looks);
+        QThread::msleep(pollMs);
+    }
+    lock.unlock();
+    if (looks > 0 && waiting)
+        waiting(0);
+}
+
 QString PatchJob::openFailedMessage() const
 {
     return QStringLiteral("%1\r\n打开数据包失败!请通过").arg(packagePath()) + m_makerWeb +
@@ -85,13 +106,12 @@ QString PatchJob::installFailedMessage(const QString &target, bool restored) con
     return QStringLiteral("%1\r\n").arg(target) + what + m_makerWeb + QStringLiteral("联系服务商解决!");
 }
 
-PatchJob::Outcome PatchJob::run(const Show &show, int waitMs) const
+PatchJob::Outcome PatchJob::run(const Show &show, const Waiting &waiting, int pollMs) const
 {
     Outcome out;
-    // The main program closes before it starts the updater, but its process may still be on its
-    // way out; its files are replaced, and it is started again, only once it has gone.
-    if (!waitForLock(mainProgramLockPath(), waitMs))
-        qWarning().noquote() << "the main program still runs; updating anyway";
+    // The main program ends before the update goes on, but its process may still be on its way
+    // out: its files are replaced, and it is started again, only once it has gone.
+    waitUntilFree(mainProgramLockPath(), waiting, pollMs);
 
     // The outcome of unpacking does not stop the copy: an earlier unpacked list may still apply.
     const UpdatePackage::Outcome unpacked = UpdatePackage::unpack(packagePath(), unpackFolder());

@@ -20,8 +20,9 @@ public:
 
     // The main program's single-instance lock, the one it takes at start-up.
     static QString mainProgramLockPath();
-    // How long the installer waits for the main program to end before it goes on anyway.
-    static constexpr int kMainProgramWaitMs = 30000;
+    // How often the installer looks again whether the main program has ended. It waits for as
+    // long as the main program runs: nothing is replaced under a running program.
+    static constexpr int kLockPollMs = 500;
 
     using Show = std::function<void(const QString &caption, const QString &text)>;
     struct Outcome
@@ -32,8 +33,12 @@ public:
         bool restored = true;   // after a failed entry: everything before it was undone
         bool started = false;   // the main program was started
     };
-    // All steps; `waitMs` bounds the wait for the main program's lock.
-    Outcome run(const Show &show, int waitMs = kMainProgramWaitMs) const;
+    // Called on the worker each time the installer finds the main program still running (1, 2,
+    // ...), and with 0 once it has ended, when it had to wait.
+    using Waiting = std::function<void(int looks)>;
+    // All steps, the first being the wait for the main program's lock.
+    Outcome run(const Show &show, const Waiting &waiting = {}, int pollMs = kLockPollMs) const;
+    static QString waitingText() { return QStringLiteral("主程序还在运行,等待它退出后开始更新......"); }
 
     // The messages.
     QString openFailedMessage() const;
@@ -45,6 +50,9 @@ public:
 
     // True once nobody holds the lock at `lockPath` (or after `waitMs`, false then).
     static bool waitForLock(const QString &lockPath, int waitMs);
+    // Returns once nobody holds the lock at `lockPath`, however long that takes; `waiting` as in
+    // run().
+    static void waitUntilFree(const QString &lockPath, const Waiting &waiting, int pollMs = kLockPollMs);
 
 private:
     QString m_programDir;

@@ -1,6 +1,7 @@
 // The update installer's job on real program directories: unpacking real zip packages, reading
 // copy lists, copying with backup and rollback, and starting the main program.
 #include "copylist.h"
+#include "eventwait.h"
 #include "patchjob.h"
 #include "profile.h"
 #include "testfiles.h"
@@ -14,7 +15,9 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -32,6 +35,9 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         Profile::forgetAll();
+        // A runtime folder of its own: the main program's lock here is the test's alone.
+        m_runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp.path()));
         dir = tmp.path() + "/prog/";
         ASSERT_TRUE(QDir().mkpath(dir + "updata"));
         ASSERT_TRUE(writeFile(dir + "Atrium", "#!/bin/sh\necho started >> \"$(dirname \"$0\")/started.txt\"\n"));
@@ -40,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        qputenv("XDG_RUNTIME_DIR", m_runtime);
         // Read-only files made by a test must not keep the folder from going.
         for (const QString &f : filesBelow(tmp.path()))
             QFile::setPermissions(tmp.path() + "/" + f, QFile::ReadOwner | QFile::WriteOwner);
@@ -68,7 +75,7 @@ protected:
     PatchJob::Outcome runJob()
     {
         PatchJob job(dir, QStringLiteral("www.example.cn"));
-        return job.run([this](const QString &c, const QString &t) { shown.append({c, t}); }, 0);
+        return job.run([this](const QString &c, const QString &t) { shown.append({c, t}); });
     }
     bool startedOnce() const
     {
@@ -81,6 +88,7 @@ protected:
     QTemporaryDir tmp;
     QString dir;
     QList<Shown> shown;
+    QByteArray m_runtime;
 };
 
 TEST_F(ProgramDir, CopiesTheMainProgramOverItselfAndCreatesAFolderWithoutADot)
@@ -326,6 +334,52 @@ TEST_F(ProgramDir, WaitsForTheMainProgramsLockToBeFree)
     });
     EXPECT_TRUE(PatchJob::waitForLock(lockPath, 5000));
     release.join();
+}
+
+// The main program still runs (it holds its lock): the installer waits for as long as that
+// lasts, says that it waits, and replaces nothing until the lock is free; then it installs.
+TEST_F(ProgramDir, NothingIsReplacedWhileTheMainProgramRunsAndEverythingOnceItHasEnded)
+{
+    const QByteArray oldMain = readFile(dir + "Atrium");
+    const QByteArray newMain = "#!/bin/sh\necho started >> \"$(dirname \"$0\")/started.txt\"\n# version 2\n";
+    ASSERT_TRUE(
+        makePackage({{"Atrium", newMain}, {"a.txt", "new"}}, listOf({{"Atrium", "Atrium"}, {"a.txt", "a.txt"}})));
+    ASSERT_TRUE(writeFile(dir + "a.txt", "old"));
+    auto held = std::make_unique<QLockFile>(PatchJob::mainProgramLockPath());
+    ASSERT_TRUE(held->tryLock(0));
+
+    std::atomic<int> looks{0};
+    std::atomic<bool> sawEnd{false};
+    std::atomic<bool> done{false};
+    PatchJob::Outcome out;
+    std::thread worker([&] {
+        PatchJob job(dir, QStringLiteral("www.example.cn"));
+        out = job.run([](const QString &, const QString &) {},
+                      [&](int n) {
+                          if (n == 0)
+                              sawEnd = true;
+                          else
+                              looks = n;
+                      },
+                      10);
+        done = true;
+    });
+    // Many looks: far longer than any fixed wait would have lasted in the test, and still nothing.
+    EXPECT_TRUE(uiwait::waitFor([&] { return looks.load() >= 20; }, 20000));
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(readFile(dir + "Atrium"), oldMain);
+    EXPECT_EQ(readFile(dir + "a.txt"), "old");
+    EXPECT_FALSE(QFileInfo::exists(dir + "updata/a.txt")); // not even unpacked
+    EXPECT_FALSE(QFileInfo::exists(dir + "started.txt"));
+
+    held.reset(); // the main program ends
+    EXPECT_TRUE(uiwait::waitFor([&] { return done.load(); }, 20000));
+    worker.join();
+    EXPECT_TRUE(sawEnd.load());
+    EXPECT_TRUE(out.installed);
+    EXPECT_EQ(readFile(dir + "Atrium"), newMain);
+    EXPECT_EQ(readFile(dir + "a.txt"), "new");
+    EXPECT_TRUE(startedOnce());
 }
 
 } // namespace

@@ -93,6 +93,7 @@ bool UploadQueue::insertNewOrder(int section, const QString &dateFolder)
 
 void UploadQueue::start()
 {
+    m_started = true;
     restartTick(m_delays.firstTickMs);
 }
 
@@ -122,7 +123,7 @@ void UploadQueue::setEnabled(bool on)
             resetProgress();
             setStatus(idleText());
         }
-    } else if (m_phase == Phase::Idle) {
+    } else if (m_phase == Phase::Idle && m_started) {
         restartTick(m_delays.skipTickMs);
     }
     emit enabledChanged(on);
@@ -135,7 +136,7 @@ void UploadQueue::restartTick(int ms)
 
 void UploadQueue::onTick()
 {
-    if (!m_enabled || m_pending.isEmpty() || isWorking())
+    if (!m_started || !m_enabled || m_pending.isEmpty() || isWorking())
         return;
     // No tick while an order is in progress; the pick itself runs on the next turn of the loop.
     m_tick.stop();

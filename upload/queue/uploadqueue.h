@@ -77,8 +77,11 @@ public:
     // entry names no order that can be sent.
     bool insertNewOrder(int section, const QString &dateFolder);
 
-    // Arms the queue timer; the first tick comes after the first-tick delay.
+    // Arms the queue timer; the first tick comes after the first-tick delay. Until then the queue
+    // sends nothing and asks nothing, whatever it holds (the customer may still be deciding
+    // whether its waiting orders go at all).
     void start();
+    bool isStarted() const { return m_started; }
     // Stops everything at once and writes nothing.
     void shutdown();
 
@@ -142,6 +145,7 @@ private:
     int m_current = 0;
     int m_failures = 0;
     bool m_enabled = true;
+    bool m_started = false;
     Phase m_phase = Phase::Idle;
     QueueItem m_item; // the order in progress
 

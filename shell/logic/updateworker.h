@@ -18,6 +18,9 @@ public:
 
 signals:
     void serverDateRead(const QString &date);
+    // Always, once the check is done: whether the shop replied with a date, the date, and
+    // whether it is later than the installed one (and plain enough to hand to the updater).
+    void checked(bool replied, const QString &date, bool newer);
     void updateFound(const QString &date);
 
 protected:

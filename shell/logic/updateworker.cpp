@@ -16,6 +16,7 @@ void UpdateWorker::run()
     if (m_before)
         m_before();
     const UpdateCheck::Result r = UpdateCheck::check(m_post, m_installedDate);
+    emit checked(r.replied, r.serverDate, r.newer);
     if (!r.replied) {
         qInfo().noquote() << "update check: no date from the server; installed data date" << m_installedDate;
         return;
