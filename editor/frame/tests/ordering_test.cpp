@@ -316,7 +316,7 @@ TEST_F(OrderingTest, AddProductCancelledShowsThePagesAgain)
     ASSERT_TRUE(left && left->hasPage());
     const int layers = left->layerCount();
     OnModal<CAddProductDlg> cancel([](CAddProductDlg *dlg) { dlg->reject(); });
-    m_frame->handleMessage(kAddProduct);
+    m_frame->handleMessage(MSG_ADD_PRODUCT);
     ASSERT_EQ(cancel.seen(), 1);
     EXPECT_TRUE(view()->isVisible());
     ASSERT_TRUE(left->hasPage());
@@ -326,7 +326,7 @@ TEST_F(OrderingTest, AddProductCancelledShowsThePagesAgain)
     EXPECT_EQ(session()->memo(), QStringLiteral("加急"));
     shot("add-product-cancelled");
     // The next page still turns.
-    m_frame->handleMessage(kNextPage);
+    m_frame->handleMessage(MSG_NEXT_PAGE);
     EXPECT_EQ(session()->currentPage(), 2);
 }
 
@@ -352,7 +352,7 @@ TEST_F(OrderingTest, PageCountIsAskedUnderTheProductsName)
     OnModal<CAddProductDlg> pick([](CAddProductDlg *dlg) {
         EXPECT_TRUE(clickWhenShown(dlg->browser(), QStringLiteral("mainproduct.asp"), QStringLiteral("prod-P02")));
     });
-    m_frame->handleMessage(kAddProduct);
+    m_frame->handleMessage(MSG_ADD_PRODUCT);
     setPrompter(&m_user.prompter);
     ASSERT_EQ(pick.seen(), 1);
     EXPECT_EQ(labelled.labels, QStringList({QStringLiteral("正在编辑:8寸对开相册")}));

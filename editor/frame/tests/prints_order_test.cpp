@@ -350,13 +350,12 @@ TEST_F(PrintsOrderTest, ProductAddedToPrintsStartsItsOwnOrder)
 // product, and its copies of the order files are those the editor wrote.
 TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
 {
-    constexpr unsigned kQuantity = 0x652, kAddProduct = 0x653, kNextPage = 0xfbc, kFirstPage = 0xfba;
     auto fillPages = [&] {
         for (int n = 1; n <= session()->pageCount(); ++n) {
             m_frame->DropPhotos(m_photos);
-            m_frame->handleMessage(kNextPage);
+            m_frame->handleMessage(MSG_NEXT_PAGE);
         }
-        m_frame->handleMessage(kFirstPage);
+        m_frame->handleMessage(MSG_FIRST_PAGE);
         ASSERT_TRUE(session()->isOpenProductComplete()) << session()->pcode().toStdString();
     };
     auto copies = [&](int n) {
@@ -364,7 +363,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
             dlg->quantityEdit()->setText(QString::number(n));
             dlg->okButton()->click();
         });
-        m_frame->handleMessage(kQuantity);
+        m_frame->handleMessage(MSG_QUANTITY);
         ASSERT_EQ(type.seen(), 1);
     };
     auto pick = [&](const char *id) {
@@ -383,7 +382,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
             dlg->browser()->page()->runJavaScript(
                 QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(id)));
         });
-        m_frame->handleMessage(kAddProduct);
+        m_frame->handleMessage(MSG_ADD_PRODUCT);
         ASSERT_EQ(dialog.seen(), 1);
     };
     auto continueRun = [&](const QString &run) {
@@ -486,7 +485,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
     });
     {
         auto done = onSuccess();
-        m_frame->handleMessage(kOrder);
+        m_frame->handleMessage(MSG_ORDER);
         ASSERT_EQ(done->seen(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
     }
     ASSERT_EQ(login.seen(), 1);
@@ -498,7 +497,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("auto_login"), QStringLiteral("1")));
     {
         auto done = onSuccess();
-        m_frame->handleMessage(kOrder);
+        m_frame->handleMessage(MSG_ORDER);
         ASSERT_EQ(done->seen(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
     }
 
