@@ -45,6 +45,21 @@ QStringList refused(const QStringList &paths)
     return out;
 }
 
+QStringList takeRefused(QStringList *paths)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < paths->size();) {
+        if (isPhoto(paths->at(i))) {
+            ++i;
+            continue;
+        }
+        if (!out.contains(paths->at(i)))
+            out.append(paths->at(i));
+        paths->removeAt(i);
+    }
+    return out;
+}
+
 QString refusalMessage(const QStringList &paths)
 {
     QStringList names;
