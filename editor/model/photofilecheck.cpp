@@ -36,15 +36,6 @@ bool isPhoto(const QString &path)
     return !probe.isNull();
 }
 
-QStringList refused(const QStringList &paths)
-{
-    QStringList out;
-    for (const QString &p : paths)
-        if (!isPhoto(p))
-            out.append(p);
-    return out;
-}
-
 QStringList takeRefused(QStringList *paths)
 {
     QStringList out;
