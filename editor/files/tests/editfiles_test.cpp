@@ -380,6 +380,37 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
     }
 }
 
+// Two background pictures of the same name from two categories keep two copies; a page saved
+// with a picture whose copy is already kept makes none.
+TEST_F(EditFilesTest, BackgroundsOfTheSameNameKeepACopyEach)
+{
+    PageList pages;
+    QStringList pictures;
+    for (int i = 0; i < 3; ++i) {
+        const QString category = i == 1 ? QStringLiteral("b_h") : QStringLiteral("a_h");
+        const QString file = m_dir.path() + QStringLiteral("/backphoto/%1/image/b1.jpg").arg(category);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(i == 1 ? Qt::blue : Qt::green);
+        ASSERT_TRUE(img.save(file, "JPG"));
+        auto page = std::make_unique<CPageRecord>();
+        page->bdiy = 1;
+        page->background = std::make_unique<CLayerRecord>();
+        page->background->layerclass = LAYER_BGPICTURE;
+        page->background->maskfile = page->background->bkfile = file;
+        pages.append(std::move(page));
+        pictures << file;
+    }
+    const QString path = ProductEditFile::path(m_orderFolder, QStringLiteral("P02"), QStringLiteral("1"));
+    ASSERT_TRUE(ProductEditFile::saveAll(path, pages));
+    const QString first = m_orderFolder + QStringLiteral("bg16_b1.jpg");
+    const QString second = m_orderFolder + QStringLiteral("bg16_b1_2.jpg");
+    EXPECT_EQ(ProductEditFile::keptBackgrounds(path, 3), (QStringList{first, second}));
+    EXPECT_EQ(readFile(first), readFile(pictures[0]));
+    EXPECT_EQ(readFile(second), readFile(pictures[1]));
+    EXPECT_TRUE(sectionLines(path, QStringLiteral("03f")).contains(QStringLiteral("bkfile=") + first));
+}
+
 TEST_F(EditFilesTest, ReadDefaultsOfTheProductFile)
 {
     const QString path = ProductEditFile::path(m_orderFolder, QStringLiteral("A01"), QStringLiteral("1"));
