@@ -321,9 +321,9 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
         const char *kept;
     };
     const Case cases[] = {
-        {LAYER_BGGRADIENT, "backcolor/thumb/g02.gif", "bg13_g02.gif"},
-        {LAYER_BGCOLOR, "backcolor/solidcolor/32768.jpg", "bg15_32768.jpg"},
-        {LAYER_BGPICTURE, "backphoto/spring_h/image/b1.jpg", "bg16_b1.jpg"},
+        {LAYER_BGGRADIENT, "backcolor/thumb/g02.gif", "bg13_g02_*.gif"},
+        {LAYER_BGCOLOR, "backcolor/solidcolor/32768.jpg", "bg15_32768_*.jpg"},
+        {LAYER_BGPICTURE, "backphoto/spring_h/image/b1.jpg", "bg16_b1_*.jpg"},
     };
     const QSize pageSize(200, 160);
     for (const Case &c : cases) {
@@ -355,7 +355,9 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
         const QString path = ProductEditFile::path(m_orderFolder, QStringLiteral("P01"), QString::number(c.kind));
         ASSERT_TRUE(ProductEditFile::saveAll(path, pages));
 
-        const QString kept = m_orderFolder + QLatin1String(c.kept);
+        const QStringList copies = QDir(m_orderFolder).entryList({QLatin1String(c.kept)}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+        const QString kept = m_orderFolder + copies.first();
         const QStringList lines = sectionLines(path, QStringLiteral("03f"));
         EXPECT_TRUE(lines.contains(QStringLiteral("layclass=%1").arg(c.kind))) << lines.join(u' ').toStdString();
         EXPECT_TRUE(lines.contains(QStringLiteral("photofile=") + library)) << lines.join(u' ').toStdString();
@@ -364,7 +366,7 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
         EXPECT_EQ(readFile(kept), readFile(library));
 
         ASSERT_TRUE(ProductEditFile::savePage(path, 3, *page));
-        EXPECT_EQ(QDir(m_orderFolder).entryList({QStringLiteral("bg%1_*").arg(c.kind)}, QDir::Files).size(), 1);
+        EXPECT_EQ(QDir(m_orderFolder).entryList({QLatin1String(c.kept)}, QDir::Files).size(), 1);
         EXPECT_EQ(ProductEditFile::keptBackgrounds(path, 3), QStringList{kept});
 
         ASSERT_TRUE(QFile::remove(library));
@@ -403,12 +405,12 @@ TEST_F(EditFilesTest, BackgroundsOfTheSameNameKeepACopyEach)
     }
     const QString path = ProductEditFile::path(m_orderFolder, QStringLiteral("P02"), QStringLiteral("1"));
     ASSERT_TRUE(ProductEditFile::saveAll(path, pages));
-    const QString first = m_orderFolder + QStringLiteral("bg16_b1.jpg");
-    const QString second = m_orderFolder + QStringLiteral("bg16_b1_2.jpg");
-    EXPECT_EQ(ProductEditFile::keptBackgrounds(path, 3), (QStringList{first, second}));
-    EXPECT_EQ(readFile(first), readFile(pictures[0]));
-    EXPECT_EQ(readFile(second), readFile(pictures[1]));
-    EXPECT_TRUE(sectionLines(path, QStringLiteral("03f")).contains(QStringLiteral("bkfile=") + first));
+    const QStringList kept = ProductEditFile::keptBackgrounds(path, 3);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(QDir(m_orderFolder).entryList({QStringLiteral("bg16_b1_*.jpg")}, QDir::Files).size(), 2);
+    EXPECT_EQ(readFile(kept[0]), readFile(pictures[0]));
+    EXPECT_EQ(readFile(kept[1]), readFile(pictures[1]));
+    EXPECT_TRUE(sectionLines(path, QStringLiteral("03f")).contains(QStringLiteral("bkfile=") + kept[0]));
 }
 
 TEST_F(EditFilesTest, ReadDefaultsOfTheProductFile)
