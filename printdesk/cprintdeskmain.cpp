@@ -302,10 +302,8 @@ void CPrintDeskMain::Private::importPhotos()
     if (files.isEmpty())
         return;
     // Files that are no pictures are named and left out before the size is asked for.
-    const QStringList refused = photofilecheck::refused(files);
+    const QStringList refused = photofilecheck::takeRefused(&files);
     if (!refused.isEmpty()) {
-        for (const QString &r : refused)
-            files.removeOne(r);
         prompter().inform(q, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
         if (files.isEmpty())
             return;

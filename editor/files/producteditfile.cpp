@@ -6,6 +6,7 @@
 #include "profile.h"
 #include "recordtable.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -112,11 +113,18 @@ const Table<CTextRecord> &textTable()
     return table;
 }
 
-// True when the two files hold the same bytes.
-bool sameBytes(const QString &a, const QString &b)
+// True when `copy` holds the bytes of `source`. A copy of the same size written after the
+// source last changed is taken as made from it, so saving every page of a product does not read
+// every background picture again.
+bool sameBytes(const QString &source, const QString &copy)
 {
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+    const QFileInfo si(source), ci(copy);
+    if (si.size() != ci.size())
+        return false;
+    if (ci.lastModified() >= si.lastModified())
+        return true;
+    QFile fa(source), fb(copy);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
         return false;
     constexpr qint64 kChunk = 64 * 1024;
     while (!fa.atEnd()) {
@@ -127,10 +135,11 @@ bool sameBytes(const QString &a, const QString &b)
 }
 
 // A background's picture that lies outside the order (a gradient, a solid colour or a background
-// picture of the libraries) is copied into the order folder as "bg<kind>_<name>", so that the
-// order names it, keeps it when the library changes and sends it to the shop. The record to write
-// then names the copy as "bkfile" and the library file as "photofile". A copy of that name with
-// other bytes (another library's file of the same name) gets a number.
+// picture of the libraries) is copied into the order folder, so that the order names it, keeps it
+// when the library changes and sends it to the shop. The copy is "bg<kind>_<name>_<tag>" where the
+// tag is drawn from the library file's path: two library files of one name (two categories) get
+// two copies, and one library file always the same copy. The record to write then names the copy
+// as "bkfile" and the library file as "photofile"; should the copy fail, the library file is named.
 CLayerRecord keptBackground(const QString &orderFolder, const CLayerRecord &record)
 {
     CLayerRecord out = record;
@@ -138,21 +147,14 @@ CLayerRecord keptBackground(const QString &orderFolder, const CLayerRecord &reco
     if (source.isEmpty() || paths::liesInside(source, orderFolder) || !QFileInfo(source).isFile())
         return out;
     const QFileInfo info(source);
-    const QString stem = QStringLiteral("bg%1_").arg(record.layerclass) + info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int n = 1; n < 100; ++n) {
-        const QString name = stem + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + suffix;
-        const QString target = paths::join(orderFolder, name);
-        if (QFileInfo::exists(target) ? sameBytes(source, target) : paths::copyWhole(source, target)) {
-            out.photofile = source;
-            out.bkfile = target;
-            return out;
-        }
-        if (!QFileInfo::exists(target))
-            break; // the copy failed: the library file is named as it is
-    }
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex().left(8));
+    const QString name = QStringLiteral("bg%1_%2_%3").arg(record.layerclass).arg(info.completeBaseName(), tag) +
+                         (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    const QString target = paths::join(orderFolder, name);
+    const bool kept = QFileInfo::exists(target) && sameBytes(source, target);
     out.photofile = source;
-    out.bkfile = source;
+    out.bkfile = kept || paths::copyWhole(source, target) ? target : source;
     return out;
 }
 

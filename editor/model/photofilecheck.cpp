@@ -36,12 +36,18 @@ bool isPhoto(const QString &path)
     return !probe.isNull();
 }
 
-QStringList refused(const QStringList &paths)
+QStringList takeRefused(QStringList *paths)
 {
     QStringList out;
-    for (const QString &p : paths)
-        if (!isPhoto(p))
-            out.append(p);
+    for (qsizetype i = 0; i < paths->size();) {
+        if (isPhoto(paths->at(i))) {
+            ++i;
+            continue;
+        }
+        if (!out.contains(paths->at(i)))
+            out.append(paths->at(i));
+        paths->removeAt(i);
+    }
     return out;
 }
 

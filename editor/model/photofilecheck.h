@@ -11,8 +11,8 @@ namespace photofilecheck {
 // True when `path` is a regular file that decodes as a JPEG, PNG, BMP or GIF picture.
 bool isPhoto(const QString &path);
 
-// Of `paths`, those that are not photos, in their order.
-QStringList refused(const QStringList &paths);
+// Takes the files that are not photos out of *paths and returns them (each once).
+QStringList takeRefused(QStringList *paths);
 
 // The message that names the refused files (their file names), title "提示!".
 QString refusalMessage(const QStringList &paths);

@@ -2,8 +2,10 @@
 
 #include "librarycatalog.h"
 #include "libraryfetcher.h"
+#include "photofilecheck.h"
 #include "picbutton.h"
 #include "pickers.h"
+#include "prompter.h"
 #include "slimscrollbar.h"
 #include "thumblist.h"
 
@@ -216,10 +218,19 @@ void CBackColorPage::fetchGradients()
 
 void CBackColorPage::addPagePictures()
 {
-    const QStringList files = pickers().openFiles(this, pagePictureCaption(), QString(), pagePictureFilter(), true);
+    QStringList files = pickers().openFiles(this, pagePictureCaption(), QString(), pagePictureFilter(), true);
     if (files.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A file that is no picture would replace a page with nothing: it is named and not listed.
+    const QStringList refused = photofilecheck::takeRefused(&files);
+    if (!refused.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        prompter().inform(this, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
+        if (files.isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     m_pagePictures->beginAdding();
     for (const QString &file : files)
         m_pagePictures->addPath(file);

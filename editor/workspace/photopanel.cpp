@@ -58,11 +58,9 @@ void CPhotoPanel::openPhotos()
         return;
     // A file that is no picture never enters the list, so it cannot be dropped on a frame.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList refused = photofilecheck::refused(files);
+    const QStringList refused = photofilecheck::takeRefused(&files);
     QApplication::restoreOverrideCursor();
     if (!refused.isEmpty()) {
-        for (const QString &r : refused)
-            files.removeOne(r);
         prompter().inform(this, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
         if (files.isEmpty())
             return;

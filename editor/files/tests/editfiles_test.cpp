@@ -321,9 +321,9 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
         const char *kept;
     };
     const Case cases[] = {
-        {LAYER_BGGRADIENT, "backcolor/thumb/g02.gif", "bg13_g02.gif"},
-        {LAYER_BGCOLOR, "backcolor/solidcolor/32768.jpg", "bg15_32768.jpg"},
-        {LAYER_BGPICTURE, "backphoto/spring_h/image/b1.jpg", "bg16_b1.jpg"},
+        {LAYER_BGGRADIENT, "backcolor/thumb/g02.gif", "bg13_g02_*.gif"},
+        {LAYER_BGCOLOR, "backcolor/solidcolor/32768.jpg", "bg15_32768_*.jpg"},
+        {LAYER_BGPICTURE, "backphoto/spring_h/image/b1.jpg", "bg16_b1_*.jpg"},
     };
     const QSize pageSize(200, 160);
     for (const Case &c : cases) {
@@ -355,7 +355,9 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
         const QString path = ProductEditFile::path(m_orderFolder, QStringLiteral("P01"), QString::number(c.kind));
         ASSERT_TRUE(ProductEditFile::saveAll(path, pages));
 
-        const QString kept = m_orderFolder + QLatin1String(c.kept);
+        const QStringList copies = QDir(m_orderFolder).entryList({QLatin1String(c.kept)}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+        const QString kept = m_orderFolder + copies.first();
         const QStringList lines = sectionLines(path, QStringLiteral("03f"));
         EXPECT_TRUE(lines.contains(QStringLiteral("layclass=%1").arg(c.kind))) << lines.join(u' ').toStdString();
         EXPECT_TRUE(lines.contains(QStringLiteral("photofile=") + library)) << lines.join(u' ').toStdString();
@@ -364,7 +366,7 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
         EXPECT_EQ(readFile(kept), readFile(library));
 
         ASSERT_TRUE(ProductEditFile::savePage(path, 3, *page));
-        EXPECT_EQ(QDir(m_orderFolder).entryList({QStringLiteral("bg%1_*").arg(c.kind)}, QDir::Files).size(), 1);
+        EXPECT_EQ(QDir(m_orderFolder).entryList({QLatin1String(c.kept)}, QDir::Files).size(), 1);
         EXPECT_EQ(ProductEditFile::keptBackgrounds(path, 3), QStringList{kept});
 
         ASSERT_TRUE(QFile::remove(library));
@@ -378,6 +380,37 @@ TEST_F(EditFilesTest, LibraryBackgroundsAreKeptInTheOrderAndComeBack)
         EXPECT_EQ(bg->bkfile, kept);
         EXPECT_EQ(CPageComposer::backgroundRecordImage(*bg, pageSize), shown);
     }
+}
+
+// Two background pictures of the same name from two categories keep two copies; a page saved
+// with a picture whose copy is already kept makes none.
+TEST_F(EditFilesTest, BackgroundsOfTheSameNameKeepACopyEach)
+{
+    PageList pages;
+    QStringList pictures;
+    for (int i = 0; i < 3; ++i) {
+        const QString category = i == 1 ? QStringLiteral("b_h") : QStringLiteral("a_h");
+        const QString file = m_dir.path() + QStringLiteral("/backphoto/%1/image/b1.jpg").arg(category);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(i == 1 ? Qt::blue : Qt::green);
+        ASSERT_TRUE(img.save(file, "JPG"));
+        auto page = std::make_unique<CPageRecord>();
+        page->bdiy = 1;
+        page->background = std::make_unique<CLayerRecord>();
+        page->background->layerclass = LAYER_BGPICTURE;
+        page->background->maskfile = page->background->bkfile = file;
+        pages.append(std::move(page));
+        pictures << file;
+    }
+    const QString path = ProductEditFile::path(m_orderFolder, QStringLiteral("P02"), QStringLiteral("1"));
+    ASSERT_TRUE(ProductEditFile::saveAll(path, pages));
+    const QStringList kept = ProductEditFile::keptBackgrounds(path, 3);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(QDir(m_orderFolder).entryList({QStringLiteral("bg16_b1_*.jpg")}, QDir::Files).size(), 2);
+    EXPECT_EQ(readFile(kept[0]), readFile(pictures[0]));
+    EXPECT_EQ(readFile(kept[1]), readFile(pictures[1]));
+    EXPECT_TRUE(sectionLines(path, QStringLiteral("03f")).contains(QStringLiteral("bkfile=") + kept[0]));
 }
 
 TEST_F(EditFilesTest, ReadDefaultsOfTheProductFile)

@@ -18,6 +18,7 @@
 #include "thumblist.h"
 #include "workeditwnd.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -101,9 +102,13 @@ TEST_F(BackColorFrameTest, SolidColourAndGradientDraggedOntoTheCoverReplaceItsBa
     const QImage shownBackground = page1.backgroundImage;
     ASSERT_TRUE(view->saveAll());
     ASSERT_TRUE(session()->saveOrderSummary());
-    const QString kept = session()->orderFolder() + QStringLiteral("bg13_") +
-                         QFileInfo(page->gradientList()->pathOf(1)).completeBaseName() + QStringLiteral(".gif");
-    EXPECT_TRUE(QFileInfo(kept).isFile()) << kept.toStdString();
+    const QStringList copies =
+        QDir(session()->orderFolder())
+            .entryList(
+                {QStringLiteral("bg13_%1_*.gif").arg(QFileInfo(page->gradientList()->pathOf(1)).completeBaseName())},
+                QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const QString kept = session()->orderFolder() + copies.first();
     EXPECT_TRUE(session()->orderFileList().contains(kept)) << session()->orderFileList().join(u' ').toStdString();
     Profile::forgetAll();
     DirectTemplateSource templates(DownloadDelays{1, 5, 1, 1, 1, 1, 10000});

@@ -10,6 +10,7 @@
 #include "shopfiles.h"
 #include "slimscrollbar.h"
 #include "tempdatadir.h"
+#include "testfiles.h"
 #include "testphotos.h"
 #include "thumblist.h"
 
@@ -197,6 +198,17 @@ TEST_F(BackColorPageTest, SelfDesignedPicturesAreAskedForWhenTheirListIsShownEmp
     ASSERT_EQ(dropped.count(), 1);
     EXPECT_EQ(dropped[0][2].toInt(), 12);
     EXPECT_EQ(dropped[0][3].toString(), files[2]);
+
+    // A text file named ".jpg" among them is named and not listed.
+    const QString text = m_data.base() + QStringLiteral("/mine/notaphoto.jpg");
+    ASSERT_TRUE(writeFile(text, "just twenty bytes..\n"));
+    const QString more = writePhoto(m_data.base() + QStringLiteral("/mine/t9.jpg"), 600, 400, 9);
+    m_user.pickers.queueFiles({text, more});
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty());
+    click(CBackColorPage::kAddPagePicturesCommand);
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_TRUE(m_user.prompter.asked[0].text.contains(QStringLiteral("notaphoto.jpg")));
+    EXPECT_EQ(list->paths(), files + QStringList{more});
 }
 
 // The one scroll bar follows the shown list: its range, and the row that list was scrolled to.
