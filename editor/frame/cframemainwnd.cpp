@@ -103,8 +103,6 @@ struct CFrameMainWnd::Private
     EditSession *session; // a child of the frame
     DialogTemplateSource templates;
     DialogEditorDialogs dialogs;
-    PageNavigation::Position position;
-    bool editing = false; // a designed product's pages are shown
     CGuideLines guideLines;
     MessageSink toParent;
     QRect displayRect{0, 0, 1024, 768};
@@ -302,7 +300,7 @@ bool CFrameMainWnd::initchildwnd()
         layout->addWidget(content);
     };
     auto drop = [this](const QPoint &corner, const QPoint &release, int type, const QString &path) {
-        if (d->editing)
+        if (d->session->isEditing())
             d->pageView->dropItem(corner, release, type, path);
     };
     d->photoPanel = new CPhotoPanel();
@@ -462,15 +460,15 @@ void CFrameMainWnd::Private::PhotoToExpress()
 void CFrameMainWnd::Private::StartEditFrame()
 {
     navBar->startLabels(facing());
-    position = PageNavigation::start(facing());
-    session->setCurrentPage(position.current);
-    pageView->showPages(position.mode);
-    editing = true;
+    session->setPosition(PageNavigation::start(facing()));
+    pageView->showPages(session->position().mode);
+    session->setEditing(true);
 }
 
 void CFrameMainWnd::Private::SetPageNumInfo()
 {
-    navBar->setLabels(PageNavigation::labels(navBar->labels(), position.current, session->pageCount(), facing()));
+    navBar->setLabels(
+        PageNavigation::labels(navBar->labels(), session->position().current, session->pageCount(), facing()));
 }
 
 void CFrameMainWnd::Private::CloseAllRuler()
@@ -480,18 +478,17 @@ void CFrameMainWnd::Private::CloseAllRuler()
 
 void CFrameMainWnd::Private::moveTo(const PageNavigation::Position &to)
 {
-    pageView->saveShown();
-    position = to;
-    session->setCurrentPage(position.current);
-    pageView->showPages(position.mode);
+    session->moveTo(to);
+    pageView->showPages(session->position().mode);
     SetPageNumInfo();
 }
 
 void CFrameMainWnd::Private::navigate(unsigned message)
 {
-    if (!editing || dragging())
+    if (!session->isEditing() || dragging())
         return;
     const int count = session->pageCount();
+    const PageNavigation::Position position = session->position();
     std::optional<PageNavigation::Position> to;
     switch (message) {
     case MSG_FIRST_PAGE:
@@ -517,7 +514,8 @@ void CFrameMainWnd::Private::navigate(unsigned message)
 
 void CFrameMainWnd::Private::showPageOf(int page)
 {
-    if (!editing)
+    const PageNavigation::Position position = session->position();
+    if (!session->isEditing())
         return;
     if (PageNavigation::firstShown(position) == page || PageNavigation::secondShown(position) == page)
         return;
@@ -528,38 +526,34 @@ void CFrameMainWnd::Private::reshow()
 {
     // Pages were inserted or taken out while the product is on show (an undo step): the pages on
     // show are taken anew, on the same position where it still exists.
-    if (!editing || session->pageCount() <= 0)
+    if (!session->isEditing() || session->pageCount() <= 0)
         return;
     const int count = session->pageCount();
-    position = PageNavigation::showing(std::min(position.current, count), count, facing());
-    session->setCurrentPage(position.current);
-    pageView->showPages(position.mode);
+    session->setPosition(PageNavigation::showing(std::min(session->position().current, count), count, facing()));
+    pageView->showPages(session->position().mode);
     SetPageNumInfo();
 }
 
 bool CFrameMainWnd::Private::dragging() const
 {
-    for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
-        if (PageEditor *e = pageView->editor(id); e && e->isDragging())
-            return true;
-    return false;
+    return session->isDragging();
 }
 
 void CFrameMainWnd::Private::undo()
 {
-    if (editing && !dragging())
+    if (session->isEditing() && !dragging())
         session->undo();
 }
 
 void CFrameMainWnd::Private::redo()
 {
-    if (editing && !dragging())
+    if (session->isEditing() && !dragging())
         session->redo();
 }
 
 void CFrameMainWnd::Private::releaseWindows()
 {
-    editing = false;
+    session->setEditing(false);
     if (pageView)
         pageView->releaseAll();
     if (printDesk)
@@ -568,11 +562,6 @@ void CFrameMainWnd::Private::releaseWindows()
 
 void CFrameMainWnd::Private::goHome()
 {
-    // The pages on show are written back before the edit is kept or dropped.
-    if (editing)
-        for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
-            if (PageEditor *e = pageView->editor(id); e && e->hasPage())
-                e->savePage();
     if (!session->leave())
         return; // the customer stays in the editor
     uploadDlg->hide();
@@ -617,7 +606,7 @@ void CFrameMainWnd::Private::memoDialog(CMemoQuantityDlg::Mode mode)
 void CFrameMainWnd::Private::addProduct()
 {
     // Print products have no further product to add; a designed one needs its pages on show.
-    if (session->isPrintProduct() || !editing || dragging())
+    if (session->isPrintProduct() || !session->isEditing() || dragging())
         return;
     if (!session->isOpenProductComplete()) {
         if (!prompter().askYesNo(q, kImportant, kIncompleteProduct, Prompter::No))
@@ -625,7 +614,6 @@ void CFrameMainWnd::Private::addProduct()
         session->dropOpenProduct();
     }
     uploadDlg->pause();
-    pageView->saveShown();
     session->suspendOpenProduct();
     CloseAllRuler();
     std::optional<OpenFrameArgs> link;
@@ -668,10 +656,6 @@ int CFrameMainWnd::Private::basketIndexOfOpen() const
 
 bool CFrameMainWnd::Private::open(const ProductLink &link, bool homeOnFailure)
 {
-    // The pages on show are saved before another product replaces them.
-    if (editing)
-        pageView->saveShown();
-    editing = false;
     const EditSession::OpenResult result = session->openProduct(link);
     if (result != EditSession::OpenResult::Opened) {
         openingCursor.reset();
@@ -692,11 +676,10 @@ bool CFrameMainWnd::Private::open(const ProductLink &link, bool homeOnFailure)
 void CFrameMainWnd::Private::switchProduct(std::intptr_t wParam, std::intptr_t lParam)
 {
     const ProductList &basket = session->basket();
-    if (!editing || dragging() || lParam < 0 || lParam >= std::intptr_t(basket.size()))
+    if (!session->isEditing() || dragging() || lParam < 0 || lParam >= std::intptr_t(basket.size()))
         return;
     if (basket[size_t(lParam)].get() == session->openProductRecord())
         return;
-    pageView->saveShown();
     if (wParam == -1) {
         session->dropOpenProduct();
     } else if (!session->isOpenProductComplete()) {
@@ -706,7 +689,7 @@ void CFrameMainWnd::Private::switchProduct(std::intptr_t wParam, std::intptr_t l
     }
     refreshOrderManage();
     // The pages on show are let go before the other product's pages come.
-    editing = false;
+    session->setEditing(false);
     pageView->releaseAll();
     if (!session->switchToProduct(int(lParam))) {
         // The other product cannot be shown: the open one stays, in the order again.
@@ -748,8 +731,8 @@ void CFrameMainWnd::Private::order()
     const bool print = session->isPrintProduct();
     {
         WaitCursor wait;
-        if (editing)
-            pageView->saveAll();
+        if (session->isEditing())
+            session->savePages();
         session->saveOrderSummary();
     }
     if (!session->isOpenProductComplete() &&
@@ -810,12 +793,6 @@ bool CFrameMainWnd::Private::sendOrder(const QString &statistics, const QString 
 
 void CFrameMainWnd::Private::continueOrder(const FoundOrder &found)
 {
-    if (editing) {
-        pageView->saveShown();
-        session->savePages();
-        session->saveOrderSummary();
-    }
-    editing = false;
     if (!session->continueOrder(found.runNumber, found.entry, found.memo)) {
         prompter().inform(q, QStringLiteral("提示!"), QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
         return;
@@ -828,7 +805,7 @@ void CFrameMainWnd::Private::continueOrder(const FoundOrder &found)
 
 void CFrameMainWnd::SaveEditData()
 {
-    const bool pages = d->pageView->saveAll();
+    const bool pages = d->session->savePages();
     const bool summary = d->session->saveOrderSummary();
     // A save that did not reach the disk is not reported as done.
     const QString text = pages && summary ? QStringLiteral("编辑数据保存成功!")
@@ -849,7 +826,7 @@ bool CFrameMainWnd::GotoURL(const QString &url, int show)
 
 int CFrameMainWnd::DropPhotos(const QStringList &files)
 {
-    if (!d->editing)
+    if (!d->session->isEditing())
         return 0;
     int placed = 0;
     qsizetype next = 0;
@@ -941,7 +918,7 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
         break;
     default:
         if ((message >= CMD_TOOL_FIRST && message <= CMD_TOOL_LAST) || message == CMD_RESTORE_BACKGROUND) {
-            if (d->editing && !d->dragging())
+            if (d->session->isEditing() && !d->dragging())
                 d->pageView->command(message);
         }
         break;

@@ -71,6 +71,13 @@ public:
                 return i;
         return -1;
     }
+    static int layerOfKindIn(const PageEditor *e, int kind)
+    {
+        for (int i = 0; i < e->layerCount(); ++i)
+            if (e->layerView(i)->kind() == kind)
+                return i;
+        return -1;
+    }
     int layerOfIndexOf(const CLayerRecord *r) const
     {
         for (int i = 0; i < m_editor.layerCount(); ++i)
@@ -691,4 +698,54 @@ TEST_F(PageEditorTest, BackgroundDropOverPlacedTemplatePhotosAsksFirst)
     ASSERT_TRUE(m_session.undo());
     EXPECT_TRUE(state() == placed);
     EXPECT_EQ(m_editor.image(), shown);
+}
+
+// The session holds the live edits of the shown pages: its own editors, the position shown and
+// the editing flag. Its steps take the edits in themselves: a save writes them (the empty frame
+// the customer added is left out, the preview written, the page stays shown), a page turn saves
+// and lets the page go, suspending the product for another one lets it go as well.
+TEST_F(PageEditorTest, SessionStepsTakeTheLiveEditsOfItsEditors)
+{
+    m_editor.clear();
+    PageEditor *live = m_session.pageEditor(EditSession::kLeftEditor);
+    ASSERT_NE(live, nullptr);
+    EXPECT_NE(m_session.pageEditor(EditSession::kRightEditor), nullptr);
+    EXPECT_EQ(m_session.pageEditor(7), nullptr);
+    m_session.setEditorDialogs(&m_dialogs);
+    m_session.setPosition(PageNavigation::start(false));
+    m_session.setEditing(true);
+    live->setPageSize(kPage);
+    live->loadPage(m_session.position().current);
+    ASSERT_TRUE(live->hasPage());
+
+    live->drop(PageEditor::DropMask, thumb("maskframe", "heart", "mk01.jpg"), QPoint(10, 10), QPoint(40, 40));
+    ASSERT_TRUE(page().layer(0)->maskfile.endsWith(QStringLiteral("mk01.bmp")));
+    const int added = page().layerCount();
+    ASSERT_TRUE(m_session.savePages());
+    EXPECT_TRUE(live->hasPage());
+    EXPECT_EQ(page().layerCount(), added - 1);
+    auto saved = ProductEditFile::restorePage(m_session.productEditPath(), 1);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->layerCount(), page().layerCount() - 1); // the template's empty framed photo
+    ASSERT_TRUE(m_session.waitForPreviews());
+    EXPECT_TRUE(
+        QFileInfo(m_session.orderFolder() + QStringLiteral("mi/%1-1.jpg").arg(m_session.makeNumber())).isFile());
+
+    const QPoint c = live->layerView(layerOfKindIn(live, LAYER_MASKPHOTO))->box().center();
+    live->leftPress(c);
+    live->pointerMove(c + QPoint(20, 10));
+    live->leftRelease(c + QPoint(20, 10));
+    const PixRect moved = page().layer(0)->oposrect;
+    const auto next = PageNavigation::next(m_session.position(), m_session.pageCount(), false);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(m_session.moveTo(*next));
+    EXPECT_FALSE(live->hasPage());
+    EXPECT_EQ(m_session.currentPage(), 2);
+    saved = ProductEditFile::restorePage(m_session.productEditPath(), 1);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->layer(0)->oposrect, moved);
+
+    live->loadPage(2);
+    m_session.suspendOpenProduct();
+    EXPECT_FALSE(live->hasPage());
 }
