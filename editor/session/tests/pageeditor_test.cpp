@@ -651,6 +651,21 @@ TEST_F(PageEditorTest, EditRectanglePageShowsThePageUnderTheRectangle)
         // a JPEG of quality 100: close to every pixel, apart from a few at sharp edges
         EXPECT_LT(differingPixels(img, expected, 48), expected.width() * expected.height() / 1000);
     }
+
+    // Items made on the page lie where they were made on the window: a new text at the point
+    // given, a copy at the window's top-left corner (the last rectangle is on show).
+    const PixRect edit = cases[1].edit;
+    CPageRecord &p = page(2);
+    m_editor.addOrEditText(QPoint(150, 250));
+    ASSERT_EQ(m_editor.selectedText(), 0);
+    EXPECT_EQ(m_editor.textView(0)->corner(), QPoint(150, 250));
+    EXPECT_EQ(p.text(0)->offsetpt, QPoint(edit.left + 300, edit.top + 500));
+    select(layerOfKind(LAYER_ARTFRAME));
+    m_editor.copyLayer();
+    ASSERT_EQ(m_editor.selectedLayer(), 0);
+    EXPECT_EQ(m_editor.layerView(0)->box().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(p.layer(0)->oposrect.left, edit.left);
+    EXPECT_EQ(p.layer(0)->oposrect.top, edit.top);
 }
 
 // A new background hides the template's fixed frames: when the customer has placed a photo in
