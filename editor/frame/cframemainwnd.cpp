@@ -85,8 +85,6 @@ struct CFrameMainWnd::Private : public OrderWindows
     DialogTemplateSource templates;
     DialogEditorDialogs dialogs;
     OrderFlow flow; // the basket and the order, asking through this object's windows
-    PageNavigation::Position position;
-    bool editing = false; // a designed product's pages are shown
     CGuideLines guideLines;
     MessageSink toParent;
     QRect displayRect{0, 0, 1024, 768};
@@ -298,7 +296,7 @@ bool CFrameMainWnd::initchildwnd()
         layout->addWidget(content);
     };
     auto drop = [this](const QPoint &corner, const QPoint &release, int type, const QString &path) {
-        if (d->editing)
+        if (d->session->isEditing())
             d->pageView->dropItem(corner, release, type, path);
     };
     d->photoPanel = new CPhotoPanel();
@@ -468,15 +466,15 @@ void CFrameMainWnd::Private::PhotoToExpress()
 void CFrameMainWnd::Private::StartEditFrame()
 {
     navBar->startLabels(facing());
-    position = PageNavigation::start(facing());
-    session->setCurrentPage(position.current);
-    pageView->showPages(position.mode);
-    editing = true;
+    session->setPosition(PageNavigation::start(facing()));
+    pageView->showPages(session->position().mode);
+    session->setEditing(true);
 }
 
 void CFrameMainWnd::Private::SetPageNumInfo()
 {
-    navBar->setLabels(PageNavigation::labels(navBar->labels(), position.current, session->pageCount(), facing()));
+    navBar->setLabels(
+        PageNavigation::labels(navBar->labels(), session->position().current, session->pageCount(), facing()));
 }
 
 void CFrameMainWnd::Private::CloseAllRuler()
@@ -486,18 +484,17 @@ void CFrameMainWnd::Private::CloseAllRuler()
 
 void CFrameMainWnd::Private::moveTo(const PageNavigation::Position &to)
 {
-    pageView->saveShown();
-    position = to;
-    session->setCurrentPage(position.current);
-    pageView->showPages(position.mode);
+    session->moveTo(to);
+    pageView->showPages(session->position().mode);
     SetPageNumInfo();
 }
 
 void CFrameMainWnd::Private::navigate(unsigned message)
 {
-    if (!editing || dragging())
+    if (!session->isEditing() || dragging())
         return;
     const int count = session->pageCount();
+    const PageNavigation::Position position = session->position();
     std::optional<PageNavigation::Position> to;
     switch (message) {
     case MSG_FIRST_PAGE:
@@ -523,7 +520,8 @@ void CFrameMainWnd::Private::navigate(unsigned message)
 
 void CFrameMainWnd::Private::showPageOf(int page)
 {
-    if (!editing)
+    const PageNavigation::Position position = session->position();
+    if (!session->isEditing())
         return;
     if (PageNavigation::firstShown(position) == page || PageNavigation::secondShown(position) == page)
         return;
@@ -534,38 +532,34 @@ void CFrameMainWnd::Private::reshow()
 {
     // Pages were inserted or taken out while the product is on show (an undo step): the pages on
     // show are taken anew, on the same position where it still exists.
-    if (!editing || session->pageCount() <= 0)
+    if (!session->isEditing() || session->pageCount() <= 0)
         return;
     const int count = session->pageCount();
-    position = PageNavigation::showing(std::min(position.current, count), count, facing());
-    session->setCurrentPage(position.current);
-    pageView->showPages(position.mode);
+    session->setPosition(PageNavigation::showing(std::min(session->position().current, count), count, facing()));
+    pageView->showPages(session->position().mode);
     SetPageNumInfo();
 }
 
 bool CFrameMainWnd::Private::dragging() const
 {
-    for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
-        if (PageEditor *e = pageView->editor(id); e && e->isDragging())
-            return true;
-    return false;
+    return session->isDragging();
 }
 
 void CFrameMainWnd::Private::undo()
 {
-    if (editing && !dragging())
+    if (session->isEditing() && !dragging())
         session->undo();
 }
 
 void CFrameMainWnd::Private::redo()
 {
-    if (editing && !dragging())
+    if (session->isEditing() && !dragging())
         session->redo();
 }
 
 void CFrameMainWnd::Private::releaseWindows()
 {
-    editing = false;
+    session->setEditing(false);
     if (pageView)
         pageView->releaseAll();
     if (printDesk)
@@ -593,10 +587,6 @@ void CFrameMainWnd::Private::refreshOrderManage()
 
 bool CFrameMainWnd::Private::open(const ProductLink &link, bool homeOnFailure)
 {
-    // The pages on show are saved before another product replaces them.
-    if (editing)
-        pageView->saveShown();
-    editing = false;
     const EditSession::OpenResult result = session->openProduct(link);
     if (result != EditSession::OpenResult::Opened) {
         openingCursor.reset();
@@ -618,29 +608,27 @@ bool CFrameMainWnd::Private::ready() const
 {
     if (session->isPrintProduct())
         return printDesk && !printDesk->isHidden();
-    return editing && !dragging();
+    return session->isEditing() && !dragging();
 }
 
 void CFrameMainWnd::Private::saveShownPages()
 {
-    // The edits go into the session's pages; the pages stay on show.
-    if (editing)
-        for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
-            if (PageEditor *e = pageView->editor(id); e && e->hasPage())
-                e->savePage();
+    // The edits go into the edit files; the pages stay on show.
+    if (session->isEditing())
+        session->saveLivePages(false);
 }
 
 void CFrameMainWnd::Private::reshowPages()
 {
-    if (!editing || session->isPrintProduct())
+    if (!session->isEditing() || session->isPrintProduct())
         return;
-    pageView->showPages(position.mode);
+    pageView->showPages(session->position().mode);
     SetPageNumInfo();
 }
 
 void CFrameMainWnd::Private::releaseShownPages()
 {
-    editing = false;
+    session->setEditing(false);
     pageView->releaseAll();
 }
 
@@ -731,7 +719,7 @@ void CFrameMainWnd::Private::showSuccess(const LoginResult &r, const QString &de
 
 void CFrameMainWnd::SaveEditData()
 {
-    const bool pages = d->pageView->saveAll();
+    const bool pages = d->session->savePages();
     const bool summary = d->session->saveOrderSummary();
     // A save that did not reach the disk is not reported as done.
     const QString text = pages && summary ? QStringLiteral("编辑数据保存成功!")
@@ -752,7 +740,7 @@ bool CFrameMainWnd::GotoURL(const QString &url, int show)
 
 int CFrameMainWnd::DropPhotos(const QStringList &files)
 {
-    if (!d->editing)
+    if (!d->session->isEditing())
         return 0;
     int placed = 0;
     qsizetype next = 0;
@@ -844,7 +832,7 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
         break;
     default:
         if ((message >= CMD_TOOL_FIRST && message <= CMD_TOOL_LAST) || message == CMD_RESTORE_BACKGROUND) {
-            if (d->editing && !d->dragging())
+            if (d->session->isEditing() && !d->dragging())
                 d->pageView->command(message);
         }
         break;

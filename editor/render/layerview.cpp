@@ -61,6 +61,8 @@ CLayerView::CLayerView(CLayerRecord *record, const DisplayScale &scale, const QP
     setGeometry(saneRect(qint64(r.left) - origin.x(), qint64(r.top) - origin.y(), qint64(r.right) - origin.x(),
                          qint64(r.bottom) - origin.y()),
                 record->anglenum);
+    m_builtBox = m_box;
+    m_builtShift = m_shift;
 }
 
 void CLayerView::setGeometry(const QRect &box, int angle)
@@ -475,5 +477,19 @@ void CLayerView::copyBack() const
         return;
     LayerViewValues v = values();
     v.box = PixRect::fromQRect(m_box.translated(m_origin));
+    const PixRect rect = m_record->oposrect;
+    const QPoint shift(m_record->offsetx, m_record->offsety);
     m_record->copyBack(v, m_scale);
+    // What the view has not changed keeps the record's value: converted there and back at another
+    // display size it could come back a pixel off, and a page only shown would move its items.
+    if (m_box == m_builtBox)
+        m_record->oposrect = rect;
+    else
+        m_builtBox = m_box;
+    if (m_shift == m_builtShift) {
+        m_record->offsetx = shift.x();
+        m_record->offsety = shift.y();
+    } else {
+        m_builtShift = m_shift;
+    }
 }

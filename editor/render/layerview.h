@@ -153,6 +153,9 @@ private:
     int m_state = 0;
     int m_photoAngle = 0;
     QPoint m_shift;
+    // the box and shift as last taken from or written to the record
+    mutable QRect m_builtBox;
+    mutable QPoint m_builtShift;
 
     // images that depend only on size and angle, kept while a move leaves them valid
     struct Cache

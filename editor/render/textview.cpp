@@ -56,6 +56,7 @@ void CTextView::fromRecord()
     m_corner = QPoint(renderlimits::clampCoordinate(qint64(coords::toView(r.offsetpt.x(), m_scale.x)) - m_origin.x()),
                       renderlimits::clampCoordinate(qint64(coords::toView(r.offsetpt.y(), m_scale.y)) - m_origin.y()));
     m_angle = r.angle;
+    m_built = {m_corner, m_em, m_spacing, m_outlineWidth};
     layout();
 }
 
@@ -65,11 +66,16 @@ void CTextView::copyBack() const
         return;
     CTextRecord &r = *m_record;
     r.textstr = m_text;
-    r.fontsize = float(m_em / m_scale.x);
-    r.linespace = float(m_spacing / m_scale.x);
-    r.linewidth = float(m_outlineWidth / m_scale.x);
-    r.offsetpt = QPoint(coords::toRecord(m_corner.x() + m_origin.x(), m_scale.x),
-                        coords::toRecord(m_corner.y() + m_origin.y(), m_scale.y));
+    // What the view has not changed keeps the record's value (see CLayerView::copyBack).
+    if (m_em != m_built.em || m_spacing != m_built.spacing || m_outlineWidth != m_built.outline) {
+        r.fontsize = float(m_em / m_scale.x);
+        r.linespace = float(m_spacing / m_scale.x);
+        r.linewidth = float(m_outlineWidth / m_scale.x);
+    }
+    if (m_corner != m_built.corner)
+        r.offsetpt = QPoint(coords::toRecord(m_corner.x() + m_origin.x(), m_scale.x),
+                            coords::toRecord(m_corner.y() + m_origin.y(), m_scale.y));
+    m_built = {m_corner, m_em, m_spacing, m_outlineWidth};
     r.angle = m_angle;
 }
 

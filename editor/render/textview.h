@@ -80,6 +80,14 @@ private:
     QPoint m_corner;
     int m_angle = 0;
 
+    // the corner and sizes as last taken from or written to the record
+    struct Built
+    {
+        QPoint corner;
+        double em = 0, spacing = 0, outline = 0;
+    };
+    mutable Built m_built;
+
     QStringList m_lines;
     int m_widest = 0, m_tallest = 0;
     QRect m_box;

@@ -1,5 +1,7 @@
 #include "editsession.h"
 
+#include "pageeditor.h"
+
 #include "datadir.h"
 #include "editcommands.h"
 #include "gbk.h"
@@ -39,6 +41,8 @@ EditSession::EditSession(QObject *parent)
 {
     // A product's history holds its last 1000 edits.
     m_undo->setUndoLimit(1000);
+    m_editors[0] = std::make_unique<PageEditor>(this, kLeftEditor);
+    m_editors[1] = std::make_unique<PageEditor>(this, kRightEditor);
 }
 
 EditSession::~EditSession() = default;
@@ -122,6 +126,10 @@ QString EditSession::refusal(const ProductLink &link) const
 
 EditSession::OpenResult EditSession::openProduct(const ProductLink &link)
 {
+    // The pages on show are saved before another product replaces them.
+    if (m_editing)
+        saveLivePages(true);
+    m_editing = false;
     const QString why = refusal(link);
     if (!why.isEmpty()) {
         inform(why);
@@ -609,6 +617,9 @@ int EditSession::relinkMissingPhotos(const QString &folder)
     if (!hasOrder() || m_printProduct || folder.isEmpty() || !QFileInfo(folder).isDir())
         return 0;
     const QString dir = paths::withSlash(paths::normalize(folder));
+    // the shown pages' edits are in the records before they take the new names
+    for (const auto &e : m_editors)
+        e->keepEdits();
     const paths::NoCaseScope scope; // one listing of the folder for every photo looked for
     int relinked = 0;
     QList<int> changed;
@@ -626,9 +637,10 @@ int EditSession::relinkMissingPhotos(const QString &folder)
     }
     if (relinked == 0)
         return 0;
+    // the shown pages are built anew from the records before they are saved with them
+    emit photosRelinked(changed);
     savePages();
     saveOrderSummary(); // the backup counter grew
-    emit photosRelinked(changed);
     return relinked;
 }
 
@@ -661,8 +673,60 @@ bool EditSession::waitForPreviews()
 // ---------------------------------------------------------------------------------------------
 // Saving and leaving
 
+PageEditor *EditSession::pageEditor(int id) const
+{
+    if (id == kLeftEditor)
+        return m_editors[0].get();
+    if (id == kRightEditor)
+        return m_editors[1].get();
+    return nullptr;
+}
+
+void EditSession::setEditorDialogs(EditorDialogs *dialogs)
+{
+    for (const auto &e : m_editors)
+        e->setDialogs(dialogs);
+}
+
+void EditSession::setPosition(const PageNavigation::Position &position)
+{
+    m_position = position;
+    setCurrentPage(position.current);
+}
+
+bool EditSession::moveTo(const PageNavigation::Position &position)
+{
+    const bool saved = saveLivePages(true);
+    setPosition(position);
+    return saved;
+}
+
+bool EditSession::isDragging() const
+{
+    for (const auto &e : m_editors)
+        if (e->isDragging())
+            return true;
+    return false;
+}
+
+bool EditSession::saveLivePages(bool release)
+{
+    bool ok = true;
+    for (const auto &e : m_editors) {
+        if (e->hasPage() && !e->savePage())
+            ok = false;
+        if (release)
+            e->clear();
+    }
+    return ok;
+}
+
 bool EditSession::savePages()
 {
+    // The shown pages' edits go into their records (and previews) first; the file is written once.
+    for (const auto &e : m_editors)
+        if (e->hasPage())
+            e->writeBack();
     if (m_productEditPath.isEmpty() || m_printProduct)
         return true;
     return ProductEditFile::saveAll(m_productEditPath, m_pages);
@@ -746,7 +810,20 @@ void EditSession::setQuantity(int quantity)
 
 bool EditSession::isOpenProductComplete() const
 {
-    return m_printProduct || m_pages.isComplete();
+    if (m_printProduct)
+        return true;
+    // A frame the customer added and left empty is not kept (a save removes it): it leaves
+    // nothing unfinished.
+    for (const auto &p : m_pages) {
+        for (const auto &l : p->layers) {
+            const bool dropped = l->reservation != 1 &&
+                                 (l->layerclass == LAYER_MASKPHOTO || l->layerclass == LAYER_PHOTO) &&
+                                 l->photofile.isEmpty();
+            if (!dropped && l->photofile.isEmpty() && needsPhoto(l->layerclass))
+                return false;
+        }
+    }
+    return true;
 }
 
 void EditSession::dropOpenProduct()
@@ -778,6 +855,8 @@ void EditSession::suspendOpenProduct()
 {
     if (m_openProduct)
         m_openProduct->current = 0;
+    // another product's pages come next: the shown ones are let go
+    saveLivePages(true);
     savePages();
     saveOrderSummary();
 }
@@ -892,6 +971,8 @@ bool EditSession::switchToProduct(int index)
     CProductRecord *target = m_basket[size_t(index)].get();
     if (target == m_openProduct)
         return true;
+    // the shown pages are kept as they are and let go before the other product's pages come
+    saveLivePages(true);
     savePages();
     CProductRecord *was = m_openProduct;
     if (was)
@@ -927,6 +1008,13 @@ bool EditSession::reopenProduct(int index)
 
 bool EditSession::continueOrder(const QString &runNumber, int entry, const QString &memo)
 {
+    // The product on show is kept as it is before the other order takes its place.
+    if (m_editing) {
+        saveLivePages(true);
+        savePages();
+        saveOrderSummary();
+    }
+    m_editing = false;
     const QString date = DataDir::dateFolderFromRunNumber(runNumber);
     if (date.isEmpty() || entry <= 0 || m_dataPath.isEmpty())
         return false;

@@ -7,6 +7,7 @@
 // Every edit of the pages is a call on the session or on its pages.
 #include "coords.h"
 #include "pagelist.h"
+#include "pagenavigation.h"
 #include "pagesnapshot.h"
 #include "photorecord.h"
 #include "printphotoentry.h"
@@ -23,6 +24,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class EditorDialogs;
+class PageEditor;
 class PreviewWriter;
 class QUndoStack;
 class QWidget;
@@ -90,8 +95,8 @@ public:
 
     // --- opening, saving, leaving ---
     OpenResult openProduct(const ProductLink &link);
-    // Every page of the open designed product into its edit file; true when written (or when
-    // there is nothing to write).
+    // Every page of the open designed product into its edit file, the live edits of the shown
+    // pages included; true when written (or when there is nothing to write).
     bool savePages();
     // The basket, the photo counter and the memo into "orderinfo.spf"; true when written (or when
     // the order has no summary).
@@ -138,8 +143,8 @@ public:
     QString statistics(QString *detail = nullptr) const;
     // The order memo and the product list text into the order's index entry.
     void writeOrderListEntry() const;
-    // Product `index` of the basket becomes the open product: the shown product's pages (already
-    // saved by the windows) and the order summary are written, its pages released, and the other
+    // Product `index` of the basket becomes the open product: the shown product's pages (with the
+    // live edits) and the order summary are written, its pages released, and the other
     // product's pages restored from its edit file. False, with the customer told, when its template
     // cannot be read; the open product then stays as it was.
     bool switchToProduct(int index);
@@ -196,6 +201,30 @@ public:
     // Screen pixels per template pixel of the page on show.
     DisplayScale displayScale() const { return m_scale; }
     void setDisplayScale(const DisplayScale &scale) { m_scale = scale; }
+
+    // --- the live page edits ---
+    // The editors of the shown pages (2001: the single page or the left one of a pair, 2002: the
+    // right one), the position shown and whether a designed product's pages are on show belong to
+    // the session: every step that saves, switches or leaves takes the live edits in itself,
+    // whichever windows show them.
+    static constexpr int kLeftEditor = 2001;
+    static constexpr int kRightEditor = 2002;
+    // Null for another id.
+    PageEditor *pageEditor(int id) const;
+    // The text dialog and library downloads of both editors.
+    void setEditorDialogs(EditorDialogs *dialogs);
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool editing) { m_editing = editing; }
+    PageNavigation::Position position() const { return m_position; }
+    // The position shown; its page becomes the current page.
+    void setPosition(const PageNavigation::Position &position);
+    // A page turn: the live pages are saved and let go, then the position is taken.
+    bool moveTo(const PageNavigation::Position &position);
+    // A pointer or key drag is under way in an editor (no step may run meanwhile).
+    bool isDragging() const;
+    // Every editor that holds a page saves it into the edit file (and lets it go with
+    // `release`). False when a page could not be written.
+    bool saveLivePages(bool release);
 
     // --- the undo history of the open product ---
     QUndoStack *undoStack() const { return m_undo; }
@@ -357,4 +386,9 @@ private:
         QString photofile, bkfile;
     };
     QHash<QString, Relinked> m_relinked; // by the missing backup's name
+
+    // the live page edits; destroyed before the pages they show
+    bool m_editing = false;
+    PageNavigation::Position m_position;
+    std::unique_ptr<PageEditor> m_editors[2];
 };

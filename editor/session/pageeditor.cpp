@@ -189,10 +189,10 @@ void PageEditor::updateTextBox(int i)
     m_textBoxes[size_t(i)].set(v->box(), v->angle());
 }
 
-bool PageEditor::savePage()
+void PageEditor::writeBack()
 {
     if (!m_page)
-        return true;
+        return;
     // Empty photo frames the customer added are not kept.
     for (int i : m_page->cleanUp()) {
         m_composer.removeLayerView(i);
@@ -207,16 +207,28 @@ bool PageEditor::savePage()
     // The cleaned-up page is composed again before its preview is taken.
     m_composer.compose();
     m_page->cacheImage[1] = m_composer.canvas();
-    bool ok = true;
-    const QString editFile = m_session->productEditPath();
-    if (!editFile.isEmpty() && !m_session->isPrintProduct())
-        ok = ProductEditFile::savePage(editFile, m_pageIndex, *m_page);
     if (m_session->hasOrder() && !image().isNull())
         m_session->previews()->write(
             PreviewWriter::path(m_session->orderFolder(), m_session->makeNumber(), m_pageIndex), image());
     takeSnapshot();
     emit changed(QRect());
-    return ok;
+}
+
+void PageEditor::keepEdits()
+{
+    if (m_page)
+        copyBackAll();
+}
+
+bool PageEditor::savePage()
+{
+    if (!m_page)
+        return true;
+    writeBack();
+    const QString editFile = m_session->productEditPath();
+    if (editFile.isEmpty() || m_session->isPrintProduct())
+        return true;
+    return ProductEditFile::savePage(editFile, m_pageIndex, *m_page);
 }
 
 void PageEditor::clear()

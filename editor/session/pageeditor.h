@@ -2,8 +2,8 @@
 // The editing of one shown page, apart from its window: the page's layer and text views, the
 // composed image, the selection with its placement box, and every edit the customer makes with
 // the mouse, the keyboard, the tool bar and by dropping library items. The work edit window
-// turns its input into these calls and paints image() with the selection frame; the page
-// display window holds two of them (2001 and 2002).
+// turns its input into these calls and paints image() with the selection frame. The edit
+// session holds two of them (2001 and 2002) with their live edits; the windows only show them.
 //
 // Every completed edit is one step of the session's undo history. Coordinates are window
 // pixels of the work edit window (the composed image's pixels).
@@ -63,10 +63,15 @@ public:
     void clearSpread();
     // Builds the views and images of page `pageIndex` (1 = the cover) of the session's product.
     void loadPage(int pageIndex);
-    // Removes empty user photo frames, writes the views back into the records, saves the page
-    // into the product edit file and queues its preview. False when the edit file could not be
-    // written (nothing is done without a page).
+    // Removes empty user photo frames, writes the views back into the records and queues the
+    // page's preview; the edit file is not written (the session writes every page at once).
+    void writeBack();
+    // writeBack(), then the page into the product edit file. False when the edit file could not
+    // be written (nothing is done without a page).
     bool savePage();
+    // The views' state into the records and nothing else: nothing removed, nothing written
+    // (before the page is built again at another size).
+    void keepEdits();
     // Deletes every view; selection -1, not dragging, not active.
     void clear();
     bool hasPage() const { return m_page != nullptr; }

@@ -12,69 +12,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include <climits>
-#include <cmath>
-
-namespace {
-
-// Truncates toward zero into 0..max, so that an absurd product size cannot overflow an int.
-int truncated(double v, int max)
-{
-    if (!(v > 0.0))
-        return 0;
-    return v >= double(max) ? max : int(v);
-}
-
-// n x mul / div in float, the type of the product sizes; in double only where the float product
-// would overflow.
-int scaled(int n, float mul, float div, int max)
-{
-    const float v = float(n) * mul / div;
-    return truncated(std::isfinite(v) ? double(v) : double(n) * double(mul) / double(div), max);
-}
-
-} // namespace
-
-CPageViewWnd::Layout CPageViewWnd::computeLayout(const QSize &client, float productWidth, float productHeight,
-                                                 bool facingPages)
-{
-    Layout l;
-    const int W = facingPages ? client.width() / 2 : client.width();
-    const int H = client.height();
-    // A product without proportions (a broken link gives 0 x 0) keeps the page area empty
-    // instead of dividing by zero.
-    if (W <= 0 || H <= 0 || !(productWidth > 0.0f) || !(productHeight > 0.0f) || !std::isfinite(productWidth) ||
-        !std::isfinite(productHeight))
-        return l;
-
-    // The product's proportions are floats and the page sizes are worked out in float, then
-    // truncated: in double, 540 x 5 / 5.4 comes out just below 500 and the page loses a pixel.
-    PixRect left;
-    if (productWidth / productHeight <= float(W) / float(H)) {
-        // The space is relatively wider than the page: full height.
-        const int w = scaled(H, productWidth, productHeight, W);
-        if (facingPages) {
-            left.left = W - w;
-            left.right = W;
-        } else {
-            left.left = (W - w) / 2;
-            left.right = left.left + w;
-        }
-        left.top = 0;
-        left.bottom = H;
-    } else {
-        const int h = scaled(W, productHeight, productWidth, H);
-        left.left = 0;
-        left.right = W;
-        left.top = (H - h) / 2;
-        left.bottom = H - left.top;
-    }
-    l.left = left;
-    l.right = {left.right, left.top, 2 * left.right - left.left, left.bottom};
-    l.marginBand = truncated(float(left.width()) / productWidth * 0.2, INT_MAX);
-    return l;
-}
-
 CPageViewWnd::CPageViewWnd(QWidget *parent, int id) : QWidget(parent)
 {
     setObjectName(QString::number(id));
@@ -104,7 +41,7 @@ void CPageViewWnd::setProductSize(float width, float height)
 
 void CPageViewWnd::layOut()
 {
-    m_layout = computeLayout(size(), m_productWidth, m_productHeight, facingPages());
+    m_layout = PageLayout::compute(size(), m_productWidth, m_productHeight, facingPages());
     m_leftShading = QImage();
     m_rightShading = QImage();
     if (facingPages() && !m_templateFolder.isEmpty()) {
@@ -140,15 +77,15 @@ void CPageViewWnd::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const QSize before = m_layout.left.toQRect().size();
     layOut();
-    // The pages on show are saved and shown again at the new size: their images and the window
-    // pixels of their items follow the page rectangle.
+    // The pages on show are shown again at the new size: their images and the window pixels of
+    // their items follow the page rectangle. Their edits stay in the records; nothing is written.
     if (m_mode >= 0 && m_session && m_layout.left.toQRect().size() != before) {
+        if (m_session->isDragging())
+            return;
         for (CWorkEditWnd *w : {m_left, m_right})
-            if (w->editor() && w->editor()->isDragging())
-                return;
-        const int mode = m_mode;
-        saveShown();
-        showPages(mode);
+            if (PageEditor *e = w->editor())
+                e->keepEdits();
+        showPages(m_mode);
     }
 }
 
@@ -176,7 +113,7 @@ void CPageViewWnd::connectEditor(PageEditor *editor)
     if (!editor)
         return;
     editor->setDialogs(m_dialogs);
-    connect(editor, &PageEditor::pressed, this, &CPageViewWnd::onPressed);
+    connect(editor, &PageEditor::pressed, this, &CPageViewWnd::onPressed, Qt::UniqueConnection);
 }
 
 CWorkEditWnd *CPageViewWnd::workEditWnd(int id) const
@@ -260,58 +197,11 @@ void CPageViewWnd::showPages(int mode)
     }
 }
 
-bool CPageViewWnd::saveShown()
-{
-    bool ok = true;
-    auto saveAndClear = [&ok](CWorkEditWnd *w) {
-        PageEditor *e = w->editor();
-        if (!e)
-            return;
-        if (e->hasPage() && !e->savePage())
-            ok = false;
-        e->clear();
-        w->update();
-    };
-    saveAndClear(m_left);
-    if (facingPages())
-        saveAndClear(m_right);
-    return ok;
-}
-
-bool CPageViewWnd::saveAll()
-{
-    bool ok = true;
-    for (CWorkEditWnd *w : {m_left, m_right}) {
-        if (w == m_right && !facingPages())
-            continue;
-        PageEditor *e = w->editor();
-        if (e && e->hasPage() && !w->isHidden() && !e->savePage())
-            ok = false;
-    }
-    if (m_session && !m_session->savePages())
-        ok = false;
-    return ok;
-}
-
-void CPageViewWnd::refresh()
-{
-    for (CWorkEditWnd *w : {m_left, m_right}) {
-        PageEditor *e = w->editor();
-        if (!e || !e->hasPage() || w->isHidden())
-            continue;
-        e->savePage();
-        e->reloadFromRecords();
-        w->update();
-    }
-}
-
 void CPageViewWnd::releaseAll()
 {
-    for (CWorkEditWnd *w : {m_left, m_right}) {
-        if (PageEditor *e = w->editor())
-            e->clear();
+    // The editors' pages are the session's: it saves or lets them go with its own steps.
+    for (CWorkEditWnd *w : {m_left, m_right})
         w->hide();
-    }
     m_outFrame->hide();
     m_outFrame->setPicture(QImage());
     m_mode = -1;

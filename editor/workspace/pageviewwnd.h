@@ -4,6 +4,7 @@
 // window shows the page around an edit rectangle. Tool bar commands, arrow keys, drops and the
 // press notices of the work edit windows reach the page editors through it.
 #include "coords.h"
+#include "pagelayout.h"
 #include "windowids.h"
 
 #include <QImage>
@@ -36,15 +37,6 @@ public:
         CmdRestoreBackground = 1225,
     };
 
-    // The page rectangles and margin band for a client size and a product's proportions.
-    struct Layout
-    {
-        PixRect left;  // the single page, or the left page of facing pages
-        PixRect right; // lies against the left one with the same size
-        int marginBand = 0;
-    };
-    static Layout computeLayout(const QSize &client, float productWidth, float productHeight, bool facingPages);
-
     explicit CPageViewWnd(QWidget *parent = nullptr, int id = 1008);
     ~CPageViewWnd() override;
 
@@ -68,8 +60,8 @@ public:
     const QImage &leftShading() const { return m_leftShading; }
     const QImage &rightShading() const { return m_rightShading; }
 
-    // The session whose pages are shown; it outlives the window. Both page editors are made anew
-    // for it.
+    // The session whose pages are shown; it outlives the window and holds the two page editors
+    // (with their edits) that the work edit windows show.
     void setSession(EditSession *session);
     EditSession *session() const { return m_session; }
     // The text dialog and library downloads of both page editors; they outlive the window.
@@ -87,15 +79,8 @@ public:
     void showPages(int mode);
     // The mode last shown; -1 when nothing is shown.
     int displayMode() const { return m_mode; }
-    // Before a page change: the shown windows save their page and drop it (window 2002 only with
-    // facing pages). False when a page could not be written.
-    bool saveShown();
-    // The shown windows save their page, then the session writes every page. False when something
-    // could not be written.
-    bool saveAll();
-    // The shown windows save their page, then compose it afresh and repaint.
-    void refresh();
-    // Both windows drop their pages and are hidden, with the outer frame window.
+    // Both windows are hidden, with the outer frame window; nothing is shown until showPages().
+    // The pages' edits stay with the session's editors.
     void releaseAll();
 
     // A tool bar command for every active page editor, window 2001 first.
@@ -133,7 +118,7 @@ private:
     float m_productHeight = 10.0f;
     int m_pageStyle = 1;
     QString m_templateFolder;
-    Layout m_layout;
+    PageLayout m_layout;
     QImage m_leftShading, m_rightShading;
     EditSession *m_session = nullptr;
     EditorDialogs *m_dialogs = nullptr;

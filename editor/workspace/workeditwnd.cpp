@@ -45,14 +45,15 @@ CWorkEditWnd::~CWorkEditWnd() = default;
 
 void CWorkEditWnd::setSession(EditSession *session)
 {
-    if (m_editor && m_editor->session() == session)
+    PageEditor *editor = session ? session->pageEditor(m_controlId) : nullptr;
+    if (editor == m_editor)
         return;
-    m_editor.reset();
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
+    m_editor = editor;
     m_frame = QRect();
-    if (session) {
-        m_editor = std::make_unique<PageEditor>(session, m_controlId);
-        connect(m_editor.get(), &PageEditor::changed, this, &CWorkEditWnd::onChanged);
-    }
+    if (m_editor)
+        connect(m_editor, &PageEditor::changed, this, &CWorkEditWnd::onChanged);
     update();
 }
 

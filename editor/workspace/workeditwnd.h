@@ -1,19 +1,20 @@
 #pragma once
-// The work edit window: the editing surface of one shown page. A thin window around its
-// PageEditor: it turns the mouse into the editor's calls, paints the composed page with the
-// selection frame, and repaints what the editor reports as changed. The page display window
-// holds two (control ids 2001 and 2002) and places them on the page rectangles.
+// The work edit window: the editing surface of one shown page. A thin window over the session's
+// PageEditor of its control id: it turns the mouse into the editor's calls, paints the composed
+// page with the selection frame, and repaints what the editor reports as changed. The editor and
+// its edits belong to the session; the page display window holds two of these windows (control
+// ids 2001 and 2002) and places them on the page rectangles.
+#include "pageeditor.h"
+
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QRgb>
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
 class EditSession;
-class PageEditor;
 class CPlacementBox;
 class QPainter;
 
@@ -24,14 +25,14 @@ public:
     // The colour of the selection frame.
     static constexpr QRgb kFrameColor = 0xfffdb608; // RGB 253, 182, 8
 
-    // `session` may be null; the window then has no editor until setSession().
+    // `session` may be null; the window then shows no editor until setSession().
     CWorkEditWnd(EditSession *session, int controlId, QWidget *parent = nullptr);
     ~CWorkEditWnd() override;
 
     int controlId() const { return m_controlId; }
-    // The editor of the shown page; null without a session.
-    PageEditor *editor() const { return m_editor.get(); }
-    // A new editor for another session (the old one's page is dropped unsaved).
+    // The session's editor of this window's control id; null without a session.
+    PageEditor *editor() const { return m_editor; }
+    // Shows the editor of another session.
     void setSession(EditSession *session);
 
     // What the selection frame of `box` covers on the window, pen included.
@@ -73,7 +74,7 @@ private:
     QRegion badgeRegion() const;
 
     int m_controlId;
-    std::unique_ptr<PageEditor> m_editor;
+    QPointer<PageEditor> m_editor;
     QRect m_frame;       // where the selection frame was last painted; null when none
     QRegion m_badgeArea; // where badges were last painted
 };

@@ -100,7 +100,7 @@ TEST_F(BackColorFrameTest, SolidColourAndGradientDraggedOntoTheCoverReplaceItsBa
     // Saved, the gradient is a file of the order that goes with it, and after a restart (a fresh
     // session reading the order's files) the cover has the same background pixels, not white.
     const QImage shownBackground = page1.backgroundImage;
-    ASSERT_TRUE(view->saveAll());
+    ASSERT_TRUE(session()->saveLivePages(false));
     ASSERT_TRUE(session()->saveOrderSummary());
     const QStringList copies =
         QDir(session()->orderFolder())

@@ -33,6 +33,8 @@
 #include "workeditwnd.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMessageBox>
@@ -286,6 +288,82 @@ TEST_F(EditingTest, HandlesAndTheEditRectanglePageOnScreen)
     const QImage expected = whole.canvas().copy(edit).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, expected);
     shot("editrect-page-2");
+}
+
+// The live edits of the shown pages are the session's. A resize of the page display window shows
+// the pages again at the new size and writes no file; a save takes the shown page's edits in
+// whether or not its window is visible: the empty frame the customer added is left out and the
+// page's preview is written.
+TEST_F(EditingTest, ResizeWritesNothingAndSaveDoesNotDependOnVisibleWindows)
+{
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8, QStringLiteral("T1001"),
+                                       QStringLiteral("10寸单页相册"), QStringLiteral("1000"), QStringLiteral("album"),
+                                       QString()));
+    CWorkEditWnd *w = window(CPageViewWnd::kLeftWndId);
+    PageEditor *e = editor(CPageViewWnd::kLeftWndId);
+    ASSERT_EQ(e, session()->pageEditor(EditSession::kLeftEditor));
+    EXPECT_EQ(m_frame->DropPhotos(m_photos.mid(0, 1)), 1);
+    m_frame->SaveEditData();
+    const QStringList files = {session()->productEditPath(), session()->orderInfoPath(), session()->photoListPath()};
+    // each file dated far back, so that any write shows
+    const QDateTime old(QDate(2020, 1, 1), QTime(12, 0));
+    QList<QByteArray> bytes;
+    for (const QString &f : files) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << f.toStdString();
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        bytes << file.readAll();
+    }
+    auto unchanged = [&] {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QFile file(files[i]);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes[i]) << files[i].toStdString();
+            EXPECT_EQ(QFileInfo(files[i]).lastModified(), old) << files[i].toStdString();
+        }
+    };
+
+    // The heart moved, then the page display window resized twice: the page follows the size,
+    // the move is still there, nothing is written.
+    int heart = -1;
+    for (int i = 0; i < e->layerCount(); ++i)
+        if (e->layerView(i)->kind() == LAYER_MASKPHOTO && !e->layerView(i)->isFixed())
+            heart = i;
+    ASSERT_GE(heart, 0);
+    CLayerRecord *heartRecord = e->layerView(heart)->record();
+    const QPoint from = e->layerView(heart)->box().center();
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    QTest::mouseMove(w, from + QPoint(15, 10));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(30, 20));
+    const PixRect moved = heartRecord->oposrect;
+    const QSize size = view()->size();
+    view()->resize(size - QSize(200, 100));
+    EXPECT_LT(e->image().width(), 600);
+    view()->resize(size);
+    ASSERT_TRUE(e->hasPage());
+    EXPECT_EQ(e->image().size(), w->size());
+    EXPECT_EQ(heartRecord->oposrect, moved);
+    unchanged();
+
+    // An empty frame added, then the page's window hidden: the save still takes the page in.
+    e->drop(PageEditor::DropMask, m_data.path(QStringLiteral("maskframe/heart/thumb/mk01.jpg")), QPoint(10, 10),
+            QPoint(20, 20));
+    ASSERT_TRUE(session()->pages().page(1)->layer(0)->maskfile.endsWith(QStringLiteral("mk01.bmp")));
+    const QString preview = session()->orderFolder() + QStringLiteral("mi/%1-1.jpg").arg(session()->makeNumber());
+    ASSERT_TRUE(session()->waitForPreviews());
+    QFile::remove(preview);
+    w->hide();
+    m_frame->SaveEditData();
+    auto saved = ProductEditFile::restorePage(session()->productEditPath(), 1);
+    ASSERT_TRUE(saved);
+    for (const auto &l : saved->layers)
+        EXPECT_FALSE(l->maskfile.endsWith(QStringLiteral("mk01.bmp"))) << "the empty frame was kept";
+    bool heartSaved = false;
+    for (const auto &l : saved->layers)
+        heartSaved = heartSaved || (l->maskfile == heartRecord->maskfile && l->oposrect == moved);
+    EXPECT_TRUE(heartSaved);
+    ASSERT_TRUE(session()->waitForPreviews());
+    EXPECT_TRUE(QFileInfo(preview).isFile());
 }
 
 // Photos from the photo panel and a mask from the mask library, dragged out of their tabs onto the

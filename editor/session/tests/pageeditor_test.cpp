@@ -71,6 +71,13 @@ public:
                 return i;
         return -1;
     }
+    static int layerOfKindIn(const PageEditor *e, int kind)
+    {
+        for (int i = 0; i < e->layerCount(); ++i)
+            if (e->layerView(i)->kind() == kind)
+                return i;
+        return -1;
+    }
     int layerOfIndexOf(const CLayerRecord *r) const
     {
         for (int i = 0; i < m_editor.layerCount(); ++i)
@@ -644,6 +651,21 @@ TEST_F(PageEditorTest, EditRectanglePageShowsThePageUnderTheRectangle)
         // a JPEG of quality 100: close to every pixel, apart from a few at sharp edges
         EXPECT_LT(differingPixels(img, expected, 48), expected.width() * expected.height() / 1000);
     }
+
+    // Items made on the page lie where they were made on the window: a new text at the point
+    // given, a copy at the window's top-left corner (the last rectangle is on show).
+    const PixRect edit = cases[1].edit;
+    CPageRecord &p = page(2);
+    m_editor.addOrEditText(QPoint(150, 250));
+    ASSERT_EQ(m_editor.selectedText(), 0);
+    EXPECT_EQ(m_editor.textView(0)->corner(), QPoint(150, 250));
+    EXPECT_EQ(p.text(0)->offsetpt, QPoint(edit.left + 300, edit.top + 500));
+    select(layerOfKind(LAYER_ARTFRAME));
+    m_editor.copyLayer();
+    ASSERT_EQ(m_editor.selectedLayer(), 0);
+    EXPECT_EQ(m_editor.layerView(0)->box().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(p.layer(0)->oposrect.left, edit.left);
+    EXPECT_EQ(p.layer(0)->oposrect.top, edit.top);
 }
 
 // A new background hides the template's fixed frames: when the customer has placed a photo in
@@ -691,4 +713,54 @@ TEST_F(PageEditorTest, BackgroundDropOverPlacedTemplatePhotosAsksFirst)
     ASSERT_TRUE(m_session.undo());
     EXPECT_TRUE(state() == placed);
     EXPECT_EQ(m_editor.image(), shown);
+}
+
+// The session holds the live edits of the shown pages: its own editors, the position shown and
+// the editing flag. Its steps take the edits in themselves: a save writes them (the empty frame
+// the customer added is left out, the preview written, the page stays shown), a page turn saves
+// and lets the page go, suspending the product for another one lets it go as well.
+TEST_F(PageEditorTest, SessionStepsTakeTheLiveEditsOfItsEditors)
+{
+    m_editor.clear();
+    PageEditor *live = m_session.pageEditor(EditSession::kLeftEditor);
+    ASSERT_NE(live, nullptr);
+    EXPECT_NE(m_session.pageEditor(EditSession::kRightEditor), nullptr);
+    EXPECT_EQ(m_session.pageEditor(7), nullptr);
+    m_session.setEditorDialogs(&m_dialogs);
+    m_session.setPosition(PageNavigation::start(false));
+    m_session.setEditing(true);
+    live->setPageSize(kPage);
+    live->loadPage(m_session.position().current);
+    ASSERT_TRUE(live->hasPage());
+
+    live->drop(PageEditor::DropMask, thumb("maskframe", "heart", "mk01.jpg"), QPoint(10, 10), QPoint(40, 40));
+    ASSERT_TRUE(page().layer(0)->maskfile.endsWith(QStringLiteral("mk01.bmp")));
+    const int added = page().layerCount();
+    ASSERT_TRUE(m_session.savePages());
+    EXPECT_TRUE(live->hasPage());
+    EXPECT_EQ(page().layerCount(), added - 1);
+    auto saved = ProductEditFile::restorePage(m_session.productEditPath(), 1);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->layerCount(), page().layerCount() - 1); // the template's empty framed photo
+    ASSERT_TRUE(m_session.waitForPreviews());
+    EXPECT_TRUE(
+        QFileInfo(m_session.orderFolder() + QStringLiteral("mi/%1-1.jpg").arg(m_session.makeNumber())).isFile());
+
+    const QPoint c = live->layerView(layerOfKindIn(live, LAYER_MASKPHOTO))->box().center();
+    live->leftPress(c);
+    live->pointerMove(c + QPoint(20, 10));
+    live->leftRelease(c + QPoint(20, 10));
+    const PixRect moved = page().layer(0)->oposrect;
+    const auto next = PageNavigation::next(m_session.position(), m_session.pageCount(), false);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(m_session.moveTo(*next));
+    EXPECT_FALSE(live->hasPage());
+    EXPECT_EQ(m_session.currentPage(), 2);
+    saved = ProductEditFile::restorePage(m_session.productEditPath(), 1);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->layer(0)->oposrect, moved);
+
+    live->loadPage(2);
+    m_session.suspendOpenProduct();
+    EXPECT_FALSE(live->hasPage());
 }

@@ -422,7 +422,7 @@ TEST_F(WorkEditTest, AfterAPageTurnCommandsAndArrowsWaitForAPress)
     click(QPoint(150, 150));
     ASSERT_TRUE(ed()->isActive());
 
-    m_view.saveShown();
+    m_session.saveLivePages(true);
     show(2);
     EXPECT_FALSE(ed()->isActive());
     m_view.command(CPageViewWnd::CmdDelete);
