@@ -7,6 +7,7 @@
 #include "pagesnapshot.h"
 #include "paths.h"
 #include "photocache.h"
+#include "photofilecheck.h"
 #include "pickers.h"
 #include "previewwriter.h"
 #include "producteditfile.h"
@@ -959,6 +960,11 @@ bool PageEditor::importPhoto(int index)
     if (files.isEmpty())
         return false;
     const QString file = files.first();
+    // A file that is no picture is named at once, before any question about its size.
+    if (!photofilecheck::isPhoto(file)) {
+        prompter().inform(parent, kTip, photofilecheck::refusalMessage({file}));
+        return false;
+    }
     if (fileBytes(file) < kSmallPhotoBytes && !prompter().askYesNo(parent, kImportant, kSmallPhoto, Prompter::No))
         return false;
     if (samePath(v->record()->photofile, file) || samePath(v->photoPath(), file))

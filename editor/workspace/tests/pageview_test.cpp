@@ -396,14 +396,13 @@ TEST_F(OpenedProductTest, AFileThatIsNoPictureIsRefusedOnAFrame)
     EXPECT_TRUE(namesIt(m_user.prompter.asked[0])) << m_user.prompter.asked[0].text.toStdString();
     nothingKept();
 
-    // Picked by a double click on the frame (the size question answered Yes): refused by name.
+    // Picked by a double click on the frame: the same one message, no question about its size.
     m_user.prompter.asked.clear();
     m_user.pickers.queueFiles({text});
-    m_user.prompter.queue(Prompter::Yes);
     QTest::mouseDClick(wnd, Qt::LeftButton, {}, onWindow.center());
     ASSERT_EQ(m_user.pickers.asked.size(), 1);
-    EXPECT_TRUE(std::any_of(m_user.prompter.asked.cbegin(), m_user.prompter.asked.cend(), namesIt))
-        << m_user.prompter.texts().join(u'\n').toStdString();
+    ASSERT_EQ(m_user.prompter.asked.size(), 1) << m_user.prompter.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(namesIt(m_user.prompter.asked[0])) << m_user.prompter.asked[0].text.toStdString();
     nothingKept();
     ASSERT_TRUE(m_session.saveLivePages(false));
     EXPECT_FALSE(m_session.isOpenProductComplete()); // the frame does not count as filled
