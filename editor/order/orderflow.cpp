@@ -43,6 +43,7 @@ void OrderFlow::memo(OrderWindows::MemoMode mode)
         return;
     m_session->setMemo(answer->memo);
     m_session->setQuantity(answer->quantity);
+    m_session->writeOrderListEntry();
     m_windows->refreshBasket();
     if (mode == OrderWindows::MemoMode::Memo)
         m_windows->showUploadMemo(answer->memo);

@@ -229,6 +229,66 @@ TEST_F(OrderFlowTest, PrintsAndOtherProductsStartSeparateOrders)
     }
 }
 
+// Switching to another basket product and deleting one: an incomplete open product is dropped
+// only after Yes, a product not open only after Yes to its own question.
+TEST_F(OrderFlowTest, SwitchAndDeleteAskFirst)
+{
+    openCalendar();
+    m_windows.chosen = ProductLink{QStringLiteral("P01"),
+                                   QString(),
+                                   10,
+                                   8,
+                                   QStringLiteral("T1001"),
+                                   QStringLiteral("10寸单页相册"),
+                                   QStringLiteral("1000"),
+                                   QStringLiteral("album"),
+                                   QString()};
+    m_flow.addProduct();
+    ASSERT_EQ(m_session.pcode(), QStringLiteral("P01"));
+    ASSERT_FALSE(m_session.isOpenProductComplete()); // the album's frames are empty
+
+    m_user.prompter.queue(Prompter::No);
+    m_flow.switchTo(0, 0);
+    EXPECT_EQ(m_session.pcode(), QStringLiteral("P01"));
+    m_user.prompter.queue(Prompter::Yes);
+    m_flow.switchTo(0, 0);
+    EXPECT_EQ(m_session.pcode(), QStringLiteral("P03"));
+    EXPECT_EQ(m_session.basket()[1]->bvalue, 0);
+    ASSERT_EQ(m_user.prompter.asked.size(), 2);
+    EXPECT_EQ(m_user.prompter.asked[1].text, QStringLiteral("尚未完成当前产品编辑,选择放弃请点'是'!"));
+    EXPECT_EQ(m_user.prompter.asked[1].defaultAnswer, Prompter::No);
+
+    // A third product; deleting the calendar (not open) asks, No keeps it, Yes drops it.
+    m_windows.chosen = calendar();
+    m_flow.addProduct();
+    ASSERT_EQ(m_session.basket().size(), 3u);
+    m_user.prompter.queue(Prompter::No);
+    m_flow.deleteFromList(0);
+    EXPECT_EQ(m_session.basket()[0]->bvalue, 1);
+    m_user.prompter.queue(Prompter::Yes);
+    m_flow.deleteFromList(0);
+    EXPECT_EQ(m_session.basket()[0]->bvalue, 0);
+    EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("选择删除产品请点'是'!"));
+    // The open product, as the only one kept, is not deleted.
+    m_flow.deleteFromList(2);
+    EXPECT_EQ(m_session.basket()[2]->bvalue, 1);
+}
+
+TEST_F(OrderFlowTest, MemoAndCopiesFromTheirDialog)
+{
+    openCalendar();
+    m_flow.memo(OrderWindows::MemoMode::Quantity); // cancelled
+    EXPECT_EQ(m_session.quantity(), 1);
+    m_windows.memoAnswer = OrderWindows::MemoAnswer{QStringLiteral("加急"), 3};
+    m_flow.memo(OrderWindows::MemoMode::Quantity);
+    EXPECT_EQ(m_session.quantity(), 3);
+    EXPECT_EQ(m_session.openProductRecord()->num, 3);
+    EXPECT_EQ(m_session.memo(), QStringLiteral("加急"));
+    // The order index has them at once, whatever the windows show.
+    EXPECT_EQ(m_data.entry(kDay, m_session.indexId(), "plist"), QStringLiteral("12寸台历:3;"));
+    EXPECT_EQ(m_data.entry(kDay, m_session.indexId(), "memo"), QStringLiteral("加急"));
+}
+
 TEST_F(OrderFlowTest, OrderSentRefusedOrCancelled)
 {
     struct Case
