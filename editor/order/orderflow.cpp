@@ -19,6 +19,12 @@ QString OrderFlow::separateOrderText()
                           "所选的产品将作为一个新的订单开始制作。");
 }
 
+QString OrderFlow::mixedOrderText()
+{
+    return QStringLiteral(
+        "该订单中既有照片冲印又有其他产品,照片冲印需要单独下单:请在订单管理中删除其中一类产品后再下单!");
+}
+
 bool OrderFlow::askDropIncomplete(const QString &text)
 {
     if (!prompter().askYesNo(m_session->promptParent(), kImportant, text, Prompter::No))
@@ -192,6 +198,12 @@ bool OrderFlow::order()
                              QStringLiteral("尚有未完成编辑的页面,如果要继续下单,请点'是'按钮!,继续编辑请点'否'按钮"),
                              Prompter::No))
         return false;
+    // An order kept from before prints were an order of their own may hold both kinds: it is
+    // not sent with one kind left out.
+    if (m_session->keptPrintCount() > 0 && m_session->keptDesignedCount() > 0) {
+        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"), mixedOrderText());
+        return false;
+    }
     if (print)
         m_windows->uploadSmallView();
     QString basketDetail;

@@ -44,6 +44,7 @@ public:
                               const QList<PrintPhotoEntry> &photos, const QString &basketDetail);
 
     static QString separateOrderText();
+    static QString mixedOrderText();
 
 private:
     bool askDropIncomplete(const QString &text);

@@ -347,6 +347,20 @@ TEST_F(OrderFlowTest, PrintOrderCarriesItsPrintListAndItsDetail)
     EXPECT_EQ(m_windows.details, QStringList({QStringLiteral("(产品:照片冲印)(照片:3张)(数量:9)")}));
 }
 
+// An order that came to hold prints and designed products (kept before they were separate
+// orders) is not sent with either left out.
+TEST_F(OrderFlowTest, OrderHoldingPrintsAndDesignsIsNotSent)
+{
+    openCalendar();
+    ASSERT_EQ(m_session.openProduct(prints(QString())), EditSession::OpenResult::Opened); // joined as before
+    m_windows.photos = {printPhoto(3)};
+    m_windows.printList = QStringLiteral("A6PR01:3:0|");
+    m_windows.loginAnswer = success(kRun);
+    EXPECT_FALSE(m_flow.order());
+    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: ") + OrderFlow::mixedOrderText()}));
+    EXPECT_TRUE(m_windows.logins.isEmpty());
+}
+
 TEST_F(OrderFlowTest, NothingToOrderIsSaidAndNothingIsSent)
 {
     ASSERT_EQ(m_session.openProduct(prints(kRun)), EditSession::OpenResult::Opened);
