@@ -1,5 +1,6 @@
 #include "orderflow.h"
 
+#include "datadir.h"
 #include "editsession.h"
 #include "loginaddress.h"
 #include "prompter.h"
@@ -277,4 +278,19 @@ bool OrderFlow::continueOrder(const FoundOrder &found)
     m_windows->showUploadMemo(m_session->memo());
     m_windows->resumeUpload();
     return true;
+}
+
+bool OrderFlow::offerUnfinishedOrders(const QDateTime &now)
+{
+    if (m_session->dataPath().isEmpty())
+        return false;
+    QList<FoundOrder> found = UnfinishedOrders::search(DataDir(m_session->dataPath()), now);
+    // The order open in the editor now is not one to continue. (A left order keeps its run
+    // number in the session but no product: it may be continued.)
+    if (m_session->hasOrder() && !m_session->basket().empty())
+        found.removeIf([this](const FoundOrder &f) { return f.runNumber == m_session->runNumber(); });
+    if (found.isEmpty())
+        return false;
+    const std::optional<FoundOrder> chosen = m_windows->chooseUnfinished(m_session->dataPath(), found);
+    return chosen && continueOrder(*chosen);
 }

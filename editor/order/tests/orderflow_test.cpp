@@ -9,6 +9,7 @@
 #include "scripteduser.h"
 #include "tempdatadir.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ public:
         return loginAnswer;
     }
     void showSuccess(const LoginResult &, const QString &detail) override { details << detail; }
+    std::optional<FoundOrder> chooseUnfinished(const QString &, const QList<FoundOrder> &found) override
+    {
+        offered = found;
+        for (const FoundOrder &f : found)
+            if (f.runNumber == continueRun)
+                return f;
+        return std::nullopt;
+    }
+    QList<FoundOrder> offered;
+    QString continueRun;
     bool ready() const override { return true; }
     void saveShownPages() override {}
     void reshowPages() override { calls << QStringLiteral("reshow"); }
@@ -359,6 +370,26 @@ TEST_F(OrderFlowTest, OrderHoldingPrintsAndDesignsIsNotSent)
     EXPECT_FALSE(m_flow.order());
     EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: ") + OrderFlow::mixedOrderText()}));
     EXPECT_TRUE(m_windows.logins.isEmpty());
+}
+
+// The unfinished orders are offered (not the one open now) and the chosen one is continued.
+TEST_F(OrderFlowTest, UnfinishedOrderChosenIsContinued)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString yesterday = now.addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000601");
+    const QString today = now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000602");
+    openCalendar(yesterday);
+    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    ASSERT_TRUE(m_flow.leave());
+    openCalendar(today);
+    EXPECT_FALSE(m_flow.offerUnfinishedOrders(now)); // none chosen
+    ASSERT_EQ(m_windows.offered.size(), 1);
+    EXPECT_EQ(m_windows.offered[0].runNumber, yesterday);
+    m_windows.continueRun = yesterday;
+    EXPECT_TRUE(m_flow.offerUnfinishedOrders(now));
+    EXPECT_EQ(m_session.runNumber(), yesterday);
+    EXPECT_EQ(m_session.pcode(), QStringLiteral("P03"));
+    EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("show")));
 }
 
 TEST_F(OrderFlowTest, NothingToOrderIsSaidAndNothingIsSent)
