@@ -166,6 +166,7 @@ struct CFrameMainWnd::Private : public OrderWindows
     bool waitForOrderFiles() override;
     std::optional<LoginResult> login(const LoginParams &params) override;
     void showSuccess(const LoginResult &result, const QString &detail) override;
+    std::optional<FoundOrder> chooseUnfinished(const QString &dataPath, const QList<FoundOrder> &found) override;
     bool open(const ProductLink &link, bool homeOnFailure);
 };
 
@@ -359,20 +360,9 @@ bool CFrameMainWnd::GetSysFontList()
 void CFrameMainWnd::ShowHOList()
 {
     // The list is a window of its own: a run that answers for no one shows none.
-    if (!prompter().showsWindows() || d->session->dataPath().isEmpty())
+    if (!prompter().showsWindows())
         return;
-    const DataDir dir(d->session->dataPath());
-    QList<FoundOrder> found = UnfinishedOrders::search(dir, QDateTime::currentDateTime());
-    // The order open in the editor now is not one to continue. (A left order keeps its run
-    // number in the session but no product: it may be continued.)
-    if (d->session->hasOrder() && !d->session->basket().empty())
-        found.removeIf([this](const FoundOrder &f) { return f.runNumber == d->session->runNumber(); });
-    if (found.isEmpty())
-        return;
-    CUnfinishedOrderDlg dlg(dir, found, window());
-    if (dlg.exec() != QDialog::Accepted || !dlg.chosen())
-        return;
-    d->flow.continueOrder(*dlg.chosen());
+    d->flow.offerUnfinishedOrders(QDateTime::currentDateTime());
 }
 
 bool CFrameMainWnd::OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height,
@@ -709,6 +699,15 @@ std::optional<LoginResult> CFrameMainWnd::Private::login(const LoginParams &para
     if (!accepted && result.succeeded())
         return std::nullopt; // closed before the success was taken
     return result;
+}
+
+std::optional<FoundOrder> CFrameMainWnd::Private::chooseUnfinished(const QString &dataPath,
+                                                                   const QList<FoundOrder> &found)
+{
+    CUnfinishedOrderDlg dlg(DataDir(dataPath), found, q->window());
+    if (dlg.exec() != QDialog::Accepted || !dlg.chosen())
+        return std::nullopt;
+    return *dlg.chosen();
 }
 
 void CFrameMainWnd::Private::showSuccess(const LoginResult &r, const QString &detail)

@@ -1,5 +1,6 @@
 #include "orderflow.h"
 
+#include "datadir.h"
 #include "editsession.h"
 #include "loginaddress.h"
 #include "prompter.h"
@@ -17,6 +18,12 @@ QString OrderFlow::separateOrderText()
 {
     return QStringLiteral("照片冲印产品与其他产品分开下单:当前订单已保存,可以在\"未完成的订单\"中继续制作;"
                           "所选的产品将作为一个新的订单开始制作。");
+}
+
+QString OrderFlow::mixedOrderText()
+{
+    return QStringLiteral(
+        "该订单中既有照片冲印又有其他产品,照片冲印需要单独下单:请在订单管理中删除其中一类产品后再下单!");
 }
 
 bool OrderFlow::askDropIncomplete(const QString &text)
@@ -43,6 +50,7 @@ void OrderFlow::memo(OrderWindows::MemoMode mode)
         return;
     m_session->setMemo(answer->memo);
     m_session->setQuantity(answer->quantity);
+    m_session->writeOrderListEntry();
     m_windows->refreshBasket();
     if (mode == OrderWindows::MemoMode::Memo)
         m_windows->showUploadMemo(answer->memo);
@@ -191,6 +199,12 @@ bool OrderFlow::order()
                              QStringLiteral("尚有未完成编辑的页面,如果要继续下单,请点'是'按钮!,继续编辑请点'否'按钮"),
                              Prompter::No))
         return false;
+    // An order kept from before prints were an order of their own may hold both kinds: it is
+    // not sent with one kind left out.
+    if (m_session->keptPrintCount() > 0 && m_session->keptDesignedCount() > 0) {
+        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"), mixedOrderText());
+        return false;
+    }
     if (print)
         m_windows->uploadSmallView();
     QString basketDetail;
@@ -264,4 +278,19 @@ bool OrderFlow::continueOrder(const FoundOrder &found)
     m_windows->showUploadMemo(m_session->memo());
     m_windows->resumeUpload();
     return true;
+}
+
+bool OrderFlow::offerUnfinishedOrders(const QDateTime &now)
+{
+    if (m_session->dataPath().isEmpty())
+        return false;
+    QList<FoundOrder> found = UnfinishedOrders::search(DataDir(m_session->dataPath()), now);
+    // The order open in the editor now is not one to continue. (A left order keeps its run
+    // number in the session but no product: it may be continued.)
+    if (m_session->hasOrder() && !m_session->basket().empty())
+        found.removeIf([this](const FoundOrder &f) { return f.runNumber == m_session->runNumber(); });
+    if (found.isEmpty())
+        return false;
+    const std::optional<FoundOrder> chosen = m_windows->chooseUnfinished(m_session->dataPath(), found);
+    return chosen && continueOrder(*chosen);
 }

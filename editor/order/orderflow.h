@@ -12,6 +12,7 @@
 #include "orderwindows.h"
 #include "unfinishedorders.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -37,6 +38,9 @@ public:
     bool leave();
     // "继续制作该单" of the unfinished-order list.
     bool continueOrder(const FoundOrder &found);
+    // Looks for unfinished orders of the last days as of `now` (the order open now is not one of
+    // them) and continues the one the customer chooses; true when one was continued.
+    bool offerUnfinishedOrders(const QDateTime &now);
 
     // The detail text as the success dialog shows it: one line per kept product, no blank line
     // before the first; for a print product its photos and prints.
@@ -44,6 +48,7 @@ public:
                               const QList<PrintPhotoEntry> &photos, const QString &basketDetail);
 
     static QString separateOrderText();
+    static QString mixedOrderText();
 
 private:
     bool askDropIncomplete(const QString &text);

@@ -7,6 +7,7 @@
 #include "loginaddress.h"
 #include "loginresult.h"
 #include "printphotoentry.h"
+#include "unfinishedorders.h"
 
 #include <QList>
 #include <QString>
@@ -36,6 +37,9 @@ public:
     virtual std::optional<LoginResult> login(const LoginParams &params) = 0;
     // The shop's answer to a sent order, with the order's detail text.
     virtual void showSuccess(const LoginResult &result, const QString &detail) = 0;
+    // The unfinished orders found in `dataPath` (the customer may discard some there): the one
+    // to continue, nullopt when none is chosen.
+    virtual std::optional<FoundOrder> chooseUnfinished(const QString &dataPath, const QList<FoundOrder> &found) = 0;
 
     // --- the views ---
     // The open product is on show and no drag runs: the flow may act.

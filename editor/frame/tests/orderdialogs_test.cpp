@@ -193,6 +193,8 @@ TEST(MemoQuantityDlg, FocusAndCaretFollowTheMode)
     EXPECT_FALSE(dlg.quantityEdit()->hasSelectedText());
     QTest::keyClick(dlg.windowHandle(), Qt::Key_3);
     EXPECT_EQ(dlg.quantityEdit()->text(), QStringLiteral("13"));
+    if (const QString dir = qEnvironmentVariable("LV_ORDER_SHOTS"); !dir.isEmpty())
+        dlg.grab().save(dir + QStringLiteral("/memo-quantity.png"));
 }
 
 // ---------------------------------------------------------------- order management page

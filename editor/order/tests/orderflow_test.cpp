@@ -9,6 +9,7 @@
 #include "scripteduser.h"
 #include "tempdatadir.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ public:
         return loginAnswer;
     }
     void showSuccess(const LoginResult &, const QString &detail) override { details << detail; }
+    std::optional<FoundOrder> chooseUnfinished(const QString &, const QList<FoundOrder> &found) override
+    {
+        offered = found;
+        for (const FoundOrder &f : found)
+            if (f.runNumber == continueRun)
+                return f;
+        return std::nullopt;
+    }
+    QList<FoundOrder> offered;
+    QString continueRun;
     bool ready() const override { return true; }
     void saveShownPages() override {}
     void reshowPages() override { calls << QStringLiteral("reshow"); }
@@ -229,6 +240,66 @@ TEST_F(OrderFlowTest, PrintsAndOtherProductsStartSeparateOrders)
     }
 }
 
+// Switching to another basket product and deleting one: an incomplete open product is dropped
+// only after Yes, a product not open only after Yes to its own question.
+TEST_F(OrderFlowTest, SwitchAndDeleteAskFirst)
+{
+    openCalendar();
+    m_windows.chosen = ProductLink{QStringLiteral("P01"),
+                                   QString(),
+                                   10,
+                                   8,
+                                   QStringLiteral("T1001"),
+                                   QStringLiteral("10寸单页相册"),
+                                   QStringLiteral("1000"),
+                                   QStringLiteral("album"),
+                                   QString()};
+    m_flow.addProduct();
+    ASSERT_EQ(m_session.pcode(), QStringLiteral("P01"));
+    ASSERT_FALSE(m_session.isOpenProductComplete()); // the album's frames are empty
+
+    m_user.prompter.queue(Prompter::No);
+    m_flow.switchTo(0, 0);
+    EXPECT_EQ(m_session.pcode(), QStringLiteral("P01"));
+    m_user.prompter.queue(Prompter::Yes);
+    m_flow.switchTo(0, 0);
+    EXPECT_EQ(m_session.pcode(), QStringLiteral("P03"));
+    EXPECT_EQ(m_session.basket()[1]->bvalue, 0);
+    ASSERT_EQ(m_user.prompter.asked.size(), 2);
+    EXPECT_EQ(m_user.prompter.asked[1].text, QStringLiteral("尚未完成当前产品编辑,选择放弃请点'是'!"));
+    EXPECT_EQ(m_user.prompter.asked[1].defaultAnswer, Prompter::No);
+
+    // A third product; deleting the calendar (not open) asks, No keeps it, Yes drops it.
+    m_windows.chosen = calendar();
+    m_flow.addProduct();
+    ASSERT_EQ(m_session.basket().size(), 3u);
+    m_user.prompter.queue(Prompter::No);
+    m_flow.deleteFromList(0);
+    EXPECT_EQ(m_session.basket()[0]->bvalue, 1);
+    m_user.prompter.queue(Prompter::Yes);
+    m_flow.deleteFromList(0);
+    EXPECT_EQ(m_session.basket()[0]->bvalue, 0);
+    EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("选择删除产品请点'是'!"));
+    // The open product, as the only one kept, is not deleted.
+    m_flow.deleteFromList(2);
+    EXPECT_EQ(m_session.basket()[2]->bvalue, 1);
+}
+
+TEST_F(OrderFlowTest, MemoAndCopiesFromTheirDialog)
+{
+    openCalendar();
+    m_flow.memo(OrderWindows::MemoMode::Quantity); // cancelled
+    EXPECT_EQ(m_session.quantity(), 1);
+    m_windows.memoAnswer = OrderWindows::MemoAnswer{QStringLiteral("加急"), 3};
+    m_flow.memo(OrderWindows::MemoMode::Quantity);
+    EXPECT_EQ(m_session.quantity(), 3);
+    EXPECT_EQ(m_session.openProductRecord()->num, 3);
+    EXPECT_EQ(m_session.memo(), QStringLiteral("加急"));
+    // The order index has them at once, whatever the windows show.
+    EXPECT_EQ(m_data.entry(kDay, m_session.indexId(), "plist"), QStringLiteral("12寸台历:3;"));
+    EXPECT_EQ(m_data.entry(kDay, m_session.indexId(), "memo"), QStringLiteral("加急"));
+}
+
 TEST_F(OrderFlowTest, OrderSentRefusedOrCancelled)
 {
     struct Case
@@ -285,6 +356,40 @@ TEST_F(OrderFlowTest, PrintOrderCarriesItsPrintListAndItsDetail)
     EXPECT_EQ(m_windows.logins[0].ptlist, QStringLiteral("A6PR01:9:0|"));
     EXPECT_EQ(m_windows.logins[0].editmode, 1);
     EXPECT_EQ(m_windows.details, QStringList({QStringLiteral("(产品:照片冲印)(照片:3张)(数量:9)")}));
+}
+
+// An order that came to hold prints and designed products (kept before they were separate
+// orders) is not sent with either left out.
+TEST_F(OrderFlowTest, OrderHoldingPrintsAndDesignsIsNotSent)
+{
+    openCalendar();
+    ASSERT_EQ(m_session.openProduct(prints(QString())), EditSession::OpenResult::Opened); // joined as before
+    m_windows.photos = {printPhoto(3)};
+    m_windows.printList = QStringLiteral("A6PR01:3:0|");
+    m_windows.loginAnswer = success(kRun);
+    EXPECT_FALSE(m_flow.order());
+    EXPECT_EQ(m_user.prompter.texts(), QStringList({QStringLiteral("提示!: ") + OrderFlow::mixedOrderText()}));
+    EXPECT_TRUE(m_windows.logins.isEmpty());
+}
+
+// The unfinished orders are offered (not the one open now) and the chosen one is continued.
+TEST_F(OrderFlowTest, UnfinishedOrderChosenIsContinued)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString yesterday = now.addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000601");
+    const QString today = now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000602");
+    openCalendar(yesterday);
+    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    ASSERT_TRUE(m_flow.leave());
+    openCalendar(today);
+    EXPECT_FALSE(m_flow.offerUnfinishedOrders(now)); // none chosen
+    ASSERT_EQ(m_windows.offered.size(), 1);
+    EXPECT_EQ(m_windows.offered[0].runNumber, yesterday);
+    m_windows.continueRun = yesterday;
+    EXPECT_TRUE(m_flow.offerUnfinishedOrders(now));
+    EXPECT_EQ(m_session.runNumber(), yesterday);
+    EXPECT_EQ(m_session.pcode(), QStringLiteral("P03"));
+    EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("show")));
 }
 
 TEST_F(OrderFlowTest, NothingToOrderIsSaidAndNothingIsSent)

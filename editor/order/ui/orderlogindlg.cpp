@@ -81,6 +81,16 @@ void COrderLoginDlg::setWaiting(bool waiting)
         m_wait->raise();
 }
 
+void COrderLoginDlg::reject()
+{
+    if (m_waiting && !m_result &&
+        !prompter().askYesNo(this, QStringLiteral("提示!"),
+                             QStringLiteral("订单正在提交,请等待网站的答复;现在关闭将无法得知下单结果,确定要关闭吗?"),
+                             Prompter::No))
+        return;
+    QDialog::reject();
+}
+
 void COrderLoginDlg::onNavigation(const QString &address)
 {
     if (m_result)

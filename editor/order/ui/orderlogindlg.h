@@ -43,6 +43,10 @@ public:
     // A page is on its way from the shop; the browser takes no input meanwhile.
     bool waiting() const { return m_waiting; }
 
+    // Closing while the shop's answer is on its way asks first: the order may be sent already,
+    // and the dialog would not learn how it went.
+    void reject() override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

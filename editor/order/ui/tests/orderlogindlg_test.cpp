@@ -139,6 +139,11 @@ TEST_F(OrderLoginTest, SlowLoginTakesOneSubmission)
     EXPECT_TRUE(wait && wait->isVisible());
     QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, submit);
     QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, submit);
+    // Closing now asks first; No (the default) keeps waiting.
+    dlg.reject();
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].defaultAnswer, Prompter::No);
+    EXPECT_TRUE(dlg.isVisible());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.size() == QSize(750, 600); }, 30000));
     EXPECT_TRUE(wait && !wait->isVisible());
