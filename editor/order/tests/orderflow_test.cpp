@@ -379,7 +379,7 @@ TEST_F(OrderFlowTest, UnfinishedOrderChosenIsContinued)
     const QString yesterday = now.addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000601");
     const QString today = now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000602");
     openCalendar(yesterday);
-    m_user.prompter.queueLeave(Prompter::LeaveChoice::Keep);
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
     ASSERT_TRUE(m_flow.leave());
     openCalendar(today);
     EXPECT_FALSE(m_flow.offerUnfinishedOrders(now)); // none chosen
