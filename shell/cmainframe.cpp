@@ -156,8 +156,11 @@ void CMainFrame::handleMessage(unsigned message, std::intptr_t, std::intptr_t)
         showMinimized();
         break;
     case UM_HIDE_PAGE:
+        // The editor is shown, whichever way it was entered (a product link, a continued order,
+        // a print product): the product page and the queue's tab make way.
         if (m_productPage)
             m_productPage->hide();
+        hideUploadHost();
         break;
     case UM_OPEN_SETTINGS:
         runSettings(this);
@@ -171,9 +174,10 @@ void CMainFrame::openProduct(const OpenFrameArgs &a)
 {
     if (!m_frame)
         return;
+    // The host hides when the editor is shown (UM_HIDE_PAGE): a product that does not open leaves
+    // the home page as it was, tab included.
     m_frame->OpenAnProduct(a.pcode, a.runNumber, a.width, a.height, a.tpid, a.pname, a.productKind, a.templetPath,
                            a.templetSubPath);
-    hideUploadHost();
 }
 
 void CMainFrame::goHome()

@@ -1,7 +1,9 @@
 // The upload queue host of the main window: where it sits, how it follows the pointer, how it
 // gets out of the editor's way, that Enter presses nothing in it, and the exit question its
 // queue decides. With LV_SHOTS naming a folder (under X11), a screenshot of the open queue.
+#include "cframemainwnd.h"
 #include "cmainframe.h"
+#include "cproductpagedlg.h"
 #include "cupfilehostdlg.h"
 #include "cupfilewnd.h"
 #include "datadir.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -191,6 +194,75 @@ TEST_F(UploadHost, EditingHidesTheHostAndHomeShowsTheTab)
     main.handleMessage(UM_GO_HOME);
     EXPECT_EQ(host->geometry(), host->tabRect());
     EXPECT_TRUE(host->isCollapsed());
+}
+
+// Whatever way the editor is entered, it says so with UM_HIDE_PAGE (a product link, a continued
+// order, a print product): the host makes way. A product that does not open leaves the home page
+// with its tab.
+TEST_F(UploadHost, TheHostFollowsTheEditorAndAProductThatDoesNotOpenKeepsTheTab)
+{
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 30000));
+    CUpFileHostDlg *host = main.uploadHost();
+    main.handleMessage(UM_GO_HOME);
+    ASSERT_EQ(host->geometry(), host->tabRect());
+    // The tab shows the queue's line as it is now.
+    EXPECT_EQ(host->queue()->titleText(), host->queue()->statusText());
+
+    // A link the editor refuses (a template folder that leaves its folder): home again, with the tab.
+    const QString run = todayRun(7);
+    main.productPage()->onBeforeNavigate("#openframe|P01|" + run + "|8|8|../T1|x|1001|a|b|");
+    EXPECT_EQ(main.frame()->basketSize(), 0);
+    EXPECT_EQ(host->geometry(), host->tabRect());
+
+    // The editor shown by any path: the host goes out of sight.
+    main.handleMessage(UM_HIDE_PAGE);
+    EXPECT_EQ(host->geometry(), host->hiddenRect());
+    main.handleMessage(UM_GO_HOME);
+    EXPECT_EQ(host->geometry(), host->tabRect());
+}
+
+// The tab's longest lines fit it whole.
+TEST_F(UploadHost, TheTabsLongestLinesFitTheTab)
+{
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    const QFontMetrics m(main.uploadHost()->queue()->titleFont());
+    for (const QString &text : CUpFileWnd::tabTexts())
+        EXPECT_LE(m.horizontalAdvance(text), CUpFileWnd::kSmallWidth) << text.toStdString();
+    EXPECT_TRUE(CUpFileWnd::tabTexts().contains(QStringLiteral("上传..100%")));
+}
+
+// The two views of the queue agree: while a row reads "上传中......" the progress panel does not
+// say that nothing uploads or that the queue idles; a failed row's panel says it will try again.
+TEST_F(UploadHost, TheRowAndTheProgressPanelTellTheSameState)
+{
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 30000));
+    CUpFileHostDlg *host = main.uploadHost();
+    auto *pending = host->findChild<QTableView *>("list1003");
+    auto *speed = host->findChild<QLineEdit *>("edit1016");
+    auto *amount = host->findChild<QLineEdit *>("edit1017");
+    ASSERT_TRUE(pending && speed && amount);
+    QStringList seen;
+    QObject::connect(pending->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex &tl) {
+        const QString state = pending->model()->index(tl.row(), 1).data().toString();
+        seen.append(state + " / " + amount->text() + " / " + speed->text());
+    });
+    const auto reg = registerOrder("nobody", randomBytes(1000), todayRun(3)); // the shop refuses the account
+    main.queuePackageOrder(reg.entry, reg.dateFolder);
+    ASSERT_TRUE(waitFor([&] { return seen.filter(QStringLiteral("上传失败 /")).size() >= 1; }, 20000))
+        << seen.join('\n').toStdString();
+    for (const QString &line : seen) {
+        if (line.startsWith(QStringLiteral("上传中"))) {
+            EXPECT_FALSE(line.contains(QStringLiteral("目前没有数据在上传"))) << line.toStdString();
+            EXPECT_FALSE(line.endsWith(QStringLiteral("上传空闲"))) << line.toStdString();
+        }
+        if (line.startsWith(QStringLiteral("上传失败")))
+            EXPECT_FALSE(line.endsWith(QStringLiteral("上传空闲"))) << line.toStdString();
+    }
 }
 
 // No default button: Enter in the host presses nothing, Escape does not close it.
