@@ -13,6 +13,7 @@
 #include "pagecommand.h"
 #include "prompter.h"
 #include "retentioncleanup.h"
+#include "settingsplace.h"
 #include "setupsettings.h"
 #include "updatecheck.h"
 #include "updateworker.h"
@@ -33,7 +34,7 @@ CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidg
       m_startup(new StartupSequence(startupDelays, this)), m_updateOffer(new UpdateOffer(updateWaitMs, this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
-    m_params = ProgramSettings::read(m_programDir);
+    m_params = SettingsPlace::read(m_programDir);
     m_strip.setTexts(m_params.title, m_params.vertitle);
     fillStartupSteps();
     connect(m_startup, &StartupSequence::finished, this, &CMainFrame::onStartupDone);
@@ -231,7 +232,10 @@ bool CMainFrame::runSettings(QWidget *owner)
         return false;
     m_params.workpath = dlg.dataDir();
     m_params.reservedday = dlg.days();
-    SetupSettings::apply(m_programDir, m_params.workpath, m_params.reservedday);
+    if (!SetupSettings::apply(m_programDir, m_params.workpath, m_params.reservedday)) {
+        // The values hold for this run; the next start would ask again.
+        prompter().inform(owner, QStringLiteral("提示!"), SettingsPlace::notSavedMessage(m_programDir));
+    }
     if (m_frame)
         m_frame->SetDataPath(m_params.workpath);
     return true;
