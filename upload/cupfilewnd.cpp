@@ -41,6 +41,11 @@ CUpFileWnd::CUpFileWnd(const QueueDelays &delays, QWidget *parent)
     setPalette(pal);
     setCursor(Qt::ArrowCursor);
     d->queue.setPromptParent(this);
+    // The tab shows the queue's line as it changes, not up to a host tick later.
+    connect(&d->queue, &UploadQueue::statusTextChanged, this, [this] {
+        if (d->small)
+            UpdateText();
+    });
 }
 
 CUpFileWnd::~CUpFileWnd()

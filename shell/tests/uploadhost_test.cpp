@@ -401,6 +401,102 @@ TEST_F(UploadHost, NothingIsSentWhileTheWaitingOrdersQuestionIsOpenAndAbandonSen
     EXPECT_TRUE(queueRequests(*s_shop).isEmpty()) << queueRequests(*s_shop).join(' ').toStdString();
 }
 
+// Screenshots of the start-up's windows when LV_STARTUP_SHOTS names a folder (the whole screen
+// under X11, the window itself elsewhere).
+void shoot(QWidget *w, const QString &name)
+{
+    const QString shots = qEnvironmentVariable("LV_STARTUP_SHOTS");
+    if (shots.isEmpty() || !w)
+        return;
+    QDir().mkpath(shots);
+    uiwait::pump(200); // painted
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png");
+    else
+        w->grab().save(shots + "/" + name + ".png");
+}
+
+// The journey: a package upload under way, the customer leaves (Yes to the longer exit question),
+// starts again, and takes a while over "发现没有成功上传的定单" before giving the order up. Nothing
+// of it reaches the shop between the new start and the answer, it is never confirmed (charged),
+// and it is abandoned in its index.
+TEST_F(UploadHost, JourneyARestartWithAWaitingPackageOrderAnsweredLate)
+{
+    ASSERT_TRUE(s_shop->clearLog());
+    // The transfer stalls half-way: the order is still being sent when the customer leaves.
+    ASSERT_TRUE(s_shop->setFault("ftp_stall_after", "20000"));
+    ASSERT_TRUE(s_shop->setFault("ftp_stall_ms", "60000"));
+    OrderRegistration::Registered reg;
+    {
+        HostFrame first(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+        bool closed = false;
+        QObject::connect(&first, &CMainFrame::closed, [&] { closed = true; });
+        first.startUp();
+        ASSERT_TRUE(waitFor([&] { return first.startupFinished(); }, 30000));
+        reg = registerOrder("tester", randomBytes(200000, 5), todayRun(4));
+        ASSERT_TRUE(reg.isValid());
+        first.queuePackageOrder(reg.entry, reg.dateFolder);
+        CUpFileWnd *queue = first.uploadHost()->queue();
+        ASSERT_TRUE(waitFor([&] { return queue->statusText().startsWith(QStringLiteral("上传..")); }, 30000))
+            << queue->statusText().toStdString();
+        ASSERT_TRUE(waitFor([&] { return queue->titleText().startsWith(QStringLiteral("上传..")); }, 3000));
+        shoot(first.uploadHost(), "journey_1_sending_tab");
+        first.uploadHost()->expand();
+        shoot(first.uploadHost(), "journey_1_sending_open");
+        user.prompter.queue(Prompter::Yes);
+        first.askExit();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(user.prompter.asked.last().text.startsWith(QStringLiteral("目前有订单没有完成上传")));
+    }
+    ASSERT_TRUE(s_shop->clearFaults());
+    const qint64 restartSeq = s_shop->requestLog().isEmpty() ? 0 : s_shop->requestLog().last().value("seq").toInteger();
+    auto queueRequestsSinceRestart = [&] {
+        QStringList paths;
+        for (const QJsonObject &e : s_shop->requestLog(restartSeq)) {
+            const QString path = e.value("path").toString();
+            if (path.startsWith("/zadadirud/clientupload/") || path.startsWith("/zadadirud/webif/"))
+                paths.append(path);
+        }
+        return paths;
+    };
+
+    user.prompter.asked.clear();
+    constexpr int kThinkMs = 6000; // three periods of the queue's first tick
+    HostFrame second(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    QElapsedTimer open;
+    QStringList sentBeforeAnswer{"<no answer>"};
+    QTimer customer;
+    QObject::connect(&customer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("1002"))
+            return;
+        if (!open.isValid()) {
+            open.start();
+            shoot(modal, "journey_2_unfinished_uploads_question");
+        }
+        if (open.elapsed() < kThinkMs)
+            return;
+        customer.stop();
+        sentBeforeAnswer = queueRequestsSinceRestart();
+        user.prompter.queueLate(Prompter::Yes, 2000);
+        QTest::mouseClick(modal->findChild<QPushButton *>("btn1010"), Qt::LeftButton);
+    });
+    customer.start(20);
+    second.startUp();
+    ASSERT_TRUE(waitFor([&] { return second.startupFinished(); }, 60000));
+    EXPECT_TRUE(sentBeforeAnswer.isEmpty()) << sentBeforeAnswer.join(' ').toStdString();
+    EXPECT_TRUE(second.uploadsFinished());
+    OrderIndex index(DataDir(dataDir), reg.dateFolder);
+    EXPECT_EQ(index.number(reg.entry, "bvalue", -1), 0);
+    EXPECT_EQ(index.number(reg.entry, "status", -1), 0);
+    QCursor::setPos(100, 100);
+    ASSERT_TRUE(waitFor([&] { return second.uploadHost()->isCollapsed(); }, 3000));
+    shoot(second.uploadHost(), "journey_3_after_abandon_tab");
+    // Never confirmed, so never charged.
+    for (const QJsonObject &e : s_shop->requestLog())
+        EXPECT_FALSE(e.value("path").toString().startsWith("/zadadirud/webif/selffiletoorder.asp"));
+}
+
 // "继续上传" keeps the waiting order, and only then does the queue start on it.
 TEST_F(UploadHost, WaitingOrdersAtStartAreShownAndKept)
 {
