@@ -428,7 +428,15 @@ void CMainFrame::startUpdateWorker(std::function<void()> before, bool atStartup)
 
 void CMainFrame::onUpdateFound()
 {
-    if (m_leaving || !prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
+    if (m_leaving)
+        return;
+    // A check the customer started ("delhdata") before the start-up's questions are all answered
+    // asks after them, not over one of them.
+    if (m_startup->isStarted() && !m_startup->isFinished() && !m_startup->isStopped()) {
+        connect(m_startup, &StartupSequence::finished, this, &CMainFrame::onUpdateFound, Qt::SingleShotConnection);
+        return;
+    }
+    if (!prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
         return;
     leaveForUpdate(m_serverDataDate);
 }

@@ -8,6 +8,7 @@
 #include "cupfilewnd.h"
 #include "datadir.h"
 #include "devshoptest.h"
+#include "diskspace.h"
 #include "messagesink.h"
 #include "orderindex.h"
 #include "orderregistration.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -495,6 +497,51 @@ TEST_F(UploadHost, JourneyARestartWithAWaitingPackageOrderAnsweredLate)
     // Never confirmed, so never charged.
     for (const QJsonObject &e : s_shop->requestLog())
         EXPECT_FALSE(e.value("path").toString().startsWith("/zadadirud/webif/selffiletoorder.asp"));
+}
+
+// Everything that asks at start-up at once: little free space, a waiting package order, newer
+// data on the shop. The questions come one after the other in the fixed order (free space,
+// unfinished uploads, update), each when the one before has been answered, never one over
+// another, and the window asks nothing while it is made.
+TEST_F(UploadHost, StartUpQuestionsComeOneAtATimeInTheirOrder)
+{
+    ASSERT_TRUE(s_shop->setFault("update_date", "2030-1-1"));
+    const DiskSpace::Provider disk = DiskSpace::provider();
+    DiskSpace::setProvider([](const QString &) { return std::optional<qint64>(9999); });
+    const auto restore = qScopeGuard([&] { DiskSpace::setProvider(disk); });
+    const auto reg = registerOrder("nobody", randomBytes(1000), todayRun(5));
+    ASSERT_TRUE(reg.isValid());
+
+    QStringList order;
+    int overOther = 0;
+    user.prompter.onAsked = [&](const ScriptedPrompter::Asked &a) {
+        order.append(a.text.left(8));
+        if (QApplication::activeModalWidget())
+            ++overOther;
+    };
+    user.prompter.queueLate(Prompter::Ok, 300); // free space
+    user.prompter.queueLate(Prompter::No, 300); // update
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("1002") && !order.contains("1002")) {
+            order.append("1002");
+            QTimer::singleShot(300, modal,
+                               [modal] { QTest::mouseClick(modal->findChild<QPushButton *>("1"), Qt::LeftButton); });
+        }
+    });
+    watch.start(10);
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    main.create(); // the children, and the update check under way: nothing asked
+    EXPECT_TRUE(order.isEmpty());
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 60000)) << order.join('|').toStdString();
+    ASSERT_EQ(order.size(), 3) << order.join('|').toStdString();
+    EXPECT_TRUE(order[0].contains(QStringLiteral("盘空间"))) << order[0].toStdString();
+    EXPECT_EQ(order[1], QStringLiteral("1002"));
+    EXPECT_TRUE(order[2].startsWith(QStringLiteral("发现有更新数据"))) << order[2].toStdString();
+    EXPECT_EQ(overOther, 0);
+    EXPECT_TRUE(main.isVisible()); // No to the update: the program goes on
 }
 
 // "继续上传" keeps the waiting order, and only then does the queue start on it.
