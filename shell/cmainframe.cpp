@@ -13,6 +13,7 @@
 #include "pagecommand.h"
 #include "prompter.h"
 #include "retentioncleanup.h"
+#include "settingsplace.h"
 #include "setupsettings.h"
 #include "updatecheck.h"
 #include "updateworker.h"
@@ -33,7 +34,7 @@ CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidg
       m_startup(new StartupSequence(startupDelays, this)), m_updateOffer(new UpdateOffer(updateWaitMs, this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
-    m_params = ProgramSettings::read(m_programDir);
+    m_params = SettingsPlace::read(m_programDir);
     m_strip.setTexts(m_params.title, m_params.vertitle);
     fillStartupSteps();
     connect(m_startup, &StartupSequence::finished, this, &CMainFrame::onStartupDone);
@@ -156,8 +157,11 @@ void CMainFrame::handleMessage(unsigned message, std::intptr_t, std::intptr_t)
         showMinimized();
         break;
     case UM_HIDE_PAGE:
+        // The editor is shown, whichever way it was entered (a product link, a continued order,
+        // a print product): the product page and the queue's tab make way.
         if (m_productPage)
             m_productPage->hide();
+        hideUploadHost();
         break;
     case UM_OPEN_SETTINGS:
         runSettings(this);
@@ -171,9 +175,10 @@ void CMainFrame::openProduct(const OpenFrameArgs &a)
 {
     if (!m_frame)
         return;
+    // The host hides when the editor is shown (UM_HIDE_PAGE): a product that does not open leaves
+    // the home page as it was, tab included.
     m_frame->OpenAnProduct(a.pcode, a.runNumber, a.width, a.height, a.tpid, a.pname, a.productKind, a.templetPath,
                            a.templetSubPath);
-    hideUploadHost();
 }
 
 void CMainFrame::goHome()
@@ -227,7 +232,10 @@ bool CMainFrame::runSettings(QWidget *owner)
         return false;
     m_params.workpath = dlg.dataDir();
     m_params.reservedday = dlg.days();
-    SetupSettings::apply(m_programDir, m_params.workpath, m_params.reservedday);
+    if (!SetupSettings::apply(m_programDir, m_params.workpath, m_params.reservedday)) {
+        // The values hold for this run; the next start would ask again.
+        prompter().inform(owner, QStringLiteral("提示!"), SettingsPlace::notSavedMessage(m_programDir));
+    }
     if (m_frame)
         m_frame->SetDataPath(m_params.workpath);
     return true;
@@ -420,7 +428,15 @@ void CMainFrame::startUpdateWorker(std::function<void()> before, bool atStartup)
 
 void CMainFrame::onUpdateFound()
 {
-    if (m_leaving || !prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
+    if (m_leaving)
+        return;
+    // A check the customer started ("delhdata") before the start-up's questions are all answered
+    // asks after them, not over one of them.
+    if (m_startup->isStarted() && !m_startup->isFinished() && !m_startup->isStopped()) {
+        connect(m_startup, &StartupSequence::finished, this, &CMainFrame::onUpdateFound, Qt::SingleShotConnection);
+        return;
+    }
+    if (!prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
         return;
     leaveForUpdate(m_serverDataDate);
 }

@@ -62,6 +62,8 @@ void CUpFileHostDlg::collapse()
 {
     setGeometry(tabRect());
     m_queue->SetUpWndStatus(1);
+    // The tab shows the queue's line as it is now, not as it was when last shown.
+    m_queue->UpdateText();
 }
 
 void CUpFileHostDlg::hideAway()

@@ -9,6 +9,7 @@
 #include "uploadqueue.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 
@@ -40,6 +41,11 @@ CUpFileWnd::CUpFileWnd(const QueueDelays &delays, QWidget *parent)
     setPalette(pal);
     setCursor(Qt::ArrowCursor);
     d->queue.setPromptParent(this);
+    // The tab shows the queue's line as it changes, not up to a host tick later.
+    connect(&d->queue, &UploadQueue::statusTextChanged, this, [this] {
+        if (d->small)
+            UpdateText();
+    });
 }
 
 CUpFileWnd::~CUpFileWnd()
@@ -59,6 +65,17 @@ bool CUpFileWnd::init(QWidget *parent, int id)
     d->bold = QFont(QStringLiteral("宋体"));
     d->bold.setPixelSize(16);
     d->bold.setWeight(QFont::Black);
+    // The longest line the tab shows must fit it whole; the font the system gives for "宋体" may
+    // be wider than the design's.
+    for (int px = 16; px > 9; --px) {
+        d->bold.setPixelSize(px);
+        const QFontMetrics m(d->bold);
+        bool fits = true;
+        for (const QString &text : tabTexts())
+            fits = fits && m.horizontalAdvance(text) <= kSmallWidth - 4;
+        if (fits)
+            break;
+    }
     if (!d->dialog) {
         d->today = QDate::currentDate();
         d->dialog = new CUpFileDlg(&d->queue, this);
@@ -171,6 +188,17 @@ void CUpFileWnd::DrawTitleText(QPainter &painter)
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.drawText(QRect(0, 0, kSmallWidth, kSmallHeight), Qt::AlignCenter | Qt::TextSingleLine, d->title);
     painter.restore();
+}
+
+QStringList CUpFileWnd::tabTexts()
+{
+    return {QStringLiteral("上传..100%"), QStringLiteral("上传中...!"), QStringLiteral("上传失败!"),
+            UploadQueue::idleText()};
+}
+
+QFont CUpFileWnd::titleFont() const
+{
+    return d->bold;
 }
 
 bool CUpFileWnd::isSmallView() const

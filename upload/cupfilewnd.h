@@ -5,7 +5,9 @@
 // The queue itself lives behind the private pointer.
 #include "sendqueue_export.h"
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -70,6 +72,10 @@ public:
     float GetUULOMCount() const { return 0.f; }
     // The title text in the tab: bold, red 138, green 15, blue 246, centred in 0,0 to 88,57.
     void DrawTitleText(QPainter &painter);
+
+    // The tab's longest lines, which its font is sized to show whole, and that font.
+    static QStringList tabTexts();
+    QFont titleFont() const;
 
     bool isSmallView() const;
     QString titleText() const;  // as last painted in the tab

@@ -4,6 +4,7 @@
 #include "paths.h"
 #include "profile.h"
 #include "programsettings.h"
+#include "settingsplace.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -49,7 +50,7 @@ bool SetupSettings::apply(const QString &programDir, const QString &dataDir, int
     ProgramSettings p;
     p.workpath = paths::withSlash(dataDir);
     p.reservedday = days;
-    const bool written = p.writeSettings(programDir);
+    const bool written = SettingsPlace::write(programDir, p) != SettingsPlace::Written::Nowhere;
     for (const QString &f : dataFolders())
         paths::makeDir(p.workpath + f);
     return written;

@@ -38,7 +38,8 @@ public:
     // The folders created under the data directory, one level each, in this order.
     static QStringList dataFolders();
 
-    // After OK: writes `reservedday` and `workpath` into "param.ini" of the program directory,
-    // then creates the data folders. True when the file was written.
+    // After OK: writes `reservedday` and `workpath` where the settings are kept (SettingsPlace:
+    // "param.ini" of the program directory, or the per-user copy when that cannot be written),
+    // then creates the data folders. True when they were written somewhere.
     static bool apply(const QString &programDir, const QString &dataDir, int days);
 };

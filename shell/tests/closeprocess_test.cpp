@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,17 @@ int sendCloseRequest(qint64 pid)
     XFlush(dpy);
     XCloseDisplay(dpy);
     return sent;
+}
+
+// The screen, when LV_STARTUP_SHOTS names a folder.
+void shoot(const QString &name)
+{
+    const QString shots = qEnvironmentVariable("LV_STARTUP_SHOTS");
+    if (shots.isEmpty())
+        return;
+    QDir().mkpath(shots);
+    uiwait::pump(2000); // the other process paints what it has just done
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png");
 }
 
 class CloseProcess : public DevShopTest
@@ -138,6 +150,7 @@ TEST_F(CloseProcess, ACloseRequestWhileEditingEndsTheProcessAndTheNextStartRuns)
     // Editing: the product is open and a photo has been placed on its page.
     ASSERT_TRUE(waitFor([&] { return says(first, out, "placed 1 of 1 photos"); }, 90000)) << out.constData();
 
+    shoot("close_1_editing");
     ASSERT_GE(sendCloseRequest(first.processId()), 1);
     ASSERT_TRUE(first.waitForFinished(30000)) << out.constData();
     out += first.readAll();
@@ -154,6 +167,7 @@ TEST_F(CloseProcess, ACloseRequestWhileEditingEndsTheProcessAndTheNextStartRuns)
     QByteArray out2;
     ASSERT_TRUE(waitFor([&] { return says(second, out2, "start-up done"); }, 60000)) << out2.constData();
     EXPECT_FALSE(out2.contains("holds the lock"));
+    shoot("close_2_next_start");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "programsettings.h"
 #include "prompter.h"
 #include "scripteduser.h"
+#include "settingsplace.h"
 #include "setupsettings.h"
 #include "uiwait.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -331,6 +333,42 @@ TEST_F(ScriptedUser, SettingsAcceptedAtStartUpAreSavedAndUsed)
     EXPECT_EQ(Profile::readString(programDir + "param.ini", "main", "workpath"), dataDir);
     EXPECT_EQ(Profile::readInt(programDir + "param.ini", "main", "reservedday"), 90);
     EXPECT_TRUE(QFileInfo(dataDir + "templet").isDir());
+}
+
+// An installed tree whose program folder the user cannot write ("/proc/" here: not even root
+// may): OK keeps the settings in the user's configuration folder, and the next start reads them
+// from there; when that cannot be written either, the customer is told.
+TEST_F(ScriptedUser, SettingsOfAProgramFolderNobodyMayWriteGoToTheUsersFolderOrAreSaidNotSaved)
+{
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", config); });
+    for (const bool userFolderWritable : {true, false}) {
+        qputenv("XDG_CONFIG_HOME", userFolderWritable ? QFile::encodeName(tmp.path() + "/config") : "/proc/none");
+        Profile::forgetAll();
+        prompts.asked.clear();
+        picks.queueFolder(tmp.path());
+        onNextModal<CSetupDlg>([&](CSetupDlg *dlg) {
+            dlg->folderButton()->click();
+            dlg->daysEdit()->setText(QStringLiteral("90"));
+            dlg->okButton()->click();
+        });
+        {
+            CMainFrame main(QStringLiteral("/proc/"), QSize(1920, 1080));
+            EXPECT_TRUE(main.runSettings(nullptr));
+        }
+        Profile::forgetAll();
+        CMainFrame next(QStringLiteral("/proc/"), QSize(1920, 1080));
+        if (userFolderWritable) {
+            EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('|').toStdString();
+            EXPECT_EQ(next.dataDir(), tmp.path() + "/lumivane/");
+            EXPECT_EQ(next.reservedDays(), 90);
+        } else {
+            ASSERT_EQ(prompts.asked.size(), 1);
+            EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("提示!"));
+            EXPECT_EQ(prompts.asked[0].text, SettingsPlace::notSavedMessage("/proc/"));
+            EXPECT_EQ(next.dataDir(), QString());
+        }
+    }
 }
 
 TEST_F(ScriptedUser, WithADataDirectoryNoDialogOpens)

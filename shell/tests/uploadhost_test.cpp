@@ -1,11 +1,14 @@
 // The upload queue host of the main window: where it sits, how it follows the pointer, how it
 // gets out of the editor's way, that Enter presses nothing in it, and the exit question its
 // queue decides. With LV_SHOTS naming a folder (under X11), a screenshot of the open queue.
+#include "cframemainwnd.h"
 #include "cmainframe.h"
+#include "cproductpagedlg.h"
 #include "cupfilehostdlg.h"
 #include "cupfilewnd.h"
 #include "datadir.h"
 #include "devshoptest.h"
+#include "diskspace.h"
 #include "messagesink.h"
 #include "orderindex.h"
 #include "orderregistration.h"
@@ -20,11 +23,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -193,6 +198,75 @@ TEST_F(UploadHost, EditingHidesTheHostAndHomeShowsTheTab)
     EXPECT_TRUE(host->isCollapsed());
 }
 
+// Whatever way the editor is entered, it says so with UM_HIDE_PAGE (a product link, a continued
+// order, a print product): the host makes way. A product that does not open leaves the home page
+// with its tab.
+TEST_F(UploadHost, TheHostFollowsTheEditorAndAProductThatDoesNotOpenKeepsTheTab)
+{
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 30000));
+    CUpFileHostDlg *host = main.uploadHost();
+    main.handleMessage(UM_GO_HOME);
+    ASSERT_EQ(host->geometry(), host->tabRect());
+    // The tab shows the queue's line as it is now.
+    EXPECT_EQ(host->queue()->titleText(), host->queue()->statusText());
+
+    // A link the editor refuses (a template folder that leaves its folder): home again, with the tab.
+    const QString run = todayRun(7);
+    main.productPage()->onBeforeNavigate("#openframe|P01|" + run + "|8|8|../T1|x|1001|a|b|");
+    EXPECT_EQ(main.frame()->basketSize(), 0);
+    EXPECT_EQ(host->geometry(), host->tabRect());
+
+    // The editor shown by any path: the host goes out of sight.
+    main.handleMessage(UM_HIDE_PAGE);
+    EXPECT_EQ(host->geometry(), host->hiddenRect());
+    main.handleMessage(UM_GO_HOME);
+    EXPECT_EQ(host->geometry(), host->tabRect());
+}
+
+// The tab's longest lines fit it whole.
+TEST_F(UploadHost, TheTabsLongestLinesFitTheTab)
+{
+    HostFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    const QFontMetrics m(main.uploadHost()->queue()->titleFont());
+    for (const QString &text : CUpFileWnd::tabTexts())
+        EXPECT_LE(m.horizontalAdvance(text), CUpFileWnd::kSmallWidth) << text.toStdString();
+    EXPECT_TRUE(CUpFileWnd::tabTexts().contains(QStringLiteral("上传..100%")));
+}
+
+// The two views of the queue agree: while a row reads "上传中......" the progress panel does not
+// say that nothing uploads or that the queue idles; a failed row's panel says it will try again.
+TEST_F(UploadHost, TheRowAndTheProgressPanelTellTheSameState)
+{
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 30000));
+    CUpFileHostDlg *host = main.uploadHost();
+    auto *pending = host->findChild<QTableView *>("list1003");
+    auto *speed = host->findChild<QLineEdit *>("edit1016");
+    auto *amount = host->findChild<QLineEdit *>("edit1017");
+    ASSERT_TRUE(pending && speed && amount);
+    QStringList seen;
+    QObject::connect(pending->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex &tl) {
+        const QString state = pending->model()->index(tl.row(), 1).data().toString();
+        seen.append(state + " / " + amount->text() + " / " + speed->text());
+    });
+    const auto reg = registerOrder("nobody", randomBytes(1000), todayRun(3)); // the shop refuses the account
+    main.queuePackageOrder(reg.entry, reg.dateFolder);
+    ASSERT_TRUE(waitFor([&] { return seen.filter(QStringLiteral("上传失败 /")).size() >= 1; }, 20000))
+        << seen.join('\n').toStdString();
+    for (const QString &line : seen) {
+        if (line.startsWith(QStringLiteral("上传中"))) {
+            EXPECT_FALSE(line.contains(QStringLiteral("目前没有数据在上传"))) << line.toStdString();
+            EXPECT_FALSE(line.endsWith(QStringLiteral("上传空闲"))) << line.toStdString();
+        }
+        if (line.startsWith(QStringLiteral("上传失败")))
+            EXPECT_FALSE(line.endsWith(QStringLiteral("上传空闲"))) << line.toStdString();
+    }
+}
+
 // No default button: Enter in the host presses nothing, Escape does not close it.
 TEST_F(UploadHost, EnterPressesNoButtonAndEscapeKeepsTheHost)
 {
@@ -327,6 +401,147 @@ TEST_F(UploadHost, NothingIsSentWhileTheWaitingOrdersQuestionIsOpenAndAbandonSen
     EXPECT_EQ(index.number(reg.entry, "bvalue", -1), 0);
     EXPECT_EQ(index.number(reg.entry, "status", -1), 0);
     EXPECT_TRUE(queueRequests(*s_shop).isEmpty()) << queueRequests(*s_shop).join(' ').toStdString();
+}
+
+// Screenshots of the start-up's windows when LV_STARTUP_SHOTS names a folder (the whole screen
+// under X11, the window itself elsewhere).
+void shoot(QWidget *w, const QString &name)
+{
+    const QString shots = qEnvironmentVariable("LV_STARTUP_SHOTS");
+    if (shots.isEmpty() || !w)
+        return;
+    QDir().mkpath(shots);
+    uiwait::pump(200); // painted
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png");
+    else
+        w->grab().save(shots + "/" + name + ".png");
+}
+
+// The journey: a package upload under way, the customer leaves (Yes to the longer exit question),
+// starts again, and takes a while over "发现没有成功上传的定单" before giving the order up. Nothing
+// of it reaches the shop between the new start and the answer, it is never confirmed (charged),
+// and it is abandoned in its index.
+TEST_F(UploadHost, JourneyARestartWithAWaitingPackageOrderAnsweredLate)
+{
+    ASSERT_TRUE(s_shop->clearLog());
+    // The transfer stalls half-way: the order is still being sent when the customer leaves.
+    ASSERT_TRUE(s_shop->setFault("ftp_stall_after", "20000"));
+    ASSERT_TRUE(s_shop->setFault("ftp_stall_ms", "60000"));
+    OrderRegistration::Registered reg;
+    {
+        HostFrame first(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+        bool closed = false;
+        QObject::connect(&first, &CMainFrame::closed, [&] { closed = true; });
+        first.startUp();
+        ASSERT_TRUE(waitFor([&] { return first.startupFinished(); }, 30000));
+        reg = registerOrder("tester", randomBytes(200000, 5), todayRun(4));
+        ASSERT_TRUE(reg.isValid());
+        first.queuePackageOrder(reg.entry, reg.dateFolder);
+        CUpFileWnd *queue = first.uploadHost()->queue();
+        ASSERT_TRUE(waitFor([&] { return queue->statusText().startsWith(QStringLiteral("上传..")); }, 30000))
+            << queue->statusText().toStdString();
+        ASSERT_TRUE(waitFor([&] { return queue->titleText().startsWith(QStringLiteral("上传..")); }, 3000));
+        shoot(first.uploadHost(), "journey_1_sending_tab");
+        first.uploadHost()->expand();
+        shoot(first.uploadHost(), "journey_1_sending_open");
+        user.prompter.queue(Prompter::Yes);
+        first.askExit();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(user.prompter.asked.last().text.startsWith(QStringLiteral("目前有订单没有完成上传")));
+    }
+    ASSERT_TRUE(s_shop->clearFaults());
+    const qint64 restartSeq = s_shop->requestLog().isEmpty() ? 0 : s_shop->requestLog().last().value("seq").toInteger();
+    auto queueRequestsSinceRestart = [&] {
+        QStringList paths;
+        for (const QJsonObject &e : s_shop->requestLog(restartSeq)) {
+            const QString path = e.value("path").toString();
+            if (path.startsWith("/zadadirud/clientupload/") || path.startsWith("/zadadirud/webif/"))
+                paths.append(path);
+        }
+        return paths;
+    };
+
+    user.prompter.asked.clear();
+    constexpr int kThinkMs = 6000; // three periods of the queue's first tick
+    HostFrame second(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    QElapsedTimer open;
+    QStringList sentBeforeAnswer{"<no answer>"};
+    QTimer customer;
+    QObject::connect(&customer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("1002"))
+            return;
+        if (!open.isValid()) {
+            open.start();
+            shoot(modal, "journey_2_unfinished_uploads_question");
+        }
+        if (open.elapsed() < kThinkMs)
+            return;
+        customer.stop();
+        sentBeforeAnswer = queueRequestsSinceRestart();
+        user.prompter.queueLate(Prompter::Yes, 2000);
+        QTest::mouseClick(modal->findChild<QPushButton *>("btn1010"), Qt::LeftButton);
+    });
+    customer.start(20);
+    second.startUp();
+    ASSERT_TRUE(waitFor([&] { return second.startupFinished(); }, 60000));
+    EXPECT_TRUE(sentBeforeAnswer.isEmpty()) << sentBeforeAnswer.join(' ').toStdString();
+    EXPECT_TRUE(second.uploadsFinished());
+    OrderIndex index(DataDir(dataDir), reg.dateFolder);
+    EXPECT_EQ(index.number(reg.entry, "bvalue", -1), 0);
+    EXPECT_EQ(index.number(reg.entry, "status", -1), 0);
+    QCursor::setPos(100, 100);
+    ASSERT_TRUE(waitFor([&] { return second.uploadHost()->isCollapsed(); }, 3000));
+    shoot(second.uploadHost(), "journey_3_after_abandon_tab");
+    // Never confirmed, so never charged.
+    for (const QJsonObject &e : s_shop->requestLog())
+        EXPECT_FALSE(e.value("path").toString().startsWith("/zadadirud/webif/selffiletoorder.asp"));
+}
+
+// Everything that asks at start-up at once: little free space, a waiting package order, newer
+// data on the shop. The questions come one after the other in the fixed order (free space,
+// unfinished uploads, update), each when the one before has been answered, never one over
+// another, and the window asks nothing while it is made.
+TEST_F(UploadHost, StartUpQuestionsComeOneAtATimeInTheirOrder)
+{
+    ASSERT_TRUE(s_shop->setFault("update_date", "2030-1-1"));
+    const DiskSpace::Provider disk = DiskSpace::provider();
+    DiskSpace::setProvider([](const QString &) { return std::optional<qint64>(9999); });
+    const auto restore = qScopeGuard([&] { DiskSpace::setProvider(disk); });
+    const auto reg = registerOrder("nobody", randomBytes(1000), todayRun(5));
+    ASSERT_TRUE(reg.isValid());
+
+    QStringList order;
+    int overOther = 0;
+    user.prompter.onAsked = [&](const ScriptedPrompter::Asked &a) {
+        order.append(a.text.left(8));
+        if (QApplication::activeModalWidget())
+            ++overOther;
+    };
+    user.prompter.queueLate(Prompter::Ok, 300); // free space
+    user.prompter.queueLate(Prompter::No, 300); // update
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("1002") && !order.contains("1002")) {
+            order.append("1002");
+            QTimer::singleShot(300, modal,
+                               [modal] { QTest::mouseClick(modal->findChild<QPushButton *>("1"), Qt::LeftButton); });
+        }
+    });
+    watch.start(10);
+    HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
+    main.create(); // the children, and the update check under way: nothing asked
+    EXPECT_TRUE(order.isEmpty());
+    main.startUp();
+    ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 60000)) << order.join('|').toStdString();
+    ASSERT_EQ(order.size(), 3) << order.join('|').toStdString();
+    EXPECT_TRUE(order[0].contains(QStringLiteral("盘空间"))) << order[0].toStdString();
+    EXPECT_EQ(order[1], QStringLiteral("1002"));
+    EXPECT_TRUE(order[2].startsWith(QStringLiteral("发现有更新数据"))) << order[2].toStdString();
+    EXPECT_EQ(overOther, 0);
+    EXPECT_TRUE(main.isVisible()); // No to the update: the program goes on
 }
 
 // "继续上传" keeps the waiting order, and only then does the queue start on it.

@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -112,6 +114,31 @@ TEST_F(PatchWindow, ShowsTheBusyTextAndTheJobsMessagesAndClosesItself)
     EXPECT_EQ(user.prompter.asked[1].text, QStringLiteral("没有找到更新索引信息"));
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.outcome().started);
+}
+
+// While the main program still runs, the window says that it waits for it; once it has ended,
+// the update goes on and the window closes. With LV_STARTUP_SHOTS naming a folder, a screenshot
+// of the waiting window.
+TEST_F(PatchWindow, SaysThatItWaitsForTheMainProgramAndGoesOnOnceItHasEnded)
+{
+    const QString dir = tmp.path() + "/";
+    auto running = std::make_unique<QLockFile>(PatchJob::mainProgramLockPath());
+    ASSERT_TRUE(running->tryLock(0));
+    CPatchDlg dlg{PatchJob(dir, QStringLiteral("www.example.cn"))};
+    dlg.show();
+    auto *text = dlg.findChild<QLabel *>("busyText");
+    ASSERT_TRUE(uiwait::waitFor([&] { return text->text() == PatchJob::waitingText(); }, 10000));
+    EXPECT_TRUE(user.prompter.asked.isEmpty()); // nothing unpacked or read yet
+    const QString shots = qEnvironmentVariable("LV_STARTUP_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        uiwait::pump(200);
+        dlg.grab().save(shots + "/patchkit_waiting.png");
+    }
+    running.reset();
+    ASSERT_TRUE(uiwait::waitFor([&] { return dlg.isHidden(); }, 20000));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(user.prompter.asked.size(), 2); // then the job: no package, no list
 }
 
 } // namespace

@@ -80,6 +80,9 @@ void UploadQueue::abandonPending()
     QueueIndex::abandon(m_dir, m_pending.items());
     m_pending.clear();
     m_current = 0;
+    // Nothing of a given-up order stays on show.
+    resetProgress();
+    setStatus(idleText());
 }
 
 bool UploadQueue::insertNewOrder(int section, const QString &dateFolder)
@@ -162,6 +165,11 @@ void UploadQueue::pickCurrent()
         return;
     }
     m_item = m_pending.item(m_current);
+    // The progress panel says what the row says, before the row says it: the order is on its way
+    // even though no byte moves yet.
+    m_amountText = QStringLiteral("正在连接服务器,准备上传订单%1......").arg(m_item.runNumber);
+    m_speedText = QStringLiteral("上传中...!");
+    emit progressChanged();
     m_pending.setState(m_current, uploadingRowText());
     setStatus(QStringLiteral("上传中...!"));
     m_phase = Phase::Sending;
@@ -323,6 +331,9 @@ void UploadQueue::onOrderFailed()
     if (m_phase != Phase::Sending)
         return;
     resetProgress();
+    // Nothing moves, but the queue is not idle: it tries the order again on its next tick.
+    m_speedText = QStringLiteral("上传失败!稍后自动重试");
+    emit progressChanged();
     ++m_failures;
     if (m_failures % kWarnEvery == 0)
         m_warning.start(m_delays.warningMs);
