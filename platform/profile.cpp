@@ -1,31 +1,25 @@
+// Profile's entry points and what keeps the process's parses: the cache of parsed files
+// (revalidated by size and modification time), the read scopes and the write batches.
 #include "profile.h"
-
-#include "profiledocument.h"
-#include "profilewriter.h"
 
 #include "atomicwrite.h"
 #include "gbk.h"
 #include "numbers.h"
+#include "profiledocument.h"
+#include "profilewriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QHashSeed>
-#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QVarLengthArray>
 
 #include <atomic>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
