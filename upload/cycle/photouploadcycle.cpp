@@ -170,6 +170,7 @@ bool PhotoUploadCycle::anyWanted() const
 
 void PhotoUploadCycle::writeStatus(int index)
 {
+    takeTarget();
     if (!m_list || index < 0 || index >= int(m_list->size()) || m_target.photoListPath.isEmpty())
         return;
     CPhotoRecord &r = *(*m_list)[size_t(index)];
@@ -236,6 +237,9 @@ void PhotoUploadCycle::photoAppended(int index)
 {
     if (!m_list || index < 0 || index >= int(m_list->size()))
         return;
+    // The order's file, not that of the cycle before: the first print photo of an order comes
+    // before any cycle of it.
+    takeTarget();
     if (!m_target.photoListPath.isEmpty())
         UploadListFile::saveEntry(m_target.photoListPath, *(*m_list)[size_t(index)], index + 1, false);
     if (m_idle)

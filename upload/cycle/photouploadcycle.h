@@ -75,7 +75,8 @@ public:
     void setUploadList(PhotoList *list) { m_list = list; }
     PhotoList *uploadList() const { return m_list; }
     // Where the records go; with a session attached it is read from the session whenever it is
-    // needed, so that it is never older than the session's order.
+    // used (a cycle start, a write of the photo list file), so it is never older than the
+    // session's order.
     void setTarget(const Target &target) { m_target = target; }
     Target target() const;
     // The session's list, order and placement notices: a photo appended, changed (new source or
