@@ -4,6 +4,7 @@
 #include "formpost.h"
 #include "httptransfer.h"
 #include "photoreencode.h"
+#include "profile.h"
 #include "uploadaccount.h"
 #include "uploadlistfile.h"
 
@@ -78,9 +79,12 @@ void PhotoUploadCycle::attachSession(EditSession *session)
             [this](const CLayerRecord *, int index) { photoChanged(index); });
     connect(session, &EditSession::photoRelinked, this, &PhotoUploadCycle::photoChanged);
     connect(session, &EditSession::photoWantedChanged, this, [this](int index, bool wanted) {
-        if (!wanted)
+        if (!wanted) {
             photoRemoved(index);
-        else if (m_idle)
+            return;
+        }
+        writeStatus(index);
+        if (m_idle)
             startCycle();
     });
     connect(session, &EditSession::photoUploadStopRequested, this, [this](int index) {
@@ -176,7 +180,13 @@ void PhotoUploadCycle::writeStatus(int index)
     CPhotoRecord &r = *(*m_list)[size_t(index)];
     if (r.FileClass == 4)
         return; // order files are not in the photo list file
+    ProfileBatch batch;
     UploadListFile::saveEntry(m_target.photoListPath, r, index + 1, true);
+    // The wanted flag goes with the state: a photo taken out of the product (a drop undone, a
+    // print photo deleted) does not travel with the order, nor come back when the order is
+    // continued; one put back is wanted again.
+    Profile::writeInt(m_target.photoListPath, QString::number(index + 1), QStringLiteral("bvalue"), r.bvalue);
+    batch.commit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -207,7 +217,6 @@ void PhotoUploadCycle::photoRemoved(int index)
     r.bvalue = 0;
     if (&r == m_running)
         stopRunning();
-    // The file keeps the wanted flag of the append: an order continued later wants it again.
     writeStatus(index);
     if (m_idle)
         startCycle();

@@ -55,6 +55,11 @@ protected:
         ASSERT_NE(uploadDialog(), nullptr);
     }
     const PhotoList &list() const { return session()->uploadList(); }
+    int fileKey(int n, const char *key) const
+    {
+        Profile::forgetAll();
+        return Profile::readInt(session()->photoListPath(), QString::number(n), QLatin1String(key), -1);
+    }
     bool allSent() const
     {
         for (const auto &r : list())
@@ -142,7 +147,8 @@ TEST_F(UploadEditorTest, PlacedPhotosReachTheShopWhilePagesAreEdited)
 }
 
 // The customer undoes a placement while its photo is on the way: the record is kept as it is
-// until the transfer has stopped, then it is no longer wanted. Redone, it goes again.
+// until the transfer has stopped, then it is no longer wanted, in the list and in its file.
+// Redone, it goes again.
 TEST_F(UploadEditorTest, PlacementUndoneWhileItsPhotoIsOnTheWay)
 {
     openAlbum(QStringLiteral("20190107000302"));
@@ -161,13 +167,14 @@ TEST_F(UploadEditorTest, PlacementUndoneWhileItsPhotoIsOnTheWay)
     EXPECT_EQ(list()[0]->status, int(CPhotoRecord::Waiting));
     ASSERT_TRUE(QTest::qWaitFor([&] { return upload->isIdle(); }, 5000));
     EXPECT_EQ(uploaded.count(), 0);
-    // The photo list file keeps the append's wanted flag and says "not uploaded".
-    Profile::forgetAll();
-    EXPECT_EQ(Profile::readInt(session()->photoListPath(), QStringLiteral("1"), QStringLiteral("bvalue"), -1), 1);
-    EXPECT_EQ(Profile::readInt(session()->photoListPath(), QStringLiteral("1"), QStringLiteral("status"), -1), 0);
+    // The photo list file says "not wanted, not uploaded": the photo does not travel with the
+    // order.
+    EXPECT_EQ(fileKey(1, "bvalue"), 0);
+    EXPECT_EQ(fileKey(1, "status"), 0);
 
     ASSERT_TRUE(session()->redo());
     EXPECT_EQ(list()[0]->bvalue, 1);
+    EXPECT_EQ(fileKey(1, "bvalue"), 1);
     ASSERT_TRUE(uploaded.count() == 1 || uploaded.wait(20000));
     EXPECT_EQ(list()[0]->status, int(CPhotoRecord::Uploaded));
     EXPECT_EQ(readFile(served(*s_shop, list()[0]->dstFile)),
@@ -193,4 +200,28 @@ TEST_F(UploadEditorTest, PlacementUndoneAndRedoneWhileItsPhotoIsOnTheWay)
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(list()[0]->bvalue, 1);
     EXPECT_EQ(list()[0]->status, int(CPhotoRecord::Uploaded));
+}
+
+// Undoing the drop of a photo that is already on the server takes it out of the order: its entry
+// in the photo list file is no longer wanted, so a continued order does not send it, unless
+// another layer still shows the photo.
+TEST_F(UploadEditorTest, UndoneDropIsNotWantedInThePhotoListFile)
+{
+    openAlbum(QStringLiteral("20190107000304"));
+    CUpLoadDlg *upload = uploadDialog();
+    ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(0, 1)), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->isIdle() && allSent(); }, 20000));
+    EXPECT_EQ(fileKey(1, "bvalue"), 1);
+    EXPECT_EQ(fileKey(1, "status"), 2);
+
+    ASSERT_TRUE(session()->undo());
+    EXPECT_EQ(list()[0]->bvalue, 0);
+    EXPECT_EQ(fileKey(1, "bvalue"), 0);
+    PhotoList restored;
+    UploadListFile::read(session()->photoListPath(), restored);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0]->bvalue, 0);
+
+    ASSERT_TRUE(session()->redo());
+    EXPECT_EQ(fileKey(1, "bvalue"), 1);
 }

@@ -233,8 +233,8 @@ TEST_F(UploadCycleTest, CycleThatCannotStartTellsItsOwner)
     ASSERT_TRUE(waitDone());
 }
 
-// Taken out of the product before its turn, a photo is not sent in this run; its entry in the
-// photo list file keeps the wanted flag of the append, so an order continued later wants it.
+// Taken out of the product before its turn, a photo is not sent, neither in this run nor when the
+// order is continued from its photo list file.
 TEST_F(UploadCycleTest, PhotoRemovedBeforeItsTurn)
 {
     for (int i = 0; i < 3; ++i)
@@ -258,13 +258,14 @@ TEST_F(UploadCycleTest, PhotoRemovedBeforeItsTurn)
     EXPECT_EQ(m_list[2]->bvalue, 0);
     EXPECT_EQ(status(2), int(CPhotoRecord::Waiting));
 
-    EXPECT_EQ(fileKey(3, "bvalue"), QStringLiteral("1"));
+    // The photo list file says so too: an order continued later does not want it.
+    EXPECT_EQ(fileKey(3, "bvalue"), QStringLiteral("0"));
     EXPECT_EQ(fileKey(3, "status"), QStringLiteral("0"));
     PhotoList restored;
     Profile::forgetAll();
     UploadListFile::read(listFile(), restored);
     ASSERT_EQ(restored.size(), 3u);
-    EXPECT_EQ(restored[2]->bvalue, 1);
+    EXPECT_EQ(restored[2]->bvalue, 0);
     EXPECT_EQ(restored[0]->status, int(CPhotoRecord::Uploaded));
 }
 
