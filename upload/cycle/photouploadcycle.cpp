@@ -3,11 +3,14 @@
 #include "editsession.h"
 #include "formpost.h"
 #include "httptransfer.h"
+#include "layerrecord.h"
+#include "pagerecord.h"
 #include "photoreencode.h"
 #include "profile.h"
 #include "uploadaccount.h"
 #include "uploadlistfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -130,7 +133,12 @@ void PhotoUploadCycle::dropOrderFiles()
         if (m_transfer)
             m_transfer->abort();
     }
-    std::erase_if(*m_list, [](const std::unique_ptr<CPhotoRecord> &r) { return r->FileClass == 4; });
+    std::erase_if(*m_list, [this](const std::unique_ptr<CPhotoRecord> &r) {
+        if (r->FileClass != 4)
+            return false;
+        m_missing.erase(r.get());
+        return true;
+    });
     emit orderFilesDropped();
 }
 
@@ -197,6 +205,7 @@ void PhotoUploadCycle::photoChanged(int index)
     if (!m_list || index < 0 || index >= int(m_list->size()))
         return;
     CPhotoRecord &r = *(*m_list)[size_t(index)];
+    m_missing.erase(&r);
     if (&r == m_running) {
         // The file on its way is no longer the record's: the attempt fails and the record goes
         // again.
@@ -279,6 +288,7 @@ void PhotoUploadCycle::startCycle()
     m_idle = false;
     m_finished = 0;
     m_failures = 0;
+    m_missing.clear();
     m_restTimer.stop();
     m_retryTimer.stop();
     beginStart();
@@ -347,12 +357,90 @@ bool PhotoUploadCycle::startNext()
         return false;
     for (size_t i = 0; i < m_list->size(); ++i) {
         const CPhotoRecord &r = *(*m_list)[i];
-        if (r.bvalue == 1 && r.status == CPhotoRecord::Waiting) {
-            launch(int(i));
-            return true;
+        if (r.bvalue != 1 || r.status != CPhotoRecord::Waiting || m_missing.count(&r))
+            continue;
+        if (!QFileInfo(r.srcFile).isFile()) {
+            // Without its file the record would fail for ever and the order wait with it.
+            m_missing.insert(&r);
+            QMetaObject::invokeMethod(
+                this,
+                [this, rec = &r] {
+                    const int at = indexOf(rec);
+                    if (at >= 0 && m_missing.count(rec))
+                        emit sourceMissing(at);
+                },
+                Qt::QueuedConnection);
+            continue;
         }
+        launch(int(i));
+        return true;
     }
     return false;
+}
+
+int PhotoUploadCycle::missingRecord() const
+{
+    if (!m_list)
+        return -1;
+    for (size_t i = 0; i < m_list->size(); ++i) {
+        const CPhotoRecord *r = (*m_list)[i].get();
+        if (m_missing.count(r) && r->bvalue == 1 && r->status != CPhotoRecord::Uploaded)
+            return int(i);
+    }
+    return -1;
+}
+
+bool PhotoUploadCycle::findMissing(int index, const QString &folder)
+{
+    if (!m_list || index < 0 || index >= int(m_list->size()) || folder.isEmpty())
+        return false;
+    CPhotoRecord &r = *(*m_list)[size_t(index)];
+    // A placed photo: the session relinks its layer, and the record follows (photoRelinked).
+    if (m_session && r.FileClass != 4)
+        m_session->relinkMissingPhotos(folder);
+    if (!QFileInfo(r.srcFile).isFile()) {
+        const QString name = QFileInfo(r.srcFile).fileName();
+        const QString candidate = QDir(folder).filePath(name);
+        if (name.isEmpty() || !QFileInfo(candidate).isFile())
+            return false;
+        r.srcFile = QDir::cleanPath(candidate);
+    }
+    m_missing.erase(&r);
+    photoChanged(index);
+    return true;
+}
+
+QString PhotoUploadCycle::recordName(int index) const
+{
+    if (!m_list || index < 0 || index >= int(m_list->size()))
+        return QString();
+    const CPhotoRecord &r = *(*m_list)[size_t(index)];
+    if (m_session && r.FileClass != 4) {
+        const PageList &pages = m_session->pages();
+        auto placed = [index](const CLayerRecord *l) {
+            return l && l->uploadindex == index && !l->photofile.isEmpty();
+        };
+        for (int n = 1; n <= pages.pageCount(); ++n) {
+            const CPageRecord *p = pages.page(n);
+            for (const auto &l : p->layers)
+                if (placed(l.get()))
+                    return QFileInfo(l->photofile).fileName();
+            if (placed(p->background.get()))
+                return QFileInfo(p->background->photofile).fileName();
+        }
+    }
+    return QFileInfo(r.srcFile).fileName();
+}
+
+void PhotoUploadCycle::leaveOut(int index)
+{
+    if (!m_list || index < 0 || index >= int(m_list->size()))
+        return;
+    m_missing.erase((*m_list)[size_t(index)].get());
+    if (m_session && (*m_list)[size_t(index)]->FileClass != 4)
+        m_session->setPhotoWanted(index, false); // it tells this object back
+    if ((*m_list)[size_t(index)]->bvalue == 1)
+        photoRemoved(index);
 }
 
 void PhotoUploadCycle::launch(int index)
@@ -522,6 +610,7 @@ void PhotoUploadCycle::cancel()
     m_running = nullptr;
     m_changed = false;
     pause();
+    m_missing.clear();
     if (m_list)
         m_list->clear();
     m_speedTimer.stop();

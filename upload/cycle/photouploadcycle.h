@@ -117,6 +117,23 @@ public:
     // Stops the running cycle, empties the list and clears the texts.
     void cancel();
 
+    // A wanted record whose file is gone (a placed photo's backup deleted, a print photo moved)
+    // cannot go: it is held out of the cycle and reported (sourceMissing) until it takes a file
+    // again or is left out; every new cycle looks again. The first one held, -1 for none.
+    int missingRecord() const;
+    // Looks for the file of held record `index` in `folder`: the session relinks a placed photo
+    // (its original, or a file of its name there); any other record takes the file of its name
+    // there. True when the record has a file again; it then goes with the next cycle.
+    bool findMissing(int index, const QString &folder);
+    // The held record `index` is no longer wanted: the order goes without it.
+    void leaveOut(int index);
+    // The name the customer knows record `index` by: the file name of the photo placed (not of
+    // its backup), else of the record's file.
+    QString recordName(int index) const;
+
+    // A wanted record is not uploaded yet.
+    bool hasWanted() const { return anyWanted(); }
+
     // The failed attempts of the cycle so far.
     int failures() const { return m_failures; }
 
@@ -164,6 +181,8 @@ signals:
     void displayChanged();
     // A cancel cleared every text (the dialog clears the run number and the memo with them).
     void textsCleared();
+    // Record `index` is wanted but its file is gone (see missingRecord()).
+    void sourceMissing(int index);
     // The order step took its files back: its wait is over without a sent order.
     void orderFilesDropped();
 
@@ -226,6 +245,7 @@ private:
     QTimer m_speedTimer; // timer 1000
     QTimer m_restTimer;  // timer 2000
     QTimer m_retryTimer;
+    std::set<const CPhotoRecord *> m_missing; // held: their files are gone
 
     DetachedJobs m_jobs; // last: stopped first when this object goes
 };

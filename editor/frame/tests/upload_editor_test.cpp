@@ -2,6 +2,7 @@
 // the customer goes on editing reach the shop re-encoded to their print size, and a placement
 // undone while its photo is on the way stops that transfer and takes the photo out.
 #include "cuploaddlg.h"
+#include "cwaituploaddlg.h"
 #include "datadir.h"
 #include "editsession.h"
 #include "framewindows.h"
@@ -18,6 +19,7 @@
 #include "workeditwnd.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -224,4 +226,42 @@ TEST_F(UploadEditorTest, UndoneDropIsNotWantedInThePhotoListFile)
 
     ASSERT_TRUE(session()->redo());
     EXPECT_EQ(fileKey(1, "bvalue"), 1);
+}
+
+// A placed photo's backup is gone before its upload, and the photo itself was moved: the order's
+// wait asks, the customer names the folder it went to, and the session links the frame to it
+// again (a new backup), which then goes to the shop and the wait ends.
+TEST_F(UploadEditorTest, OrderWaitFindsAPlacedPhotoWhoseBackupIsGone)
+{
+    openAlbum(QStringLiteral("20190107000305"));
+    CUpLoadDlg *upload = uploadDialog();
+    // The shop does not take the order's folders yet: the photo stays on the customer's disk.
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_status"), QStringLiteral("500"),
+                                 QStringLiteral("/zadadirud/clientupload/CreateDir.asp")));
+    ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(3, 1)), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->isIdle(); }, 10000));
+    const QString backup = list()[0]->srcFile;
+    ASSERT_TRUE(QFile::remove(backup));
+    const QString moved = m_data.base() + QStringLiteral("/moved/");
+    ASSERT_TRUE(QDir().mkpath(moved));
+    ASSERT_TRUE(QFile::rename(m_photos[3], moved + QStringLiteral("p3.jpg")));
+    ASSERT_TRUE(s_shop->clearFaults());
+    ASSERT_TRUE(session()->saveOrderSummary());
+
+    m_user.prompter.queue(Prompter::Yes);
+    m_user.pickers.queueFolder(moved);
+    CWaitUploadDlg wait(upload, session()->orderFileList(), session()->orderInfoPath(), session()->orderDate(),
+                        session()->runNumber(), nullptr, 0);
+    wait.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wait.result() == QDialog::Accepted; }, 20000))
+        << m_user.prompter.texts().join(u'\n').toStdString();
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_TRUE(m_user.prompter.asked[0].text.startsWith(QStringLiteral("找不到照片“p3.jpg”的文件")));
+    const CPhotoRecord &r = *list()[0];
+    EXPECT_NE(r.srcFile, backup);
+    EXPECT_TRUE(QFileInfo(r.srcFile).isFile());
+    EXPECT_TRUE(r.srcFile.startsWith(session()->orderFolder() + QStringLiteral("photobk/")));
+    EXPECT_EQ(r.status, int(CPhotoRecord::Uploaded));
+    EXPECT_EQ(readFile(served(*s_shop, r.dstFile)), readFile(session()->orderFolder() + QStringLiteral("photo/0.jpg")));
+    upload->dropOrderFiles();
 }

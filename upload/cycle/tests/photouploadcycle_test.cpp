@@ -269,6 +269,37 @@ TEST_F(UploadCycleTest, PhotoRemovedBeforeItsTurn)
     EXPECT_EQ(restored[0]->status, int(CPhotoRecord::Uploaded));
 }
 
+// A photo whose file is gone is held and reported, not tried again and again: the others go,
+// nothing is sent for it, and it goes once it has a file again.
+TEST_F(UploadCycleTest, PhotoWhoseFileIsGoneIsHeldAndReported)
+{
+    addPhoto(photo("here.jpg", 900, 600, 61));
+    const int gone = addPhoto(m_dir.path() + QStringLiteral("/photos/gone.jpg"));
+    addPhoto(photo("there.jpg", 900, 600, 62));
+    QSignalSpy missing(m_cycle.get(), &PhotoUploadCycle::sourceMissing);
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    m_cycle->startCycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_cycle->isIdle() && uploaded.count() == 2; }, 20000));
+    ASSERT_TRUE(missing.count() == 1 || missing.wait(5000));
+    EXPECT_EQ(missing[0][0].toInt(), gone);
+    EXPECT_EQ(m_cycle->missingRecord(), gone);
+    EXPECT_EQ(m_cycle->recordName(gone), QStringLiteral("gone.jpg"));
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(m_cycle->hasWanted());
+    EXPECT_FALSE(QFile::exists(served(*s_shop, remote(gone))));
+
+    // Not in the folder named: still held. Where it is: it goes.
+    EXPECT_FALSE(m_cycle->findMissing(gone, m_dir.path()));
+    const QString found = photo("elsewhere/gone.jpg", 800, 600, 63);
+    ASSERT_TRUE(m_cycle->findMissing(gone, QFileInfo(found).path()));
+    EXPECT_EQ(m_list[size_t(gone)]->srcFile, found);
+    EXPECT_EQ(fileKey(gone + 1, "srcFile"), found);
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(uploaded.count(), 3);
+    EXPECT_EQ(m_cycle->missingRecord(), -1);
+}
+
 // A record dropped while its bytes are on the way stops at the next chunk: a failed attempt,
 // nothing stored on the server, the record not uploaded.
 TEST_F(UploadCycleTest, RecordDroppedOnItsWayStopsAtTheNextChunk)

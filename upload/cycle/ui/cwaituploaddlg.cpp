@@ -1,6 +1,8 @@
 #include "cwaituploaddlg.h"
 
 #include "cuploaddlg.h"
+#include "pickers.h"
+#include "prompter.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,6 +44,7 @@ CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles
     if (m_upload) {
         m_upload->setNotify(true);
         connect(m_upload, &PhotoUploadCycle::allUploaded, this, &CWaitUploadDlg::onAllUploaded);
+        connect(m_upload, &PhotoUploadCycle::sourceMissing, this, &CWaitUploadDlg::onSourceMissing);
     }
 }
 
@@ -73,6 +76,9 @@ void CWaitUploadDlg::handOver()
         m_upload->startCycle();
     m_armed = true;
     emit handedOver();
+    // One held by a cycle that ran before the wait: its report came when no one waited.
+    if (const int missing = m_upload->missingRecord(); missing >= 0)
+        QTimer::singleShot(0, this, [this, missing] { onSourceMissing(missing); });
 }
 
 void CWaitUploadDlg::onAllUploaded()
@@ -81,6 +87,51 @@ void CWaitUploadDlg::onAllUploaded()
         return;
     m_armed = false;
     accept();
+}
+
+void CWaitUploadDlg::onSourceMissing(int index)
+{
+    if (!m_armed || m_asking || !m_upload || index != m_upload->missingRecord())
+        return;
+    m_asking = true;
+    // Nothing moves while the customer decides.
+    m_upload->pause();
+    const QString name = m_upload->recordName(index);
+    const QString question = QStringLiteral("找不到照片“%1”的文件(它可能已被删除或移走),这张照片无法上传。\r\n"
+                                            "点'是'重新查找这张照片,点'否'不要这张照片继续下单,点'取消'取消下单。")
+                                 .arg(name);
+    bool cancelled = false;
+    for (;;) {
+        const Prompter::Answer answer =
+            prompter().ask(this, QStringLiteral("提示!"), question, Prompter::YesNoCancel, Prompter::Cancel);
+        if (answer == Prompter::No) {
+            m_upload->leaveOut(index);
+            break;
+        }
+        if (answer != Prompter::Yes) {
+            cancelled = true;
+            break;
+        }
+        const QString folder =
+            pickers().folder(this, QStringLiteral("请选择照片“%1”所在的文件夹").arg(name), QString());
+        if (folder.isEmpty())
+            continue;
+        if (m_upload->findMissing(index, folder))
+            break;
+        prompter().inform(this, QStringLiteral("提示!"),
+                          QStringLiteral("在文件夹“%1”中没有找到照片“%2”。").arg(folder, name));
+    }
+    m_asking = false;
+    if (cancelled) {
+        reject();
+        return;
+    }
+    // Left out, the photo may have been all that was left.
+    if (!m_upload->hasWanted()) {
+        onAllUploaded();
+        return;
+    }
+    m_upload->startCycle();
 }
 
 void CWaitUploadDlg::reject()

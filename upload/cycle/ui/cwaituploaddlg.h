@@ -7,6 +7,9 @@
 // delay.
 // "取消下单" (and Esc, or closing the window) takes the order files out of the upload list again
 // and closes with Cancel; photos stay in the list.
+// A wanted photo whose file is gone would keep the wait open for ever: the upload holds it and
+// the wait asks the customer, with the upload paused, to find it again (a folder where it is),
+// to leave it out of the order, or to cancel the order.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -52,6 +55,7 @@ protected:
 private:
     void handOver();
     void onAllUploaded();
+    void onSourceMissing(int index);
 
     PhotoUploadCycle *m_upload;
     QStringList m_files;
@@ -61,6 +65,7 @@ private:
     QTimer m_delay;
     bool m_armed = false;
     bool m_handedOver = false;
+    bool m_asking = false;
     QPushButton *m_cancel = nullptr;
     QLineEdit *m_focus = nullptr;
 };

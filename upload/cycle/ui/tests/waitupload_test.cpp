@@ -2,10 +2,13 @@
 #include "cuploaddlg.h"
 #include "cwaituploaddlg.h"
 #include "devshoptest.h"
+#include "scripteduser.h"
 #include "testfiles.h"
 #include "testphotos.h"
+#include "uploadshop.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +165,61 @@ TEST_F(WaitUploadTest, CancelDropsOnlyTheOrderFiles)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
     EXPECT_EQ(uploaded.count(), 0);
     EXPECT_EQ(dlg->result(), int(QDialog::Rejected));
+}
+
+// A photo whose file is gone before its upload: the wait does not stay open for ever. It names
+// the photo and the customer finds it again in another folder, leaves it out, or cancels.
+TEST_F(WaitUploadTest, APhotoWhoseFileIsGoneIsFoundAgainOrLeftOut)
+{
+    struct Case
+    {
+        const char *name;
+        Prompter::Answer answer; // Cancel: nothing queued, the question's default
+        bool giveFolder;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"found again", Prompter::Yes, true, QDialog::Accepted},
+        {"left out", Prompter::No, false, QDialog::Accepted},
+        {"order cancelled", Prompter::Cancel, false, QDialog::Rejected},
+    };
+    const QString moved = m_dir.path() + QStringLiteral("/moved/");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedUser user;
+        // The photo went to another folder.
+        m_list[0]->srcFile = m_photo;
+        QFile::remove(m_photo);
+        ASSERT_FALSE(writePhoto(moved + QStringLiteral("a.jpg"), 640, 480).isEmpty());
+        if (c.answer != Prompter::Cancel)
+            user.prompter.queue(c.answer);
+        if (c.giveFolder)
+            user.pickers.queueFolder(moved);
+        auto dlg = waitDialog(0);
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == c.result && !dlg->isVisible(); }, 10000))
+            << user.prompter.texts().join(u'\n').toStdString();
+        ASSERT_GE(user.prompter.asked.size(), 1);
+        EXPECT_EQ(user.prompter.asked[0].text,
+                  QStringLiteral("找不到照片“a.jpg”的文件(它可能已被删除或移走),这张照片无法上传。\r\n"
+                                 "点'是'重新查找这张照片,点'否'不要这张照片继续下单,点'取消'取消下单。"));
+        EXPECT_EQ(user.prompter.asked[0].buttons, Prompter::YesNoCancel);
+        const CPhotoRecord &photo = *m_list[0];
+        if (c.giveFolder) {
+            EXPECT_EQ(photo.srcFile, moved + QStringLiteral("a.jpg"));
+            EXPECT_EQ(photo.status, int(CPhotoRecord::Uploaded));
+            EXPECT_TRUE(QFile::exists(uploadshop::served(*s_shop, photo.dstFile)));
+        }
+        EXPECT_EQ(photo.bvalue, c.answer == Prompter::No ? 0 : 1);
+        if (c.result == QDialog::Rejected) {
+            EXPECT_TRUE(records(4).isEmpty());
+        }
+        // The next case starts with a photo that is wanted and waiting again, and no order files.
+        m_upload.dropOrderFiles();
+        m_list[0]->bvalue = 1;
+        m_list[0]->status = CPhotoRecord::Waiting;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
+    }
 }
 
 TEST_F(WaitUploadTest, EscapeBeforeTheHandOverCancelsAndNothingIsAppendedLater)
