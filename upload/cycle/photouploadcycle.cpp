@@ -148,8 +148,8 @@ void PhotoUploadCycle::setNotify(bool on)
     if (!on && m_retryTimer.isActive()) {
         m_retryTimer.stop();
         m_nextAttempt = QDateTime();
-        if (const QString text = troubleText(); !text.isEmpty())
-            setStateText(text);
+        if (m_trouble != Trouble::None)
+            setStateText(troubleShortText());
     }
 }
 
@@ -490,7 +490,9 @@ void PhotoUploadCycle::launch(int index)
             ok = false;
         }
         transfer->setProgress(nullptr);
-        report([this, ok] { transferEnded(ok); });
+        // Not a byte of a file that has some went: the shop could not be reached.
+        const bool reached = ok || transfer->bytesSent() > 0 || QFileInfo(photo ? copy : source).size() <= 0;
+        report([this, ok, reached] { transferEnded(ok, reached); });
     });
 }
 
@@ -504,19 +506,25 @@ void PhotoUploadCycle::transferBegun(qint64 total, const QString &name)
 
 void PhotoUploadCycle::transferProgress(qint64 bytes)
 {
+    if (bytes > 0 && m_trouble != Trouble::None) {
+        clearTrouble();
+        m_still.start();
+        m_speedTimer.start();
+    }
     m_done += bytes;
     m_secondBytes += bytes;
     emit channelChanged();
 }
 
-void PhotoUploadCycle::transferEnded(bool ok)
+void PhotoUploadCycle::transferEnded(bool ok, bool reached)
 {
     m_busy = false;
     m_transfer.reset();
     CPhotoRecord *rec = m_running;
     m_running = nullptr;
     // A record that changed on the way is sent again, whatever the transfer said.
-    const bool uploaded = ok && !m_changed;
+    const bool changed = m_changed;
+    const bool uploaded = ok && !changed;
     m_changed = false;
     const int at = indexOf(rec);
     if (at >= 0) {
@@ -532,6 +540,10 @@ void PhotoUploadCycle::transferEnded(bool ok)
         else
             emit attemptFailed(at);
     }
+    if (ok)
+        clearTrouble();
+    else if (!reached && !changed && rec)
+        setTrouble(Trouble::Unreachable, 0); // the next attempt follows at once
     transferDone(uploaded);
 }
 
@@ -630,8 +642,13 @@ void PhotoUploadCycle::setTrouble(Trouble trouble, int retryInMs)
 {
     m_trouble = trouble;
     m_nextAttempt = retryInMs >= 0 ? QDateTime::currentDateTime().addMSecs(retryInMs) : QDateTime();
-    if (const QString text = troubleText(); !text.isEmpty())
-        setStateText(text);
+    // Nothing moves: the speed is not the line's fault, and the display says what is.
+    m_speedTimer.stop();
+    m_average = 0;
+    m_secondBytes = 0;
+    m_speedLabel.clear();
+    m_smallText = trouble == Trouble::Unreachable ? QStringLiteral("连接失败") : idleText();
+    setStateText(troubleShortText());
 }
 
 void PhotoUploadCycle::clearTrouble()
@@ -640,12 +657,51 @@ void PhotoUploadCycle::clearTrouble()
         return;
     m_trouble = Trouble::None;
     m_nextAttempt = QDateTime();
-    emit displayChanged();
+    m_smallText = idleText();
+    setStateText(QString());
 }
 
 QString PhotoUploadCycle::troubleText() const
 {
-    return QString();
+    QString what;
+    switch (m_trouble) {
+    case Trouble::None:
+        return QString();
+    case Trouble::Unreachable:
+        what = QStringLiteral("无法连接到网店服务器(网络不通,或服务器暂时无法访问),照片和订单文件暂时传不上去。");
+        break;
+    case Trouble::Refused:
+        what = QStringLiteral("网店服务器暂时没有接受上传,照片和订单文件暂时传不上去。");
+        break;
+    case Trouble::Resting:
+        what = QStringLiteral("多次上传都没有成功,网络或网店服务器可能有问题。");
+        break;
+    }
+    if (!m_nextAttempt.isValid())
+        return what + QStringLiteral("下次上传时程序会再试。");
+    return what +
+           QStringLiteral("程序会自动重试,下次尝试时间:%1").arg(m_nextAttempt.toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString PhotoUploadCycle::troubleShortText() const
+{
+    QString what;
+    switch (m_trouble) {
+    case Trouble::None:
+        return QString();
+    case Trouble::Unreachable:
+        what = QStringLiteral("连接不上网店服务器");
+        break;
+    case Trouble::Refused:
+        what = QStringLiteral("网店服务器暂不接受上传");
+        break;
+    case Trouble::Resting:
+        what = QStringLiteral("多次上传失败");
+        break;
+    }
+    if (!m_nextAttempt.isValid())
+        return what + QStringLiteral(",下次上传时再试");
+    return what + QStringLiteral(",%1自动重试").arg(m_nextAttempt.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void PhotoUploadCycle::clearChannel()

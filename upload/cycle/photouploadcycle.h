@@ -154,8 +154,10 @@ public:
     Trouble trouble() const { return m_trouble; }
     // When the next attempt starts by itself; invalid when none is planned.
     QDateTime nextAttempt() const { return m_nextAttempt; }
-    // The trouble told to the customer: what is wrong and what the program does about it.
+    // The trouble told to the customer: what is wrong and what the program does about it (the
+    // order's wait shows it); the short form fits the upload dialog's state line.
     QString troubleText() const;
+    QString troubleShortText() const;
 
     // The speed average after a second that moved `bytes`: kb = bytes / 1000; the average takes
     // kb when it is no less, else (kb + average) / 2; below 0.1 it is 0.
@@ -195,7 +197,7 @@ private:
     void launch(int index);
     void transferBegun(qint64 total, const QString &name);
     void transferProgress(qint64 bytes);
-    void transferEnded(bool ok);
+    void transferEnded(bool ok, bool reached);
     void transferDone(bool ok);
     // Runs `work` as the one job on the upload channel.
     template <class Work> void runJob(Work &&work);

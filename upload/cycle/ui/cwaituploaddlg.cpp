@@ -1,6 +1,7 @@
 #include "cwaituploaddlg.h"
 
 #include "cuploaddlg.h"
+#include "photouploadcycle.h"
 #include "pickers.h"
 #include "prompter.h"
 
@@ -23,8 +24,12 @@ CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles
     setGeometry(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - 276) / 2 - 90, kWidth, kHeight);
     setFixedSize(kWidth, kHeight);
 
-    auto *text = new QLabel(QStringLiteral("数据上传中,请稍等......"), this);
-    text->setGeometry(20, 20, 300, 50);
+    m_text = new QLabel(waitText(), this);
+    m_text->setObjectName(QStringLiteral("label6045"));
+    // Room for the longest trouble text, in three lines.
+    m_text->setGeometry(16, 8, 316, 74);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cancel = new QPushButton(QStringLiteral("取消下单"), this);
     m_cancel->setObjectName(QStringLiteral("2"));
     m_cancel->setGeometry(340, 30, 90, 30);
@@ -45,6 +50,7 @@ CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles
         m_upload->setNotify(true);
         connect(m_upload, &PhotoUploadCycle::allUploaded, this, &CWaitUploadDlg::onAllUploaded);
         connect(m_upload, &PhotoUploadCycle::sourceMissing, this, &CWaitUploadDlg::onSourceMissing);
+        connect(m_upload, &PhotoUploadCycle::displayChanged, this, &CWaitUploadDlg::showState);
     }
 }
 
@@ -87,6 +93,12 @@ void CWaitUploadDlg::onAllUploaded()
         return;
     m_armed = false;
     accept();
+}
+
+void CWaitUploadDlg::showState()
+{
+    const bool trouble = m_upload && m_upload->trouble() != PhotoUploadCycle::Trouble::None;
+    m_text->setText(trouble ? m_upload->troubleText() : waitText());
 }
 
 void CWaitUploadDlg::onSourceMissing(int index)

@@ -17,6 +17,7 @@
 
 class CUpLoadDlg;
 class PhotoUploadCycle;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +38,9 @@ public:
     // The files are handed over and the upload's report is awaited.
     bool isArmed() const { return m_armed; }
     QPushButton *cancelButton() const { return m_cancel; }
+    // "数据上传中,请稍等......", or what keeps the upload from going on and what is done about it.
+    QLabel *stateLabel() const { return m_text; }
+    static QString waitText() { return QStringLiteral("数据上传中,请稍等......"); }
     QLineEdit *focusEdit() const { return m_focus; }
 
     // The server name of a local file of the order.
@@ -56,6 +60,7 @@ private:
     void handOver();
     void onAllUploaded();
     void onSourceMissing(int index);
+    void showState();
 
     PhotoUploadCycle *m_upload;
     QStringList m_files;
@@ -66,6 +71,7 @@ private:
     bool m_armed = false;
     bool m_handedOver = false;
     bool m_asking = false;
+    QLabel *m_text = nullptr;
     QPushButton *m_cancel = nullptr;
     QLineEdit *m_focus = nullptr;
 };

@@ -8,17 +8,23 @@
 #include "uploadshop.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+using Target = PhotoUploadCycle::Target;
 
 class WaitUploadTest : public DevShopTest
 {
@@ -220,6 +226,54 @@ TEST_F(WaitUploadTest, APhotoWhoseFileIsGoneIsFoundAgainOrLeftOut)
         m_list[0]->status = CPhotoRecord::Waiting;
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
     }
+}
+
+// With the shop out of reach the wait says so, and that the upload tries again and when, instead
+// of blaming the customer's line with a speed of nothing; once the shop answers, it closes.
+TEST_F(WaitUploadTest, AShopOutOfReachIsSaidSoWithTheNextAttempt)
+{
+    QTcpServer probe; // a port that nothing listens on
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int closed = probe.serverPort();
+    probe.close();
+    Target target = m_upload.cycle()->target();
+    const Target shop = target;
+    target.server = ServerAddress(QStringLiteral("127.0.0.1"), closed);
+    m_upload.setTarget(target);
+    m_upload.openLargeView();
+    m_upload.show();
+    PhotoUploadCycle *cycle = m_upload.cycle();
+    QSignalSpy notStarted(cycle, &PhotoUploadCycle::cycleNotStarted);
+    auto dlg = waitDialog(0);
+    dlg->show();
+    ASSERT_TRUE(notStarted.wait(15000));
+    EXPECT_EQ(cycle->trouble(), PhotoUploadCycle::Trouble::Unreachable);
+    const QDateTime next = cycle->nextAttempt();
+    ASSERT_TRUE(next.isValid());
+    EXPECT_LE(next, QDateTime::currentDateTime().addMSecs(100 + 1000));
+    const QString at = next.toString(QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(dlg->stateLabel()->text(),
+              QStringLiteral("无法连接到网店服务器(网络不通,或服务器暂时无法访问),照片和订单文件暂时传不上去。"
+                             "程序会自动重试,下次尝试时间:") +
+                  at);
+    EXPECT_EQ(m_upload.stateEdit()->text(), QStringLiteral("连接不上网店服务器,%1自动重试").arg(at));
+    EXPECT_EQ(m_upload.smallText(), QStringLiteral("连接失败"));
+    EXPECT_TRUE(m_upload.speedLabel()->text().isEmpty());
+    EXPECT_FALSE(cycle->showsSpeed());
+    if (const QString dir = qEnvironmentVariable("LV_UPLOAD_SHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        dlg->grab().save(dir + QStringLiteral("/wait_unreachable.png"));
+        m_upload.grab().save(dir + QStringLiteral("/upload_large_unreachable.png"));
+    }
+    // It tries again after the retry delay, and says when the attempt after that comes.
+    ASSERT_TRUE(notStarted.wait(15000));
+    EXPECT_GT(cycle->nextAttempt(), next);
+
+    // The shop is back: the files go and the wait closes.
+    m_upload.setTarget(shop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Accepted; }, 15000));
+    EXPECT_EQ(cycle->trouble(), PhotoUploadCycle::Trouble::None);
+    EXPECT_EQ(dlg->stateLabel()->text(), CWaitUploadDlg::waitText());
 }
 
 TEST_F(WaitUploadTest, EscapeBeforeTheHandOverCancelsAndNothingIsAppendedLater)
