@@ -661,10 +661,10 @@ void PhotoUploadCycle::clearTrouble()
     setStateText(QString());
 }
 
-QString PhotoUploadCycle::troubleText() const
+QString PhotoUploadCycle::troubleText(Trouble trouble, const QDateTime &nextAttempt)
 {
     QString what;
-    switch (m_trouble) {
+    switch (trouble) {
     case Trouble::None:
         return QString();
     case Trouble::Unreachable:
@@ -677,16 +677,17 @@ QString PhotoUploadCycle::troubleText() const
         what = QStringLiteral("多次上传都没有成功,网络或网店服务器可能有问题。");
         break;
     }
-    if (!m_nextAttempt.isValid())
-        return what + QStringLiteral("下次上传时程序会再试。");
+    // What is wrong, then on a line of its own what the program does about it.
+    if (!nextAttempt.isValid())
+        return what + QStringLiteral("\n下次上传时程序会再试。");
     return what +
-           QStringLiteral("程序会自动重试,下次尝试时间:%1").arg(m_nextAttempt.toString(QStringLiteral("HH:mm:ss")));
+           QStringLiteral("\n程序会自动重试,下次尝试时间:%1").arg(nextAttempt.toString(QStringLiteral("HH:mm:ss")));
 }
 
-QString PhotoUploadCycle::troubleShortText() const
+QString PhotoUploadCycle::troubleShortText(Trouble trouble, const QDateTime &nextAttempt)
 {
     QString what;
-    switch (m_trouble) {
+    switch (trouble) {
     case Trouble::None:
         return QString();
     case Trouble::Unreachable:
@@ -699,9 +700,9 @@ QString PhotoUploadCycle::troubleShortText() const
         what = QStringLiteral("多次上传失败");
         break;
     }
-    if (!m_nextAttempt.isValid())
+    if (!nextAttempt.isValid())
         return what + QStringLiteral(",下次上传时再试");
-    return what + QStringLiteral(",%1自动重试").arg(m_nextAttempt.toString(QStringLiteral("HH:mm:ss")));
+    return what + QStringLiteral(",%1自动重试").arg(nextAttempt.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void PhotoUploadCycle::clearChannel()
@@ -747,11 +748,25 @@ QString PhotoUploadCycle::speedText(double average)
 
 QString PhotoUploadCycle::smallSpeedText(double average)
 {
-    return QString::asprintf("%.2fkb", average * 1.1);
+    const double shown = std::clamp(average * 1.1, 0.0, 999999.0);
+    return shown < 10000 ? QString::asprintf("%.2fkb", shown) : QString::asprintf("%.0fkb", shown);
+}
+
+QStringList PhotoUploadCycle::smallSpeedWorstCases()
+{
+    // The widest of each form: eight is the widest digit in the fonts we draw with.
+    return {QStringLiteral("8888.88kb"), QStringLiteral("888888kb")};
 }
 
 void PhotoUploadCycle::speedTick()
 {
+    if (m_idle) {
+        // Nothing is on its way: no speed to show, least of all a bad line's.
+        m_speedTimer.stop();
+        m_smallText = m_trouble == Trouble::Unreachable ? m_smallText : idleText();
+        emit displayChanged();
+        return;
+    }
     m_average = nextAverage(m_average, m_secondBytes);
     m_speedLabel = speedText(m_average);
     m_stateText = m_speedLabel;

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -156,16 +157,20 @@ public:
     QDateTime nextAttempt() const { return m_nextAttempt; }
     // The trouble told to the customer: what is wrong and what the program does about it (the
     // order's wait shows it); the short form fits the upload dialog's state line.
-    QString troubleText() const;
-    QString troubleShortText() const;
+    QString troubleText() const { return troubleText(m_trouble, m_nextAttempt); }
+    QString troubleShortText() const { return troubleShortText(m_trouble, m_nextAttempt); }
+    static QString troubleText(Trouble trouble, const QDateTime &nextAttempt);
+    static QString troubleShortText(Trouble trouble, const QDateTime &nextAttempt);
 
     // The speed average after a second that moved `bytes`: kb = bytes / 1000; the average takes
     // kb when it is no less, else (kb + average) / 2; below 0.1 it is 0.
     static double nextAverage(double average, qint64 bytes);
     // The speed text of an average (the number shown is 1.1 times it).
     static QString speedText(double average);
-    // The small view's figure of an average.
+    // The small view's figure of an average: "%.2fkb", without the decimals from 10000 on (so
+    // the badge never holds more than smallSpeedWorstCases() do).
     static QString smallSpeedText(double average);
+    static QStringList smallSpeedWorstCases();
     static QString idleText() { return QStringLiteral("上传空闲"); }
 
 signals:

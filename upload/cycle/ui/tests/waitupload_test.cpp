@@ -253,7 +253,7 @@ TEST_F(WaitUploadTest, AShopOutOfReachIsSaidSoWithTheNextAttempt)
     EXPECT_LE(next, QDateTime::currentDateTime().addMSecs(100 + 1000));
     const QString at = next.toString(QStringLiteral("HH:mm:ss"));
     EXPECT_EQ(dlg->stateLabel()->text(),
-              QStringLiteral("无法连接到网店服务器(网络不通,或服务器暂时无法访问),照片和订单文件暂时传不上去。"
+              QStringLiteral("无法连接到网店服务器(网络不通,或服务器暂时无法访问),照片和订单文件暂时传不上去。\n"
                              "程序会自动重试,下次尝试时间:") +
                   at);
     EXPECT_EQ(m_upload.stateEdit()->text(), QStringLiteral("连接不上网店服务器,%1自动重试").arg(at));
