@@ -3,10 +3,14 @@
 #include "editsession.h"
 #include "formpost.h"
 #include "httptransfer.h"
+#include "layerrecord.h"
+#include "pagerecord.h"
 #include "photoreencode.h"
+#include "profile.h"
 #include "uploadaccount.h"
 #include "uploadlistfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -78,9 +82,12 @@ void PhotoUploadCycle::attachSession(EditSession *session)
             [this](const CLayerRecord *, int index) { photoChanged(index); });
     connect(session, &EditSession::photoRelinked, this, &PhotoUploadCycle::photoChanged);
     connect(session, &EditSession::photoWantedChanged, this, [this](int index, bool wanted) {
-        if (!wanted)
+        if (!wanted) {
             photoRemoved(index);
-        else if (m_idle)
+            return;
+        }
+        writeStatus(index);
+        if (m_idle)
             startCycle();
     });
     connect(session, &EditSession::photoUploadStopRequested, this, [this](int index) {
@@ -126,7 +133,12 @@ void PhotoUploadCycle::dropOrderFiles()
         if (m_transfer)
             m_transfer->abort();
     }
-    std::erase_if(*m_list, [](const std::unique_ptr<CPhotoRecord> &r) { return r->FileClass == 4; });
+    std::erase_if(*m_list, [this](const std::unique_ptr<CPhotoRecord> &r) {
+        if (r->FileClass != 4)
+            return false;
+        m_missing.erase(r.get());
+        return true;
+    });
     emit orderFilesDropped();
 }
 
@@ -136,8 +148,8 @@ void PhotoUploadCycle::setNotify(bool on)
     if (!on && m_retryTimer.isActive()) {
         m_retryTimer.stop();
         m_nextAttempt = QDateTime();
-        if (const QString text = troubleText(); !text.isEmpty())
-            setStateText(text);
+        if (m_trouble != Trouble::None)
+            setStateText(troubleShortText());
     }
 }
 
@@ -170,12 +182,19 @@ bool PhotoUploadCycle::anyWanted() const
 
 void PhotoUploadCycle::writeStatus(int index)
 {
+    takeTarget();
     if (!m_list || index < 0 || index >= int(m_list->size()) || m_target.photoListPath.isEmpty())
         return;
     CPhotoRecord &r = *(*m_list)[size_t(index)];
     if (r.FileClass == 4)
         return; // order files are not in the photo list file
+    ProfileBatch batch;
     UploadListFile::saveEntry(m_target.photoListPath, r, index + 1, true);
+    // The wanted flag goes with the state: a photo taken out of the product (a drop undone, a
+    // print photo deleted) does not travel with the order, nor come back when the order is
+    // continued; one put back is wanted again.
+    Profile::writeInt(m_target.photoListPath, QString::number(index + 1), QStringLiteral("bvalue"), r.bvalue);
+    batch.commit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,6 +205,7 @@ void PhotoUploadCycle::photoChanged(int index)
     if (!m_list || index < 0 || index >= int(m_list->size()))
         return;
     CPhotoRecord &r = *(*m_list)[size_t(index)];
+    m_missing.erase(&r);
     if (&r == m_running) {
         // The file on its way is no longer the record's: the attempt fails and the record goes
         // again.
@@ -206,7 +226,6 @@ void PhotoUploadCycle::photoRemoved(int index)
     r.bvalue = 0;
     if (&r == m_running)
         stopRunning();
-    // The file keeps the wanted flag of the append: an order continued later wants it again.
     writeStatus(index);
     if (m_idle)
         startCycle();
@@ -236,6 +255,9 @@ void PhotoUploadCycle::photoAppended(int index)
 {
     if (!m_list || index < 0 || index >= int(m_list->size()))
         return;
+    // The order's file, not that of the cycle before: the first print photo of an order comes
+    // before any cycle of it.
+    takeTarget();
     if (!m_target.photoListPath.isEmpty())
         UploadListFile::saveEntry(m_target.photoListPath, *(*m_list)[size_t(index)], index + 1, false);
     if (m_idle)
@@ -266,6 +288,7 @@ void PhotoUploadCycle::startCycle()
     m_idle = false;
     m_finished = 0;
     m_failures = 0;
+    m_missing.clear();
     m_restTimer.stop();
     m_retryTimer.stop();
     beginStart();
@@ -334,12 +357,90 @@ bool PhotoUploadCycle::startNext()
         return false;
     for (size_t i = 0; i < m_list->size(); ++i) {
         const CPhotoRecord &r = *(*m_list)[i];
-        if (r.bvalue == 1 && r.status == CPhotoRecord::Waiting) {
-            launch(int(i));
-            return true;
+        if (r.bvalue != 1 || r.status != CPhotoRecord::Waiting || m_missing.count(&r))
+            continue;
+        if (!QFileInfo(r.srcFile).isFile()) {
+            // Without its file the record would fail for ever and the order wait with it.
+            m_missing.insert(&r);
+            QMetaObject::invokeMethod(
+                this,
+                [this, rec = &r] {
+                    const int at = indexOf(rec);
+                    if (at >= 0 && m_missing.count(rec))
+                        emit sourceMissing(at);
+                },
+                Qt::QueuedConnection);
+            continue;
         }
+        launch(int(i));
+        return true;
     }
     return false;
+}
+
+int PhotoUploadCycle::missingRecord() const
+{
+    if (!m_list)
+        return -1;
+    for (size_t i = 0; i < m_list->size(); ++i) {
+        const CPhotoRecord *r = (*m_list)[i].get();
+        if (m_missing.count(r) && r->bvalue == 1 && r->status != CPhotoRecord::Uploaded)
+            return int(i);
+    }
+    return -1;
+}
+
+bool PhotoUploadCycle::findMissing(int index, const QString &folder)
+{
+    if (!m_list || index < 0 || index >= int(m_list->size()) || folder.isEmpty())
+        return false;
+    CPhotoRecord &r = *(*m_list)[size_t(index)];
+    // A placed photo: the session relinks its layer, and the record follows (photoRelinked).
+    if (m_session && r.FileClass != 4)
+        m_session->relinkMissingPhotos(folder);
+    if (!QFileInfo(r.srcFile).isFile()) {
+        const QString name = QFileInfo(r.srcFile).fileName();
+        const QString candidate = QDir(folder).filePath(name);
+        if (name.isEmpty() || !QFileInfo(candidate).isFile())
+            return false;
+        r.srcFile = QDir::cleanPath(candidate);
+    }
+    m_missing.erase(&r);
+    photoChanged(index);
+    return true;
+}
+
+QString PhotoUploadCycle::recordName(int index) const
+{
+    if (!m_list || index < 0 || index >= int(m_list->size()))
+        return QString();
+    const CPhotoRecord &r = *(*m_list)[size_t(index)];
+    if (m_session && r.FileClass != 4) {
+        const PageList &pages = m_session->pages();
+        auto placed = [index](const CLayerRecord *l) {
+            return l && l->uploadindex == index && !l->photofile.isEmpty();
+        };
+        for (int n = 1; n <= pages.pageCount(); ++n) {
+            const CPageRecord *p = pages.page(n);
+            for (const auto &l : p->layers)
+                if (placed(l.get()))
+                    return QFileInfo(l->photofile).fileName();
+            if (placed(p->background.get()))
+                return QFileInfo(p->background->photofile).fileName();
+        }
+    }
+    return QFileInfo(r.srcFile).fileName();
+}
+
+void PhotoUploadCycle::leaveOut(int index)
+{
+    if (!m_list || index < 0 || index >= int(m_list->size()))
+        return;
+    m_missing.erase((*m_list)[size_t(index)].get());
+    if (m_session && (*m_list)[size_t(index)]->FileClass != 4)
+        m_session->setPhotoWanted(index, false); // it tells this object back
+    if ((*m_list)[size_t(index)]->bvalue == 1)
+        photoRemoved(index);
 }
 
 void PhotoUploadCycle::launch(int index)
@@ -389,7 +490,9 @@ void PhotoUploadCycle::launch(int index)
             ok = false;
         }
         transfer->setProgress(nullptr);
-        report([this, ok] { transferEnded(ok); });
+        // Not a byte of a file that has some went: the shop could not be reached.
+        const bool reached = ok || transfer->bytesSent() > 0 || QFileInfo(photo ? copy : source).size() <= 0;
+        report([this, ok, reached] { transferEnded(ok, reached); });
     });
 }
 
@@ -403,19 +506,25 @@ void PhotoUploadCycle::transferBegun(qint64 total, const QString &name)
 
 void PhotoUploadCycle::transferProgress(qint64 bytes)
 {
+    if (bytes > 0 && m_trouble != Trouble::None) {
+        clearTrouble();
+        m_still.start();
+        m_speedTimer.start();
+    }
     m_done += bytes;
     m_secondBytes += bytes;
     emit channelChanged();
 }
 
-void PhotoUploadCycle::transferEnded(bool ok)
+void PhotoUploadCycle::transferEnded(bool ok, bool reached)
 {
     m_busy = false;
     m_transfer.reset();
     CPhotoRecord *rec = m_running;
     m_running = nullptr;
     // A record that changed on the way is sent again, whatever the transfer said.
-    const bool uploaded = ok && !m_changed;
+    const bool changed = m_changed;
+    const bool uploaded = ok && !changed;
     m_changed = false;
     const int at = indexOf(rec);
     if (at >= 0) {
@@ -431,6 +540,10 @@ void PhotoUploadCycle::transferEnded(bool ok)
         else
             emit attemptFailed(at);
     }
+    if (ok)
+        clearTrouble();
+    else if (!reached && !changed && rec)
+        setTrouble(Trouble::Unreachable, 0); // the next attempt follows at once
     transferDone(uploaded);
 }
 
@@ -509,6 +622,7 @@ void PhotoUploadCycle::cancel()
     m_running = nullptr;
     m_changed = false;
     pause();
+    m_missing.clear();
     if (m_list)
         m_list->clear();
     m_speedTimer.stop();
@@ -528,8 +642,13 @@ void PhotoUploadCycle::setTrouble(Trouble trouble, int retryInMs)
 {
     m_trouble = trouble;
     m_nextAttempt = retryInMs >= 0 ? QDateTime::currentDateTime().addMSecs(retryInMs) : QDateTime();
-    if (const QString text = troubleText(); !text.isEmpty())
-        setStateText(text);
+    // Nothing moves: the speed is not the line's fault, and the display says what is.
+    m_speedTimer.stop();
+    m_average = 0;
+    m_secondBytes = 0;
+    m_speedLabel.clear();
+    m_smallText = trouble == Trouble::Unreachable ? QStringLiteral("连接失败") : idleText();
+    setStateText(troubleShortText());
 }
 
 void PhotoUploadCycle::clearTrouble()
@@ -538,12 +657,52 @@ void PhotoUploadCycle::clearTrouble()
         return;
     m_trouble = Trouble::None;
     m_nextAttempt = QDateTime();
-    emit displayChanged();
+    m_smallText = idleText();
+    setStateText(QString());
 }
 
-QString PhotoUploadCycle::troubleText() const
+QString PhotoUploadCycle::troubleText(Trouble trouble, const QDateTime &nextAttempt)
 {
-    return QString();
+    QString what;
+    switch (trouble) {
+    case Trouble::None:
+        return QString();
+    case Trouble::Unreachable:
+        what = QStringLiteral("无法连接到网店服务器(网络不通,或服务器暂时无法访问),照片和订单文件暂时传不上去。");
+        break;
+    case Trouble::Refused:
+        what = QStringLiteral("网店服务器暂时没有接受上传,照片和订单文件暂时传不上去。");
+        break;
+    case Trouble::Resting:
+        what = QStringLiteral("多次上传都没有成功,网络或网店服务器可能有问题。");
+        break;
+    }
+    // What is wrong, then on a line of its own what the program does about it.
+    if (!nextAttempt.isValid())
+        return what + QStringLiteral("\n下次上传时程序会再试。");
+    return what +
+           QStringLiteral("\n程序会自动重试,下次尝试时间:%1").arg(nextAttempt.toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString PhotoUploadCycle::troubleShortText(Trouble trouble, const QDateTime &nextAttempt)
+{
+    QString what;
+    switch (trouble) {
+    case Trouble::None:
+        return QString();
+    case Trouble::Unreachable:
+        what = QStringLiteral("连接不上网店服务器");
+        break;
+    case Trouble::Refused:
+        what = QStringLiteral("网店服务器暂不接受上传");
+        break;
+    case Trouble::Resting:
+        what = QStringLiteral("多次上传失败");
+        break;
+    }
+    if (!nextAttempt.isValid())
+        return what + QStringLiteral(",下次上传时再试");
+    return what + QStringLiteral(",%1自动重试").arg(nextAttempt.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void PhotoUploadCycle::clearChannel()
@@ -589,11 +748,25 @@ QString PhotoUploadCycle::speedText(double average)
 
 QString PhotoUploadCycle::smallSpeedText(double average)
 {
-    return QString::asprintf("%.2fkb", average * 1.1);
+    const double shown = std::clamp(average * 1.1, 0.0, 999999.0);
+    return shown < 10000 ? QString::asprintf("%.2fkb", shown) : QString::asprintf("%.0fkb", shown);
+}
+
+QStringList PhotoUploadCycle::smallSpeedWorstCases()
+{
+    // The widest of each form: eight is the widest digit in the fonts we draw with.
+    return {QStringLiteral("8888.88kb"), QStringLiteral("888888kb")};
 }
 
 void PhotoUploadCycle::speedTick()
 {
+    if (m_idle) {
+        // Nothing is on its way: no speed to show, least of all a bad line's.
+        m_speedTimer.stop();
+        m_smallText = m_trouble == Trouble::Unreachable ? m_smallText : idleText();
+        emit displayChanged();
+        return;
+    }
     m_average = nextAverage(m_average, m_secondBytes);
     m_speedLabel = speedText(m_average);
     m_stateText = m_speedLabel;

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -75,7 +76,8 @@ public:
     void setUploadList(PhotoList *list) { m_list = list; }
     PhotoList *uploadList() const { return m_list; }
     // Where the records go; with a session attached it is read from the session whenever it is
-    // needed, so that it is never older than the session's order.
+    // used (a cycle start, a write of the photo list file), so it is never older than the
+    // session's order.
     void setTarget(const Target &target) { m_target = target; }
     Target target() const;
     // The session's list, order and placement notices: a photo appended, changed (new source or
@@ -116,6 +118,23 @@ public:
     // Stops the running cycle, empties the list and clears the texts.
     void cancel();
 
+    // A wanted record whose file is gone (a placed photo's backup deleted, a print photo moved)
+    // cannot go: it is held out of the cycle and reported (sourceMissing) until it takes a file
+    // again or is left out; every new cycle looks again. The first one held, -1 for none.
+    int missingRecord() const;
+    // Looks for the file of held record `index` in `folder`: the session relinks a placed photo
+    // (its original, or a file of its name there); any other record takes the file of its name
+    // there. True when the record has a file again; it then goes with the next cycle.
+    bool findMissing(int index, const QString &folder);
+    // The held record `index` is no longer wanted: the order goes without it.
+    void leaveOut(int index);
+    // The name the customer knows record `index` by: the file name of the photo placed (not of
+    // its backup), else of the record's file.
+    QString recordName(int index) const;
+
+    // A wanted record is not uploaded yet.
+    bool hasWanted() const { return anyWanted(); }
+
     // The failed attempts of the cycle so far.
     int failures() const { return m_failures; }
 
@@ -136,16 +155,22 @@ public:
     Trouble trouble() const { return m_trouble; }
     // When the next attempt starts by itself; invalid when none is planned.
     QDateTime nextAttempt() const { return m_nextAttempt; }
-    // The trouble told to the customer: what is wrong and what the program does about it.
-    QString troubleText() const;
+    // The trouble told to the customer: what is wrong and what the program does about it (the
+    // order's wait shows it); the short form fits the upload dialog's state line.
+    QString troubleText() const { return troubleText(m_trouble, m_nextAttempt); }
+    QString troubleShortText() const { return troubleShortText(m_trouble, m_nextAttempt); }
+    static QString troubleText(Trouble trouble, const QDateTime &nextAttempt);
+    static QString troubleShortText(Trouble trouble, const QDateTime &nextAttempt);
 
     // The speed average after a second that moved `bytes`: kb = bytes / 1000; the average takes
     // kb when it is no less, else (kb + average) / 2; below 0.1 it is 0.
     static double nextAverage(double average, qint64 bytes);
     // The speed text of an average (the number shown is 1.1 times it).
     static QString speedText(double average);
-    // The small view's figure of an average.
+    // The small view's figure of an average: "%.2fkb", without the decimals from 10000 on (so
+    // the badge never holds more than smallSpeedWorstCases() do).
     static QString smallSpeedText(double average);
+    static QStringList smallSpeedWorstCases();
     static QString idleText() { return QStringLiteral("上传空闲"); }
 
 signals:
@@ -163,6 +188,8 @@ signals:
     void displayChanged();
     // A cancel cleared every text (the dialog clears the run number and the memo with them).
     void textsCleared();
+    // Record `index` is wanted but its file is gone (see missingRecord()).
+    void sourceMissing(int index);
     // The order step took its files back: its wait is over without a sent order.
     void orderFilesDropped();
 
@@ -175,7 +202,7 @@ private:
     void launch(int index);
     void transferBegun(qint64 total, const QString &name);
     void transferProgress(qint64 bytes);
-    void transferEnded(bool ok);
+    void transferEnded(bool ok, bool reached);
     void transferDone(bool ok);
     // Runs `work` as the one job on the upload channel.
     template <class Work> void runJob(Work &&work);
@@ -225,6 +252,7 @@ private:
     QTimer m_speedTimer; // timer 1000
     QTimer m_restTimer;  // timer 2000
     QTimer m_retryTimer;
+    std::set<const CPhotoRecord *> m_missing; // held: their files are gone
 
     DetachedJobs m_jobs; // last: stopped first when this object goes
 };

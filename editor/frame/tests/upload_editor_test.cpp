@@ -2,6 +2,7 @@
 // the customer goes on editing reach the shop re-encoded to their print size, and a placement
 // undone while its photo is on the way stops that transfer and takes the photo out.
 #include "cuploaddlg.h"
+#include "cwaituploaddlg.h"
 #include "datadir.h"
 #include "editsession.h"
 #include "framewindows.h"
@@ -18,6 +19,7 @@
 #include "workeditwnd.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -53,6 +55,11 @@ protected:
         ASSERT_NE(uploadDialog(), nullptr);
     }
     const PhotoList &list() const { return session()->uploadList(); }
+    int fileKey(int n, const char *key) const
+    {
+        Profile::forgetAll();
+        return Profile::readInt(session()->photoListPath(), QString::number(n), QLatin1String(key), -1);
+    }
     bool allSent() const
     {
         for (const auto &r : list())
@@ -140,7 +147,8 @@ TEST_F(UploadEditorTest, PlacedPhotosReachTheShopWhilePagesAreEdited)
 }
 
 // The customer undoes a placement while its photo is on the way: the record is kept as it is
-// until the transfer has stopped, then it is no longer wanted. Redone, it goes again.
+// until the transfer has stopped, then it is no longer wanted, in the list and in its file.
+// Redone, it goes again.
 TEST_F(UploadEditorTest, PlacementUndoneWhileItsPhotoIsOnTheWay)
 {
     openAlbum(QStringLiteral("20190107000302"));
@@ -159,13 +167,14 @@ TEST_F(UploadEditorTest, PlacementUndoneWhileItsPhotoIsOnTheWay)
     EXPECT_EQ(list()[0]->status, int(CPhotoRecord::Waiting));
     ASSERT_TRUE(QTest::qWaitFor([&] { return upload->isIdle(); }, 5000));
     EXPECT_EQ(uploaded.count(), 0);
-    // The photo list file keeps the append's wanted flag and says "not uploaded".
-    Profile::forgetAll();
-    EXPECT_EQ(Profile::readInt(session()->photoListPath(), QStringLiteral("1"), QStringLiteral("bvalue"), -1), 1);
-    EXPECT_EQ(Profile::readInt(session()->photoListPath(), QStringLiteral("1"), QStringLiteral("status"), -1), 0);
+    // The photo list file says "not wanted, not uploaded": the photo does not travel with the
+    // order.
+    EXPECT_EQ(fileKey(1, "bvalue"), 0);
+    EXPECT_EQ(fileKey(1, "status"), 0);
 
     ASSERT_TRUE(session()->redo());
     EXPECT_EQ(list()[0]->bvalue, 1);
+    EXPECT_EQ(fileKey(1, "bvalue"), 1);
     ASSERT_TRUE(uploaded.count() == 1 || uploaded.wait(20000));
     EXPECT_EQ(list()[0]->status, int(CPhotoRecord::Uploaded));
     EXPECT_EQ(readFile(served(*s_shop, list()[0]->dstFile)),
@@ -191,4 +200,66 @@ TEST_F(UploadEditorTest, PlacementUndoneAndRedoneWhileItsPhotoIsOnTheWay)
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(list()[0]->bvalue, 1);
     EXPECT_EQ(list()[0]->status, int(CPhotoRecord::Uploaded));
+}
+
+// Undoing the drop of a photo that is already on the server takes it out of the order: its entry
+// in the photo list file is no longer wanted, so a continued order does not send it, unless
+// another layer still shows the photo.
+TEST_F(UploadEditorTest, UndoneDropIsNotWantedInThePhotoListFile)
+{
+    openAlbum(QStringLiteral("20190107000304"));
+    CUpLoadDlg *upload = uploadDialog();
+    ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(0, 1)), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->isIdle() && allSent(); }, 20000));
+    EXPECT_EQ(fileKey(1, "bvalue"), 1);
+    EXPECT_EQ(fileKey(1, "status"), 2);
+
+    ASSERT_TRUE(session()->undo());
+    EXPECT_EQ(list()[0]->bvalue, 0);
+    EXPECT_EQ(fileKey(1, "bvalue"), 0);
+    PhotoList restored;
+    UploadListFile::read(session()->photoListPath(), restored);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0]->bvalue, 0);
+
+    ASSERT_TRUE(session()->redo());
+    EXPECT_EQ(fileKey(1, "bvalue"), 1);
+}
+
+// A placed photo's backup is gone before its upload, and the photo itself was moved: the order's
+// wait asks, the customer names the folder it went to, and the session links the frame to it
+// again (a new backup), which then goes to the shop and the wait ends.
+TEST_F(UploadEditorTest, OrderWaitFindsAPlacedPhotoWhoseBackupIsGone)
+{
+    openAlbum(QStringLiteral("20190107000305"));
+    CUpLoadDlg *upload = uploadDialog();
+    // The shop does not take the order's folders yet: the photo stays on the customer's disk.
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_status"), QStringLiteral("500"),
+                                 QStringLiteral("/zadadirud/clientupload/CreateDir.asp")));
+    ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(3, 1)), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->isIdle(); }, 10000));
+    const QString backup = list()[0]->srcFile;
+    ASSERT_TRUE(QFile::remove(backup));
+    const QString moved = m_data.base() + QStringLiteral("/moved/");
+    ASSERT_TRUE(QDir().mkpath(moved));
+    ASSERT_TRUE(QFile::rename(m_photos[3], moved + QStringLiteral("p3.jpg")));
+    ASSERT_TRUE(s_shop->clearFaults());
+    ASSERT_TRUE(session()->saveOrderSummary());
+
+    m_user.prompter.queue(Prompter::Yes);
+    m_user.pickers.queueFolder(moved);
+    CWaitUploadDlg wait(upload, session()->orderFileList(), session()->orderInfoPath(), session()->orderDate(),
+                        session()->runNumber(), nullptr, 0);
+    wait.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wait.result() == QDialog::Accepted; }, 20000))
+        << m_user.prompter.texts().join(u'\n').toStdString();
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_TRUE(m_user.prompter.asked[0].text.startsWith(QStringLiteral("找不到照片“p3.jpg”的文件")));
+    const CPhotoRecord &r = *list()[0];
+    EXPECT_NE(r.srcFile, backup);
+    EXPECT_TRUE(QFileInfo(r.srcFile).isFile());
+    EXPECT_TRUE(r.srcFile.startsWith(session()->orderFolder() + QStringLiteral("photobk/")));
+    EXPECT_EQ(r.status, int(CPhotoRecord::Uploaded));
+    EXPECT_EQ(readFile(served(*s_shop, r.dstFile)), readFile(session()->orderFolder() + QStringLiteral("photo/0.jpg")));
+    upload->dropOrderFiles();
 }

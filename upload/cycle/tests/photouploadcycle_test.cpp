@@ -233,8 +233,8 @@ TEST_F(UploadCycleTest, CycleThatCannotStartTellsItsOwner)
     ASSERT_TRUE(waitDone());
 }
 
-// Taken out of the product before its turn, a photo is not sent in this run; its entry in the
-// photo list file keeps the wanted flag of the append, so an order continued later wants it.
+// Taken out of the product before its turn, a photo is not sent, neither in this run nor when the
+// order is continued from its photo list file.
 TEST_F(UploadCycleTest, PhotoRemovedBeforeItsTurn)
 {
     for (int i = 0; i < 3; ++i)
@@ -258,14 +258,46 @@ TEST_F(UploadCycleTest, PhotoRemovedBeforeItsTurn)
     EXPECT_EQ(m_list[2]->bvalue, 0);
     EXPECT_EQ(status(2), int(CPhotoRecord::Waiting));
 
-    EXPECT_EQ(fileKey(3, "bvalue"), QStringLiteral("1"));
+    // The photo list file says so too: an order continued later does not want it.
+    EXPECT_EQ(fileKey(3, "bvalue"), QStringLiteral("0"));
     EXPECT_EQ(fileKey(3, "status"), QStringLiteral("0"));
     PhotoList restored;
     Profile::forgetAll();
     UploadListFile::read(listFile(), restored);
     ASSERT_EQ(restored.size(), 3u);
-    EXPECT_EQ(restored[2]->bvalue, 1);
+    EXPECT_EQ(restored[2]->bvalue, 0);
     EXPECT_EQ(restored[0]->status, int(CPhotoRecord::Uploaded));
+}
+
+// A photo whose file is gone is held and reported, not tried again and again: the others go,
+// nothing is sent for it, and it goes once it has a file again.
+TEST_F(UploadCycleTest, PhotoWhoseFileIsGoneIsHeldAndReported)
+{
+    addPhoto(photo("here.jpg", 900, 600, 61));
+    const int gone = addPhoto(m_dir.path() + QStringLiteral("/photos/gone.jpg"));
+    addPhoto(photo("there.jpg", 900, 600, 62));
+    QSignalSpy missing(m_cycle.get(), &PhotoUploadCycle::sourceMissing);
+    QSignalSpy uploaded(m_cycle.get(), &PhotoUploadCycle::recordUploaded);
+    QSignalSpy failed(m_cycle.get(), &PhotoUploadCycle::attemptFailed);
+    m_cycle->startCycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_cycle->isIdle() && uploaded.count() == 2; }, 20000));
+    ASSERT_TRUE(missing.count() == 1 || missing.wait(5000));
+    EXPECT_EQ(missing[0][0].toInt(), gone);
+    EXPECT_EQ(m_cycle->missingRecord(), gone);
+    EXPECT_EQ(m_cycle->recordName(gone), QStringLiteral("gone.jpg"));
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(m_cycle->hasWanted());
+    EXPECT_FALSE(QFile::exists(served(*s_shop, remote(gone))));
+
+    // Not in the folder named: still held. Where it is: it goes.
+    EXPECT_FALSE(m_cycle->findMissing(gone, m_dir.path()));
+    const QString found = photo("elsewhere/gone.jpg", 800, 600, 63);
+    ASSERT_TRUE(m_cycle->findMissing(gone, QFileInfo(found).path()));
+    EXPECT_EQ(m_list[size_t(gone)]->srcFile, found);
+    EXPECT_EQ(fileKey(gone + 1, "srcFile"), found);
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(uploaded.count(), 3);
+    EXPECT_EQ(m_cycle->missingRecord(), -1);
 }
 
 // A record dropped while its bytes are on the way stops at the next chunk: a failed attempt,

@@ -1,5 +1,6 @@
 #include "cuploaddlg.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,12 @@ CUpLoadDlg::CUpLoadDlg(const UploadDelays &delays)
     connect(m_cycle, &PhotoUploadCycle::channelChanged, this, &CUpLoadDlg::showChannel);
     connect(m_cycle, &PhotoUploadCycle::displayChanged, this, &CUpLoadDlg::showDisplay);
     connect(m_cycle, &PhotoUploadCycle::textsCleared, this, &CUpLoadDlg::clearTexts);
+    // The order step gave its files back (its wait was cancelled, or the login was not done):
+    // the large view it opened is not left over the page.
+    connect(m_cycle, &PhotoUploadCycle::orderFilesDropped, this, [this] {
+        if (m_large)
+            openSmallView();
+    });
     showView();
 }
 
@@ -200,12 +207,35 @@ QString CUpLoadDlg::memo() const
 
 QRect CUpLoadDlg::smallTextRect()
 {
-    return QRect(QPoint(-6, 0), QPoint(69, 49));
+    // Above "传送详情", and inside what the frame shows of the badge (it sits two pixels left of
+    // the frame's edge).
+    return QRect(2, 0, 70, 44);
+}
+
+void CUpLoadDlg::drawSmallText(QPainter &p, const QString &text)
+{
+    p.setPen(QColor(138, 15, 246));
+    p.setFont(smallTextFont());
+    p.drawText(smallTextRect(), Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
 QFont CUpLoadDlg::smallTextFont()
 {
-    return dialogFont(16, QFont::Black);
+    // 16 pixels where the widest text the badge can hold fits, else the largest size that does.
+    static const QFont font = [] {
+        QStringList texts = PhotoUploadCycle::smallSpeedWorstCases();
+        texts << PhotoUploadCycle::idleText() << QStringLiteral("连接失败");
+        const int room = smallTextRect().width();
+        for (int size = 16; size > 8; --size) {
+            const QFont f = dialogFont(size, QFont::Black);
+            const QFontMetrics fm(f);
+            if (std::all_of(texts.cbegin(), texts.cend(),
+                            [&](const QString &t) { return fm.horizontalAdvance(t) <= room; }))
+                return f;
+        }
+        return dialogFont(8, QFont::Black);
+    }();
+    return font;
 }
 
 void CUpLoadDlg::paintEvent(QPaintEvent *event)
@@ -214,9 +244,7 @@ void CUpLoadDlg::paintEvent(QPaintEvent *event)
     if (m_large)
         return;
     QPainter p(this);
-    p.setPen(QColor(138, 15, 246));
-    p.setFont(smallTextFont());
-    p.drawText(smallTextRect(), Qt::AlignCenter | Qt::TextSingleLine, m_cycle->smallText());
+    drawSmallText(p, m_cycle->smallText());
 }
 
 void CUpLoadDlg::mousePressEvent(QMouseEvent *event)

@@ -13,6 +13,7 @@
 #include <QString>
 
 class QLabel;
+class QPainter;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -76,9 +77,11 @@ public:
     QLabel *speedLabel() const { return m_speed; }
     QPushButton *detailsButton() const { return m_details; }
     QPushButton *hideButton() const { return m_hide; }
-    // Where the small view paints its text, and with which font.
+    // Where the small view paints its text, with which font (16 pixels, or less where the widest
+    // text the badge can hold would not fit), and the painting.
     static QRect smallTextRect();
     static QFont smallTextFont();
+    static void drawSmallText(QPainter &p, const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

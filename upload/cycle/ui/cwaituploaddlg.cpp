@@ -1,6 +1,9 @@
 #include "cwaituploaddlg.h"
 
 #include "cuploaddlg.h"
+#include "photouploadcycle.h"
+#include "pickers.h"
+#include "prompter.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,8 +24,12 @@ CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles
     setGeometry(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - 276) / 2 - 90, kWidth, kHeight);
     setFixedSize(kWidth, kHeight);
 
-    auto *text = new QLabel(QStringLiteral("数据上传中,请稍等......"), this);
-    text->setGeometry(20, 20, 300, 50);
+    m_text = new QLabel(waitText(), this);
+    m_text->setObjectName(QStringLiteral("label6045"));
+    // Room for the longest trouble text, in three lines.
+    m_text->setGeometry(16, 8, 316, 74);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cancel = new QPushButton(QStringLiteral("取消下单"), this);
     m_cancel->setObjectName(QStringLiteral("2"));
     m_cancel->setGeometry(340, 30, 90, 30);
@@ -42,6 +49,8 @@ CWaitUploadDlg::CWaitUploadDlg(CUpLoadDlg *upload, const QStringList &orderFiles
     if (m_upload) {
         m_upload->setNotify(true);
         connect(m_upload, &PhotoUploadCycle::allUploaded, this, &CWaitUploadDlg::onAllUploaded);
+        connect(m_upload, &PhotoUploadCycle::sourceMissing, this, &CWaitUploadDlg::onSourceMissing);
+        connect(m_upload, &PhotoUploadCycle::displayChanged, this, &CWaitUploadDlg::showState);
     }
 }
 
@@ -73,6 +82,9 @@ void CWaitUploadDlg::handOver()
         m_upload->startCycle();
     m_armed = true;
     emit handedOver();
+    // One held by a cycle that ran before the wait: its report came when no one waited.
+    if (const int missing = m_upload->missingRecord(); missing >= 0)
+        QTimer::singleShot(0, this, [this, missing] { onSourceMissing(missing); });
 }
 
 void CWaitUploadDlg::onAllUploaded()
@@ -81,6 +93,57 @@ void CWaitUploadDlg::onAllUploaded()
         return;
     m_armed = false;
     accept();
+}
+
+void CWaitUploadDlg::showState()
+{
+    const bool trouble = m_upload && m_upload->trouble() != PhotoUploadCycle::Trouble::None;
+    m_text->setText(trouble ? m_upload->troubleText() : waitText());
+}
+
+void CWaitUploadDlg::onSourceMissing(int index)
+{
+    if (!m_armed || m_asking || !m_upload || index != m_upload->missingRecord())
+        return;
+    m_asking = true;
+    // Nothing moves while the customer decides.
+    m_upload->pause();
+    const QString name = m_upload->recordName(index);
+    const QString question = QStringLiteral("找不到照片“%1”的文件(它可能已被删除或移走),这张照片无法上传。\r\n"
+                                            "点'是'重新查找这张照片,点'否'不要这张照片继续下单,点'取消'取消下单。")
+                                 .arg(name);
+    bool cancelled = false;
+    for (;;) {
+        const Prompter::Answer answer =
+            prompter().ask(this, QStringLiteral("提示!"), question, Prompter::YesNoCancel, Prompter::Cancel);
+        if (answer == Prompter::No) {
+            m_upload->leaveOut(index);
+            break;
+        }
+        if (answer != Prompter::Yes) {
+            cancelled = true;
+            break;
+        }
+        const QString folder =
+            pickers().folder(this, QStringLiteral("请选择照片“%1”所在的文件夹").arg(name), QString());
+        if (folder.isEmpty())
+            continue;
+        if (m_upload->findMissing(index, folder))
+            break;
+        prompter().inform(this, QStringLiteral("提示!"),
+                          QStringLiteral("在文件夹“%1”中没有找到照片“%2”。").arg(folder, name));
+    }
+    m_asking = false;
+    if (cancelled) {
+        reject();
+        return;
+    }
+    // Left out, the photo may have been all that was left.
+    if (!m_upload->hasWanted()) {
+        onAllUploaded();
+        return;
+    }
+    m_upload->startCycle();
 }
 
 void CWaitUploadDlg::reject()

@@ -7,6 +7,9 @@
 // delay.
 // "取消下单" (and Esc, or closing the window) takes the order files out of the upload list again
 // and closes with Cancel; photos stay in the list.
+// A wanted photo whose file is gone would keep the wait open for ever: the upload holds it and
+// the wait asks the customer, with the upload paused, to find it again (a folder where it is),
+// to leave it out of the order, or to cancel the order.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -14,6 +17,7 @@
 
 class CUpLoadDlg;
 class PhotoUploadCycle;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -34,6 +38,9 @@ public:
     // The files are handed over and the upload's report is awaited.
     bool isArmed() const { return m_armed; }
     QPushButton *cancelButton() const { return m_cancel; }
+    // "数据上传中,请稍等......", or what keeps the upload from going on and what is done about it.
+    QLabel *stateLabel() const { return m_text; }
+    static QString waitText() { return QStringLiteral("数据上传中,请稍等......"); }
     QLineEdit *focusEdit() const { return m_focus; }
 
     // The server name of a local file of the order.
@@ -52,6 +59,8 @@ protected:
 private:
     void handOver();
     void onAllUploaded();
+    void onSourceMissing(int index);
+    void showState();
 
     PhotoUploadCycle *m_upload;
     QStringList m_files;
@@ -61,6 +70,8 @@ private:
     QTimer m_delay;
     bool m_armed = false;
     bool m_handedOver = false;
+    bool m_asking = false;
+    QLabel *m_text = nullptr;
     QPushButton *m_cancel = nullptr;
     QLineEdit *m_focus = nullptr;
 };

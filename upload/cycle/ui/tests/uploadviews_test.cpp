@@ -1,18 +1,24 @@
 // The upload dialog's two views, its texts, and the speed display, the last against devshop
 // while a file goes.
 #include "cuploaddlg.h"
+#include "cwaituploaddlg.h"
 #include "devshoptest.h"
 #include "testfiles.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,7 +149,7 @@ protected:
 };
 
 // While a file goes, the speed of each second is shown; after seconds without bytes the badge
-// reads "上传空闲" again, and after the still time the display stops.
+// reads "上传空闲" again, and once nothing is on its way the display stops.
 TEST_F(UploadSpeedTest, SpeedOfEachSecond)
 {
     UploadDelays delays;
@@ -186,8 +192,107 @@ TEST_F(UploadSpeedTest, SpeedOfEachSecond)
     EXPECT_FALSE(dlg.nameEdit()->isVisible());
     EXPECT_EQ(dlg.stateEdit()->text(), QStringLiteral("上传..100%"));
     EXPECT_EQ(dlg.progressBar()->value(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.cycle()->showsSpeed(); }, 6000));
-    const QString frozen = dlg.stateEdit()->text();
-    QTest::qWait(1300);
-    EXPECT_EQ(dlg.stateEdit()->text(), frozen);
+    // Nothing is on its way any more: the speed display stops at its next tick and leaves the
+    // share done, with no speed of nothing that would blame the line.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.cycle()->showsSpeed(); }, 1500));
+    EXPECT_EQ(dlg.stateEdit()->text(), QStringLiteral("上传..100%"));
+    EXPECT_EQ(dlg.smallText(), QStringLiteral("上传空闲"));
+}
+
+// Every text a view shows fits its place in the worst case it can hold: the badge's speed (it
+// clipped "7743.05kb" once), the state line's speed and trouble texts, the amount of a file of
+// up to 100 MB, and the order wait's trouble text.
+TEST(UploadViews, TextsFitTheirWorstCase)
+{
+    CUpLoadDlg dlg;
+    dlg.openLargeView();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // Room for text in a one-line edit: inside its frame and Qt's two-pixel margins.
+    auto room = [](const QLineEdit *e) {
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        return e->width() - 2 * frame - 4;
+    };
+    const QDateTime late(QDate(2027, 12, 28), QTime(23, 58, 58));
+    using T = PhotoUploadCycle::Trouble;
+    QStringList badge = PhotoUploadCycle::smallSpeedWorstCases();
+    badge << PhotoUploadCycle::smallSpeedText(7743.05 / 1.1) << PhotoUploadCycle::smallSpeedText(1e12)
+          << PhotoUploadCycle::smallSpeedText(99999.0) << PhotoUploadCycle::idleText() << QStringLiteral("连接失败");
+    // Drawn as the badge draws it, every text stays inside what the frame shows of the badge
+    // (from its third column to its last but one, above the button).
+    const QFontMetrics small(CUpLoadDlg::smallTextFont());
+    for (const QString &t : badge) {
+        EXPECT_LE(small.horizontalAdvance(t), CUpLoadDlg::smallTextRect().width()) << t.toStdString();
+        QImage img(74, 44, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            CUpLoadDlg::drawSmallText(p, t);
+        }
+        int left = img.width(), right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GE(left, 2) << t.toStdString();
+        EXPECT_LE(right, 72) << t.toStdString();
+        EXPECT_GT(right - left, 20) << t.toStdString(); // drawn at all
+        if (const QString dir = qEnvironmentVariable("LV_UPLOAD_SHOTS"); !dir.isEmpty() && t.contains(u'.')) {
+            QDir().mkpath(dir);
+            img.save(dir + QStringLiteral("/badge_%1.png").arg(t));
+        }
+    }
+    EXPECT_EQ(PhotoUploadCycle::smallSpeedText(7743.05 / 1.1), QStringLiteral("7743.05kb"));
+    EXPECT_EQ(PhotoUploadCycle::smallSpeedText(12000 / 1.1), QStringLiteral("12000kb"));
+
+    const QFontMetrics edit(dlg.stateEdit()->font());
+    QStringList state{PhotoUploadCycle::speedText(99999.99), PhotoUploadCycle::speedText(14.0),
+                      QStringLiteral("上传..100%")};
+    for (T t : {T::Unreachable, T::Refused, T::Resting})
+        state << PhotoUploadCycle::troubleShortText(t, late) << PhotoUploadCycle::troubleShortText(t, QDateTime());
+    for (const QString &t : state)
+        EXPECT_LE(edit.horizontalAdvance(t), room(dlg.stateEdit())) << t.toStdString();
+    const QString amount = QStringLiteral("完成:99999.999KB/99999.999KB");
+    EXPECT_LE(QFontMetrics(dlg.amountEdit()->font()).horizontalAdvance(amount), room(dlg.amountEdit()));
+
+    // The order wait's text, in as many lines as its label holds.
+    CWaitUploadDlg wait(&dlg, {}, QString(), QStringLiteral("2019-1-7"), QStringLiteral("20190107000123"), nullptr,
+                        60000);
+    const QLabel *label = wait.stateLabel();
+    for (T t : {T::Unreachable, T::Refused, T::Resting})
+        for (const QDateTime &at : {late, QDateTime()}) {
+            const QString text = PhotoUploadCycle::troubleText(t, at);
+            const QRect need = QFontMetrics(label->font()).boundingRect(label->contentsRect(), Qt::TextWordWrap, text);
+            EXPECT_LE(need.height(), label->contentsRect().height()) << text.toStdString();
+            EXPECT_LE(need.width(), label->contentsRect().width()) << text.toStdString();
+        }
+}
+
+// A cancelled order's wait (or a login not done: the frame takes the order files back then too)
+// returns the upload dialog to its small view: the large one is not left over the page.
+TEST(UploadViews, LargeViewClosesWhenTheOrderGivesItsFilesBack)
+{
+    PhotoList list;
+    CUpLoadDlg dlg;
+    dlg.setUploadList(&list);
+    dlg.setSmallView(QRect(-2, 502, 74, 100));
+    dlg.show();
+    dlg.openLargeView();
+    CWaitUploadDlg wait(&dlg, {}, QStringLiteral("/nowhere/orderinfo.spf"), QStringLiteral("2019-1-7"),
+                        QStringLiteral("20190107000123"), nullptr, 60000);
+    wait.show();
+    QTest::mouseClick(wait.cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(dlg.isLargeView());
+    EXPECT_EQ(dlg.geometry(), QRect(-2, 502, 74, 100));
+    EXPECT_TRUE(dlg.isVisible());
+
+    dlg.openLargeView();
+    dlg.dropOrderFiles(); // the login was not done
+    EXPECT_FALSE(dlg.isLargeView());
+    if (const QString dir = qEnvironmentVariable("LV_UPLOAD_SHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        dlg.grab().save(dir + QStringLiteral("/upload_small_after_cancel.png"));
+    }
 }

@@ -2,20 +2,29 @@
 #include "cuploaddlg.h"
 #include "cwaituploaddlg.h"
 #include "devshoptest.h"
+#include "scripteduser.h"
 #include "testfiles.h"
 #include "testphotos.h"
+#include "uploadshop.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+using Target = PhotoUploadCycle::Target;
 
 class WaitUploadTest : public DevShopTest
 {
@@ -162,6 +171,109 @@ TEST_F(WaitUploadTest, CancelDropsOnlyTheOrderFiles)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
     EXPECT_EQ(uploaded.count(), 0);
     EXPECT_EQ(dlg->result(), int(QDialog::Rejected));
+}
+
+// A photo whose file is gone before its upload: the wait does not stay open for ever. It names
+// the photo and the customer finds it again in another folder, leaves it out, or cancels.
+TEST_F(WaitUploadTest, APhotoWhoseFileIsGoneIsFoundAgainOrLeftOut)
+{
+    struct Case
+    {
+        const char *name;
+        Prompter::Answer answer; // Cancel: nothing queued, the question's default
+        bool giveFolder;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"found again", Prompter::Yes, true, QDialog::Accepted},
+        {"left out", Prompter::No, false, QDialog::Accepted},
+        {"order cancelled", Prompter::Cancel, false, QDialog::Rejected},
+    };
+    const QString moved = m_dir.path() + QStringLiteral("/moved/");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedUser user;
+        // The photo went to another folder.
+        m_list[0]->srcFile = m_photo;
+        QFile::remove(m_photo);
+        ASSERT_FALSE(writePhoto(moved + QStringLiteral("a.jpg"), 640, 480).isEmpty());
+        if (c.answer != Prompter::Cancel)
+            user.prompter.queue(c.answer);
+        if (c.giveFolder)
+            user.pickers.queueFolder(moved);
+        auto dlg = waitDialog(0);
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == c.result && !dlg->isVisible(); }, 10000))
+            << user.prompter.texts().join(u'\n').toStdString();
+        ASSERT_GE(user.prompter.asked.size(), 1);
+        EXPECT_EQ(user.prompter.asked[0].text,
+                  QStringLiteral("找不到照片“a.jpg”的文件(它可能已被删除或移走),这张照片无法上传。\r\n"
+                                 "点'是'重新查找这张照片,点'否'不要这张照片继续下单,点'取消'取消下单。"));
+        EXPECT_EQ(user.prompter.asked[0].buttons, Prompter::YesNoCancel);
+        const CPhotoRecord &photo = *m_list[0];
+        if (c.giveFolder) {
+            EXPECT_EQ(photo.srcFile, moved + QStringLiteral("a.jpg"));
+            EXPECT_EQ(photo.status, int(CPhotoRecord::Uploaded));
+            EXPECT_TRUE(QFile::exists(uploadshop::served(*s_shop, photo.dstFile)));
+        }
+        EXPECT_EQ(photo.bvalue, c.answer == Prompter::No ? 0 : 1);
+        if (c.result == QDialog::Rejected) {
+            EXPECT_TRUE(records(4).isEmpty());
+        }
+        // The next case starts with a photo that is wanted and waiting again, and no order files.
+        m_upload.dropOrderFiles();
+        m_list[0]->bvalue = 1;
+        m_list[0]->status = CPhotoRecord::Waiting;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_upload.isIdle(); }, 5000));
+    }
+}
+
+// With the shop out of reach the wait says so, and that the upload tries again and when, instead
+// of blaming the customer's line with a speed of nothing; once the shop answers, it closes.
+TEST_F(WaitUploadTest, AShopOutOfReachIsSaidSoWithTheNextAttempt)
+{
+    QTcpServer probe; // a port that nothing listens on
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int closed = probe.serverPort();
+    probe.close();
+    Target target = m_upload.cycle()->target();
+    const Target shop = target;
+    target.server = ServerAddress(QStringLiteral("127.0.0.1"), closed);
+    m_upload.setTarget(target);
+    m_upload.openLargeView();
+    m_upload.show();
+    PhotoUploadCycle *cycle = m_upload.cycle();
+    QSignalSpy notStarted(cycle, &PhotoUploadCycle::cycleNotStarted);
+    auto dlg = waitDialog(0);
+    dlg->show();
+    ASSERT_TRUE(notStarted.wait(15000));
+    EXPECT_EQ(cycle->trouble(), PhotoUploadCycle::Trouble::Unreachable);
+    const QDateTime next = cycle->nextAttempt();
+    ASSERT_TRUE(next.isValid());
+    EXPECT_LE(next, QDateTime::currentDateTime().addMSecs(100 + 1000));
+    const QString at = next.toString(QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(dlg->stateLabel()->text(),
+              QStringLiteral("无法连接到网店服务器(网络不通,或服务器暂时无法访问),照片和订单文件暂时传不上去。\n"
+                             "程序会自动重试,下次尝试时间:") +
+                  at);
+    EXPECT_EQ(m_upload.stateEdit()->text(), QStringLiteral("连接不上网店服务器,%1自动重试").arg(at));
+    EXPECT_EQ(m_upload.smallText(), QStringLiteral("连接失败"));
+    EXPECT_TRUE(m_upload.speedLabel()->text().isEmpty());
+    EXPECT_FALSE(cycle->showsSpeed());
+    if (const QString dir = qEnvironmentVariable("LV_UPLOAD_SHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        dlg->grab().save(dir + QStringLiteral("/wait_unreachable.png"));
+        m_upload.grab().save(dir + QStringLiteral("/upload_large_unreachable.png"));
+    }
+    // It tries again after the retry delay, and says when the attempt after that comes.
+    ASSERT_TRUE(notStarted.wait(15000));
+    EXPECT_GT(cycle->nextAttempt(), next);
+
+    // The shop is back: the files go and the wait closes.
+    m_upload.setTarget(shop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->result() == QDialog::Accepted; }, 15000));
+    EXPECT_EQ(cycle->trouble(), PhotoUploadCycle::Trouble::None);
+    EXPECT_EQ(dlg->stateLabel()->text(), CWaitUploadDlg::waitText());
 }
 
 TEST_F(WaitUploadTest, EscapeBeforeTheHandOverCancelsAndNothingIsAppendedLater)
