@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -120,6 +121,14 @@ QString normalize(const QString &outsideName)
     QString s = outsideName;
     s.replace(u'\\', u'/');
     return s;
+}
+
+bool canWriteIn(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(withSlash(folder) + QStringLiteral(".write-probe-XXXXXX"));
+    return probe.open();
 }
 
 QString withSlash(const QString &folder)

@@ -9,6 +9,9 @@ namespace paths {
 PLATFORM_EXPORT QString normalize(const QString &outsideName);
 // Folder path with exactly one trailing '/'.
 PLATFORM_EXPORT QString withSlash(const QString &folder);
+// True when a file can be made in the folder: tried, not read off its permission bits (which
+// say yes to the superuser, and nothing of a read-only mount).
+PLATFORM_EXPORT bool canWriteIn(const QString &folder);
 // Joins folder and name with one '/' between them (a doubled separator is collapsed).
 PLATFORM_EXPORT QString join(const QString &folder, const QString &name);
 // True when a relative outside name, after normalising, stays inside its folder:

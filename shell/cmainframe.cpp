@@ -64,6 +64,7 @@ void CMainFrame::fillStartupSteps()
         }
         m_uploadHost->queue()->AskWaitingOrders([reply] { reply(Outcome::Next); });
     });
+    m_updateOffer->setProgramDir(m_programDir);
     m_startup->setAction(Step::Update, m_updateOffer->step([this](const QString &date) { leaveForUpdate(date); }));
     m_startup->setAction(Step::UnfinishedOrders, [this](const StartupSequence::Reply &reply) {
         // The editor's start: its font list, then the orders left unfinished.
@@ -436,7 +437,7 @@ void CMainFrame::onUpdateFound()
         connect(m_startup, &StartupSequence::finished, this, &CMainFrame::onUpdateFound, Qt::SingleShotConnection);
         return;
     }
-    if (!prompter().askYesNo(this, QStringLiteral("提示"), UpdateCheck::question()))
+    if (!UpdateCheck::askToUpdate(m_programDir))
         return;
     leaveForUpdate(m_serverDataDate);
 }

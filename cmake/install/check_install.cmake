@@ -8,7 +8,9 @@ endif()
 
 foreach(f bin/Atrium bin/PatchKit lib/libLvPlatform.so lib/libLvCore.so lib/libLvUi.so lib/libDesignCore.so lib/libSendQueue.so
     lib/libPrintDesk.so share/applications/lumivane-atrium.desktop
-    share/icons/hicolor/scalable/apps/lumivane-atrium.svg)
+    share/icons/hicolor/scalable/apps/lumivane-atrium.svg share/icons/hicolor/16x16/apps/lumivane-atrium.png
+    share/icons/hicolor/256x256/apps/lumivane-atrium.png share/metainfo/com.lumivane.Atrium.metainfo.xml
+    bin/ver_ctrl.ini bin/fontsys.zel bin/kovel.ico)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "missing after install: ${f}")
   endif()

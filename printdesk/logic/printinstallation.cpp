@@ -4,6 +4,8 @@
 #include "printcatalogue.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 PrintInstallation::PrintInstallation() : PrintInstallation(QCoreApplication::applicationDirPath()) {}
 
@@ -15,7 +17,14 @@ PrintInstallation::PrintInstallation(const QString &folder)
 
 QString PrintInstallation::cataloguePath() const
 {
-    return m_folder + QLatin1String(PrintCatalogue::kFileName);
+    // An installed program folder the customer cannot write (a package's) keeps no download: the
+    // catalogue goes to the customer's own cache folder instead.
+    if (m_folder.isEmpty() || paths::canWriteIn(m_folder))
+        return m_folder + QLatin1String(PrintCatalogue::kFileName);
+    const QString user =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lumivane/");
+    QDir().mkpath(user);
+    return user + QLatin1String(PrintCatalogue::kFileName);
 }
 
 QString PrintInstallation::paramPath() const

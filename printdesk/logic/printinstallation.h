@@ -19,6 +19,7 @@ public:
 
     // Ends with '/'.
     QString folder() const { return m_folder; }
+    // "product.ini" of the folder, or of the user's cache folder when the folder cannot be written.
     QString cataloguePath() const;
     QString paramPath() const;
 

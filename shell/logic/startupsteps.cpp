@@ -97,7 +97,7 @@ void UpdateOffer::offer()
 {
     const StartupSequence::Reply reply = std::move(m_waiting);
     m_waiting = nullptr;
-    if (!m_result->newer || !prompter().askYesNo(nullptr, QStringLiteral("提示"), UpdateCheck::question())) {
+    if (!m_result->newer || !UpdateCheck::askToUpdate(m_programDir)) {
         reply(StartupSequence::Outcome::Next);
         return;
     }

@@ -37,6 +37,8 @@ public:
     static constexpr int kWaitMs = 20000;
 
     explicit UpdateOffer(int waitMs = kWaitMs, QObject *parent = nullptr);
+    // The program folder the update would go into (a package install is not asked).
+    void setProgramDir(const QString &programDir) { m_programDir = programDir; }
 
     // The check's result (no reply at all is a result too: nothing to offer).
     void setResult(const UpdateCheck::Result &result);
@@ -51,6 +53,7 @@ private:
     void offer();
 
     int m_waitMs;
+    QString m_programDir;
     std::optional<UpdateCheck::Result> m_result;
     StartupSequence::Reply m_waiting;
     std::function<void(const QString &)> m_accepted;

@@ -2,8 +2,12 @@
 
 #include "formpost.h"
 #include "numbers.h"
+#include "paths.h"
+
+#include "prompter.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QProcess>
 
 UpdateCheck::DataDate UpdateCheck::parseDate(const QString &date)
@@ -56,6 +60,20 @@ UpdateCheck::Result UpdateCheck::check(const FormPost &post, const QString &inst
     // A date that is not plain text of a date is no update: it would go on as an argument.
     r.newer = isPlainDate(*date) && isNewer(installedDate, *date);
     return r;
+}
+
+bool UpdateCheck::isPackageInstall(const QString &programDir)
+{
+    return QFileInfo::exists(programDir + QStringLiteral("lumivane.package")) || !paths::canWriteIn(programDir);
+}
+
+bool UpdateCheck::askToUpdate(const QString &programDir)
+{
+    if (isPackageInstall(programDir)) {
+        prompter().inform(nullptr, QStringLiteral("提示"), packageNotice());
+        return false;
+    }
+    return prompter().askYesNo(nullptr, QStringLiteral("提示"), question());
 }
 
 QString UpdateCheck::updaterPath(const QString &programDir)

@@ -43,6 +43,16 @@ public:
     static Result check(const FormPost &post, const QString &installedDate);
 
     static QString question() { return QStringLiteral("发现有更新数据,要更新吗?"); }
+    // An install the package manager owns (the package marks its program folder, and a folder the
+    // customer cannot write cannot take an update either) is updated by the package manager,
+    // never by copying into it: the customer is told so instead of being asked.
+    static bool isPackageInstall(const QString &programDir);
+    static QString packageNotice()
+    {
+        return QStringLiteral("发现有更新数据。本程序是用系统的软件包安装的,请用软件包管理器(例如 apt)更新它。");
+    }
+    // The question, or the notice for a package install: true when the updater is to start.
+    static bool askToUpdate(const QString &programDir);
     // The outside updater in the program directory: "updata.exe", on every system (beside it
     // lies the update folder "updata/", so it cannot be called "updata").
     static QString updaterPath(const QString &programDir);

@@ -180,6 +180,37 @@ TEST_F(UpdatePrompt, NoKeepsTheProgramRunningAndStartsNothing)
     EXPECT_FALSE(QFileInfo::exists(programDir + "updater-args"));
 }
 
+// A package install (marked by the package) is updated by the package manager: the customer is
+// told so, nothing is asked, the program stays and no updater starts to copy into its folder.
+TEST_F(UpdatePrompt, APackageInstallSaysThePackageManagerUpdatesIt)
+{
+    ASSERT_TRUE(writeFile(programDir + "lumivane.package", "installed by the Debian package\n"));
+    ASSERT_TRUE(s_shop->setFault("update_date", "2019-01-20"));
+    user.prompter.queue(Prompter::Ok);
+    CMainFrame main(programDir, QSize(1920, 1080));
+    main.create();
+    main.startUp();
+    main.show();
+    ASSERT_TRUE(uiwait::waitFor([&] { return asked(); }, 20000));
+    const ScriptedPrompter::Asked q = user.prompter.asked.first();
+    EXPECT_EQ(q.text, UpdateCheck::packageNotice());
+    EXPECT_EQ(q.buttons, Prompter::OkOnly);
+    ASSERT_TRUE(uiwait::waitFor([&] { return main.startupFinished(); }, 20000));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(programDir + "updater-args"));
+}
+
+// Telling a package install apart: the package's mark, or a program folder no file can be made in.
+TEST(PackageInstall, IsTheMarkedFolderOrOneThatCannotBeWritten)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    EXPECT_FALSE(UpdateCheck::isPackageInstall(folder));
+    ASSERT_TRUE(writeFile(folder + "lumivane.package", ""));
+    EXPECT_TRUE(UpdateCheck::isPackageInstall(folder));
+    EXPECT_TRUE(UpdateCheck::isPackageInstall(QStringLiteral("/proc/")));
+}
+
 TEST_F(UpdatePrompt, TheSameDateAsInstalledAsksNothingButIsKept)
 {
     ASSERT_TRUE(s_shop->setFault("update_date", "2018-11-8"));

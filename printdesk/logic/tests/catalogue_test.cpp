@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -167,6 +168,19 @@ TEST(PrintInstallationSettings, FolderAndParamFile)
     EXPECT_EQ(given.applysize(), 1);
     EXPECT_EQ(given.storeId(), QStringLiteral("7"));
     EXPECT_EQ(given.storePassword(), QStringLiteral("secret"));
+}
+
+// A program folder the customer cannot write (a package's) keeps no download: the catalogue goes
+// to the customer's cache folder.
+TEST(PrintInstallationSettings, AFolderThatCannotBeWrittenKeepsTheCatalogueInTheUsersCache)
+{
+    QTemporaryDir cache;
+    const QByteArray before = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QString path = PrintInstallation(QStringLiteral("/proc/")).cataloguePath();
+    qputenv("XDG_CACHE_HOME", before);
+    EXPECT_EQ(path, cache.path() + QStringLiteral("/lumivane/product.ini"));
+    EXPECT_TRUE(QFileInfo(cache.path() + QStringLiteral("/lumivane")).isDir());
 }
 
 // ---- against devshop ---------------------------------------------------------------------------
