@@ -64,6 +64,8 @@ UpdateCheck::Result UpdateCheck::check(const FormPost &post, const QString &inst
 
 bool UpdateCheck::isPackageInstall(const QString &programDir)
 {
+    if (programDir.isEmpty())
+        return false; // no folder named: nothing tells an install apart
     return QFileInfo::exists(programDir + QStringLiteral("lumivane.package")) || !paths::canWriteIn(programDir);
 }
 
