@@ -9,8 +9,9 @@
 //  - warm (views kept): the same composer composes again; one layer moved.
 //
 // Cold and warm-cache composition are measured on 2, 4, 8 and all threads against decoding only
-// the same photos at the same scaled size with QImageReader in parallel on the same thread count
-// (cold too: the same files, also freshly touched), in the same run, rounds alternating. The peak
+// what the composition decodes, with QImageReader in parallel on the same thread count: the same
+// photos at the same scaled size and the page picture at the canvas size (cold too: the same files,
+// also freshly touched), in the same run, rounds alternating. The peak
 // memory of a cold composition and of the decoding alone is each taken in a fresh run of this
 // program that does only that (--pass=compose|decode --canvas=W --threads=N): VmHWM of that one
 // process, reset just before.
@@ -175,6 +176,12 @@ QList<QPair<QString, QSize>> photoRequests(const QSize &canvas)
     return requests;
 }
 
+// What a composition decodes: the photos, and the page picture stretched over the canvas.
+QList<QPair<QString, QSize>> pageRequests(const QSize &canvas)
+{
+    return photoRequests(canvas) + QList<QPair<QString, QSize>>{{page().page.tpfile, canvas}};
+}
+
 // A new modification time on every photo: what the process-wide photo cache holds of them no
 // longer matches, so the next composition decodes them all (the bytes stay in the page cache).
 void freshenPhotos()
@@ -250,7 +257,7 @@ double median(std::vector<double> v)
 // reference schedules as well.
 QList<QPair<QString, QSize>> orderedRequests(const QSize &canvas)
 {
-    auto requests = photoRequests(canvas);
+    auto requests = pageRequests(canvas);
     std::stable_sort(requests.begin(), requests.end(), [](const auto &a, const auto &b) {
         return QFileInfo(a.first).size() > QFileInfo(b.first).size();
     });
@@ -444,8 +451,9 @@ int main(int argc, char **argv)
                     kPhotos[i].w, kPhotos[i].h, QFileInfo(path).size() / 1e6, bpp, requests[i].second.width(),
                     requests[i].second.height(), large[i].second.width(), large[i].second.height());
     }
-    std::printf("\n  medians of alternating rounds; baseline: decoding only the photos (QImageReader scaled, parallel, "
-                "same threads)\n"
+    std::printf("\n  medians of alternating rounds; baseline: decoding only the page's photos and its page picture "
+                "(QImageReader "
+                "scaled, parallel, same threads)\n"
                 "  canvas    | threads | cold composition ms (not in the photo cache) | baseline ms (cold too) | "
                 "ratio | warm (photo cache) composition ms\n");
     for (const QSize &canvas : kCanvases) {
