@@ -93,6 +93,7 @@ void CLayerView::loadPictures()
 {
     m_picturesLoaded = true;
     m_cache = Cache();
+    m_prepared = PreparedContent();
     m_picture.set(QImage());
     m_overlay.set(QImage());
     m_mask.set(QImage());
@@ -140,6 +141,7 @@ void CLayerView::takePictureAspect()
 void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 {
     m_bkfile = bkfile;
+    m_prepared = PreparedContent();
     m_shift = QPoint();
     m_zoom = 1.0f;
     m_state = 0;
@@ -156,6 +158,7 @@ void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 void CLayerView::clearPhoto()
 {
     m_bkfile.clear();
+    m_prepared = PreparedContent();
     m_photoImage = QImage();
     m_source = QSize();
     m_fitted = m_drawn = QSize();
