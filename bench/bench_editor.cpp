@@ -1,11 +1,16 @@
-// The editor's page turn and drag on a 20-page album whose every frame holds a 24-megapixel
-// camera-like photo, at a 1000 x 800 page:
-//  - a warm page turn (save the shown page with its edit file and preview, load the next page:
-//    views, photo decodes at the shown size, composition), against composing that page alone
-//    from its records (the same decodes and drawing, nothing saved) in the same run, on 2, 4, 8
-//    and all threads;
+// The editor's page turn and drag on a 20-page album whose every frame holds its own 24-megapixel
+// camera-like photo file (80 files, hard links to 4 pictures), at a 1000 x 800 page:
+//  - a page turn (save the shown page with its edit file and preview, load the next page: views,
+//    photo decodes at the shown size, composition), against composing that page alone from its
+//    records (CPageComposer::composePage: the same decodes and drawing, nothing saved) in the same
+//    cache state, on 2, 4, 8 and all threads:
+//      first visit (cold): before the turn and again before the composition alone, every photo
+//      and page picture gets a new modification time (nothing of them in the process-wide photo
+//      cache) and no page keeps its background;
+//      revisit (warm): every page was shown before; its photos are in the photo cache for both,
+//      the turn takes the background its page keeps, the composition alone decodes it again;
 //  - one pointer-move step of a dragged photo layer with the repaint of the area it changed,
-//    against a full composition of the page.
+//    against a full composition of the page (warm).
 // The album is generated once into a temporary folder (encoding the photos takes a while).
 #include "editsession.h"
 #include "pageeditor.h"
@@ -13,6 +18,7 @@
 #include "templatesource.h"
 #include "testphotos.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +30,14 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,11 +119,16 @@ struct Album
             session.openProduct({QStringLiteral("P01"), QStringLiteral("20190107000123"), 10, 8, QStringLiteral("T9"),
                                  QStringLiteral("相册"), QStringLiteral("1000"), QStringLiteral("album"), QString()});
         ok = r == EditSession::OpenResult::Opened && session.pageCount() == kPages;
-        // every frame holds a photo, as a continued order's pages do
+        // every frame holds a photo of its own, as a continued order's pages do
         int i = 0;
+        QDir().mkpath(data + QStringLiteral("photos"));
         for (const auto &page : session.pages())
             for (const auto &l : page->layers) {
-                l->photofile = l->bkfile = photo(i++ % int(std::size(kPhotos)));
+                const QString own = data + QStringLiteral("photos/p%1.jpg").arg(i);
+                ok = ok && ::link(QFile::encodeName(photo(i % int(std::size(kPhotos)))).constData(),
+                                  QFile::encodeName(own).constData()) == 0;
+                l->photofile = l->bkfile = own;
+                ++i;
             }
         editor.setPageSize(kPage);
     }
@@ -142,7 +159,31 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// A warm page turn: every page was shown once before.
+// A new modification time on every photo and page picture (no decoded copy of them in the process
+// matches any more), and no page keeping its background: every page is as on its first visit.
+void makeCold(Album &a)
+{
+    static qint64 stamp = QDateTime::currentSecsSinceEpoch();
+    ++stamp;
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    for (int i = 0; i < int(std::size(kPhotos)); ++i)
+        utimensat(AT_FDCWD, QFile::encodeName(photo(i)).constData(), times, 0);
+    for (const auto &page : a.session.pages()) {
+        utimensat(AT_FDCWD, QFile::encodeName(page->tpfile).constData(), times, 0);
+        page->cacheImage[0] = QImage();
+    }
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// A page turn, first visit (range 1 = 0) or revisit (1), against composing the page alone in the
+// same cache state; medians of the turns.
 void BM_PageTurn(benchmark::State &state)
 {
     Album &a = album();
@@ -151,41 +192,51 @@ void BM_PageTurn(benchmark::State &state)
         return;
     }
     setThreads(state);
-    for (int n = 1; n <= kPages; ++n) { // warm: backgrounds kept
+    const bool revisit = state.range(1) == 1;
+    for (int n = 1; n <= kPages; ++n) { // every page shown once
         a.editor.loadPage(n);
         a.editor.savePage();
     }
     a.session.waitForPreviews();
     int page = 1;
-    double turn = 0, compose = 0;
-    int turns = 0;
+    std::vector<double> turns, alone;
     a.editor.loadPage(page);
     for (auto _ : state) {
         const int next = page % kPages + 1;
+        if (!revisit)
+            makeCold(a);
         const auto t0 = std::chrono::steady_clock::now();
         a.editor.savePage();
         a.editor.loadPage(next);
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(a.editor.image().constBits());
         state.PauseTiming();
-        // the same page composed alone from its records
+        a.session.waitForPreviews();
+        if (!revisit)
+            makeCold(a);
         CPageRecord *rec = a.session.pages().page(next);
         const auto c0 = std::chrono::steady_clock::now();
-        QImage alone = CPageComposer::composePage(*rec, kPage, next);
+        QImage composed = CPageComposer::composePage(*rec, kPage, next);
         const auto c1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(alone.constBits());
-        turn += seconds(t0, t1);
-        compose += seconds(c0, c1);
-        ++turns;
+        benchmark::DoNotOptimize(composed.constBits());
+        turns.push_back(seconds(t0, t1));
+        alone.push_back(seconds(c0, c1));
         page = next;
         state.ResumeTiming();
     }
     a.session.waitForPreviews();
-    state.counters["turn_ms"] = 1000 * turn / turns;
-    state.counters["compose_ms"] = 1000 * compose / turns;
-    state.counters["turn_vs_compose"] = turn / compose;
+    state.SetLabel(revisit ? "revisit (warm: photos in the photo cache; the turn keeps the page picture, the "
+                             "composition alone decodes it)"
+                           : "first visit (cold: nothing cached)");
+    state.counters["turn_ms"] = 1000 * median(turns);
+    state.counters["baseline_compose_alone_ms"] = 1000 * median(alone);
+    state.counters["ratio"] = median(turns) / median(alone);
 }
-BENCHMARK(BM_PageTurn)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_PageTurn)
+    ->ArgsProduct({{2, 4, 8, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 
 // One drag step of a photo layer with the repaint of the changed area into a window-sized image,
 // against a full composition of the same page.
@@ -227,9 +278,11 @@ void BM_DragStep(benchmark::State &state)
         c.compose();
     }
     const double full = seconds(c0, std::chrono::steady_clock::now()) / 5;
+    state.SetLabel("warm: views kept, photos in the photo cache");
+    state.counters["threads"] = QThread::idealThreadCount();
     state.counters["step_ms"] = 1000 * drag / double(step);
-    state.counters["full_compose_ms"] = 1000 * full;
-    state.counters["step_vs_compose"] = drag / double(step) / full;
+    state.counters["baseline_full_compose_ms"] = 1000 * full;
+    state.counters["ratio"] = drag / double(step) / full;
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
@@ -237,6 +290,8 @@ BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealT
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

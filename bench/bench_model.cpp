@@ -1,5 +1,8 @@
 // Loading a 100-page template and saving / restoring a 100-page product (10 layers and 3 texts a
-// page), each against one plain read or write of the same bytes.
+// page), one thread each: the load and the restore against one plain read of the same bytes (cold:
+// the parsed-INI cache emptied first; warm: the parse cached), the save against writing the same
+// bytes once through QSaveFile (temporary file, flush, rename), as the save persists them. The
+// files are in the page cache for both.
 #include "editformat.h"
 #include "gbk.h"
 #include "pagelist.h"
@@ -11,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -188,9 +192,10 @@ void BM_ProductSingleWrite(benchmark::State &state)
     const QByteArray bytes = in.readAll();
     const QString target = tmp().filePath(QStringLiteral("single.spf"));
     timed(state, "save_single_write", [&] {
-        QFile out(target);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(bytes);
+        QSaveFile out(target);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        benchmark::DoNotOptimize(out.commit());
     });
 }
 
@@ -251,14 +256,17 @@ int main(int argc, char **argv)
 
     auto ms = [](const char *n) { return g_seconds.count(n) ? g_seconds[n] * 1e3 : 0.0; };
     auto ratio = [&](const char *a, const char *b) { return ms(b) > 0 ? ms(a) / ms(b) : 0.0; };
-    std::printf("\n100 pages, %d layers and %d texts a page\n", kLayers, kTexts);
-    std::printf("  template load (%lld bytes): warm %.2f ms, cold %.2f ms; one read %.3f ms; ratio %.0f / %.0f\n",
-                (long long)g_templateBytes, ms("template_warm"), ms("template_cold"), ms("template_read"),
-                ratio("template_warm", "template_read"), ratio("template_cold", "template_read"));
-    std::printf("  product save (%lld bytes): %.2f ms; one write %.3f ms; ratio %.1f\n", (long long)g_productBytes,
-                ms("save"), ms("save_single_write"), ratio("save", "save_single_write"));
-    std::printf("  product restore: cold %.2f ms, warm %.2f ms; one read %.3f ms; ratio %.0f / %.0f\n",
-                ms("restore_cold"), ms("restore_warm"), ms("restore_read"), ratio("restore_cold", "restore_read"),
+    std::printf("\n100 pages, %d layers and %d texts a page; threads 1; files in the page cache\n", kLayers, kTexts);
+    std::printf("  template load (%lld bytes), baseline one read %.3f ms: warm (parse cached) %.2f ms, ratio %.0f; "
+                "cold (no parse cached) %.2f ms, ratio %.0f\n",
+                (long long)g_templateBytes, ms("template_read"), ms("template_warm"),
+                ratio("template_warm", "template_read"), ms("template_cold"), ratio("template_cold", "template_read"));
+    std::printf("  product save (%lld bytes, the file cached), baseline one QSaveFile write of the same bytes %.3f ms: "
+                "%.2f ms, ratio %.1f\n",
+                (long long)g_productBytes, ms("save_single_write"), ms("save"), ratio("save", "save_single_write"));
+    std::printf("  product restore, baseline one read %.3f ms: cold (no parse cached) %.2f ms, ratio %.0f; warm (parse "
+                "cached) %.2f ms, ratio %.0f\n",
+                ms("restore_read"), ms("restore_cold"), ratio("restore_cold", "restore_read"), ms("restore_warm"),
                 ratio("restore_warm", "restore_read"));
     return 0;
 }

@@ -419,11 +419,15 @@ void BM_ThumbLoader(benchmark::State &state)
     targets(set);
     const int n = threadsOf(state);
     Figures &f = g_figures[{set, n}];
+    // The Exif sets take milliseconds a pass: more rounds, for medians that a busy machine moves less.
+    const int rounds = set == Plain ? 1 : 5;
     for (auto _ : state) {
-        f.bare.push_back(barePass(set, n).seconds);
-        f.bareAll.push_back(barePass(set, QThread::idealThreadCount()).seconds);
-        f.last = loaderPass(set, n);
-        f.loader.push_back(f.last.seconds);
+        for (int r = 0; r < rounds; ++r) {
+            f.bare.push_back(barePass(set, n).seconds);
+            f.bareAll.push_back(barePass(set, QThread::idealThreadCount()).seconds);
+            f.last = loaderPass(set, n);
+            f.loader.push_back(f.last.seconds);
+        }
         if (set == Plain && !g_vips.isEmpty()) {
             const VipsPass v = vipsPass(g_vips, n);
             g_vipsFailed = g_vipsFailed || !v.ok;
@@ -530,7 +534,7 @@ int main(int argc, char **argv)
     for (const auto &[key, f] : g_figures) {
         const Set set = Set(key.first);
         const double l = median(f.loader) * 1000, b = median(f.bare) * 1000, ba = median(f.bareAll) * 1000;
-        std::printf("  %-10s | %-29s | %7d | %14.0f | %11.1f | %5.2f | %26.1f | %5.2f  [%d arrived, %d with picture]\n",
+        std::printf("  %-10s | %-29s | %7d | %14.1f | %11.1f | %5.2f | %26.1f | %5.2f  [%d arrived, %d with picture]\n",
                     kSetNames[set], set == Plain ? "bare scaled decode" : "Exif thumbnail extracted alone", key.second,
                     l, b, b > 0 ? l / b : 0, ba, ba > 0 ? l / ba : 0, f.last.arrived, f.last.withPicture);
     }

@@ -98,6 +98,7 @@ void CLayerView::loadPictures()
 {
     m_picturesLoaded = true;
     m_cache = Cache();
+    m_prepared = PreparedContent();
     m_picture.set(QImage());
     m_overlay.set(QImage());
     m_mask.set(QImage());
@@ -145,6 +146,7 @@ void CLayerView::takePictureAspect()
 void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 {
     m_bkfile = bkfile;
+    m_prepared = PreparedContent();
     m_shift = QPoint();
     m_zoom = 1.0f;
     m_state = 0;
@@ -161,6 +163,7 @@ void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 void CLayerView::clearPhoto()
 {
     m_bkfile.clear();
+    m_prepared = PreparedContent();
     m_photoImage = QImage();
     m_source = QSize();
     m_fitted = m_drawn = QSize();
@@ -219,6 +222,32 @@ void CLayerView::prepare()
     if (!m_picturesLoaded)
         loadPictures();
     preparePhoto();
+    // A page prepares its layers on several threads at once: a content that needs nothing of the
+    // canvas is drawn here too, so that composing the page only blends it.
+    m_prepared = PreparedContent();
+    if (!contentNeedsCanvas() && drawable()) {
+        PreparedContent ready = contentState();
+        ready.content = buildContent(QImage());
+        m_prepared = std::move(ready);
+    }
+}
+
+bool CLayerView::contentNeedsCanvas() const
+{
+    return m_kind == LAYER_STAMP || m_kind == LAYER_BLACKSTAMP || m_kind == LAYER_ARTFRAME;
+}
+
+CLayerView::PreparedContent CLayerView::contentState() const
+{
+    PreparedContent s;
+    s.box = m_box.size();
+    s.bounding = m_bounding.size();
+    s.drawn = m_drawn;
+    s.angle = m_angle;
+    s.photoAngle = m_photoAngle;
+    s.shift = m_shift;
+    s.photoKey = hasPhoto() ? m_photoImage.cacheKey() : 0;
+    return s;
 }
 
 void CLayerView::zoomIn()
@@ -397,7 +426,16 @@ const QImage &CLayerView::drawOver(const QImage &background)
     preparePhoto();
 
     const QImage bg = blend::toRgb32(background);
-    QImage content = buildContent(bg);
+    QImage content;
+    const PreparedContent now = contentState();
+    const PreparedContent &ready = m_prepared;
+    if (!ready.content.isNull() && ready.box == now.box && ready.bounding == now.bounding && ready.drawn == now.drawn &&
+        ready.angle == now.angle && ready.photoAngle == now.photoAngle && ready.shift == now.shift &&
+        ready.photoKey == now.photoKey)
+        content = ready.content;
+    else
+        content = buildContent(bg);
+    m_prepared = PreparedContent(); // used once: any later draw builds its own
     if (m_kind == LAYER_STAMP || m_kind == LAYER_BLACKSTAMP || m_kind == LAYER_ARTFRAME) {
         m_result = content;
     } else {

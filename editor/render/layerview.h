@@ -168,6 +168,20 @@ private:
     Cache m_cache;
     void validateCache();
 
+    // The content built by prepare() for a layer whose content needs nothing of the canvas (all
+    // kinds but 2, 6 and 7), taken by the next draw when the layer is still as it was then.
+    struct PreparedContent
+    {
+        QImage content;
+        QSize box, bounding, drawn;
+        int angle = 0, photoAngle = 0;
+        QPoint shift;
+        qint64 photoKey = 0;
+    };
+    PreparedContent m_prepared;
+    PreparedContent contentState() const;
+    bool contentNeedsCanvas() const;
+
     QImage m_background; // canvas under m_backgroundRect before this layer was drawn
     QRect m_backgroundRect;
     bool m_hasBackground = false;

@@ -537,6 +537,11 @@ struct ThumbLoader::Load
     std::atomic<bool> cancelled{false};
     QMutex mutex;
     ThumbLoader *owner = nullptr; // guarded by mutex; null once stopped
+    // Thumbnails decoded and not yet handed to the owner's thread, and whether a hand-over is on
+    // its way there (guarded by mutex): one queued call takes all that are ready by then, so a
+    // fast pass does not queue a call per file.
+    QList<std::pair<int, QImage>> ready;
+    bool handOverPosted = false;
 };
 
 ThumbLoader::ThumbLoader(QObject *parent, int workers) : QObject(parent), m_workers(workers) {}
@@ -592,12 +597,31 @@ void ThumbLoader::schedule(const std::shared_ptr<Load> &load)
         QMutexLocker lock(&load->mutex);
         if (!load->owner)
             return;
-        ThumbLoader *owner = load->owner;
-        QMetaObject::invokeMethod(
-            owner, [owner, load, i, image] { owner->deliver(load, i, image); }, Qt::QueuedConnection);
+        load->ready.append({i, image});
+        if (!load->handOverPosted) {
+            load->handOverPosted = true;
+            ThumbLoader *owner = load->owner;
+            QMetaObject::invokeMethod(
+                owner, [owner, load] { owner->handOver(load); }, Qt::QueuedConnection);
+        }
         if (load->next < load->paths.size())
             schedule(load);
     });
+}
+
+void ThumbLoader::handOver(const std::shared_ptr<Load> &load)
+{
+    QList<std::pair<int, QImage>> ready;
+    {
+        QMutexLocker lock(&load->mutex);
+        ready.swap(load->ready);
+        load->handOverPosted = false;
+    }
+    for (const auto &[index, image] : ready) {
+        if (load != m_load)
+            return; // stopped or restarted by a receiver
+        deliver(load, index, image);
+    }
 }
 
 void ThumbLoader::stop()

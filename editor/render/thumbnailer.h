@@ -99,6 +99,7 @@ signals:
 private:
     struct Load;
     static void schedule(const std::shared_ptr<Load> &load);
+    void handOver(const std::shared_ptr<Load> &load);
     void deliver(const std::shared_ptr<Load> &load, int index, const QImage &image);
 
     int m_workers;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -458,5 +459,36 @@ TEST(RenderCompose, RedrawOfOneLayerEqualsAFullCompose)
             const QImage full = CPageComposer::composePage(moving.page, {400, 300}, 2, spread);
             EXPECT_EQ(differing(composer.canvas(), full), 0) << "after moving by " << s.by.x() << "," << s.by.y();
         }
+    }
+}
+
+TEST(RenderCompose, LayerChangedAfterThePagePreparedItIsDrawnAsChanged)
+{
+    // Loading a page draws its photo layers' content ahead; a change between loading and drawing
+    // must not show that content.
+    MovingPage moving;
+    const QString other = save(moving.dir.path(), "d.png", gradient(500, 500, 30));
+    const struct
+    {
+        const char *name;
+        int layer;
+        std::function<void(CLayerView *)> change;
+    } cases[] = {
+        {"moved and turned", 1, [](CLayerView *v) { v->setGeometry(v->box().translated(17, -9), 20); }},
+        {"zoomed", 2, [](CLayerView *v) { v->zoomIn(); }},
+        {"photo turned in its frame", 1, [](CLayerView *v) { v->turnLeft(); }},
+        {"another photo", 3, [&](CLayerView *v) { v->setPhoto(other, false); }},
+        {"photo taken away", 1, [](CLayerView *v) { v->clearPhoto(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MovingPage page;
+        CPageComposer composer;
+        composer.load(&page.page, {400, 300}, 2);
+        c.change(composer.layerView(c.layer));
+        composer.compose();
+        composer.layerView(c.layer)->copyBack();
+        const QImage fresh = CPageComposer::composePage(page.page, {400, 300}, 2);
+        EXPECT_EQ(differing(composer.canvas(), fresh), 0);
     }
 }

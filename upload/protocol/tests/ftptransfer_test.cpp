@@ -309,9 +309,12 @@ TEST_F(FtpTransferShop, AbortStopsAtTheNextBlockAndTheNextAttemptResumes)
     const QString remote = order(QStringLiteral("a.zip"));
     auto t = transfer();
     qint64 seen = 0;
+    // Stopped once the server has written a part: a busy server may not have read anything yet of
+    // what the client sent, and drops what it had not read when the session ends.
+    const QString onServer = QFile::decodeName(uploadedPath(*s_shop, remote));
     t->setProgress([&](qint64 n) {
         seen += n;
-        if (seen >= 200000)
+        if (seen >= 200000 && QFileInfo(onServer).size() > 0)
             t->abort();
     });
     const qint64 before = lastSeq(*s_shop);
