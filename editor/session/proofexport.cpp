@@ -262,6 +262,7 @@ void ProofExport::onWorkerEnded(bool ok)
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
-    const bool cancelled = m_cancel && m_cancel->load();
-    emit finished(ok && !cancelled, cancelled, m_path);
+    // a cancel that came after the file was written is too late: the PDF is there
+    const bool cancelled = !ok && m_cancel && m_cancel->load();
+    emit finished(ok, cancelled, m_path);
 }
