@@ -28,9 +28,9 @@ QList<QImage> run(const QString &pdf, const QStringList &options)
 
 namespace pdfpages {
 
-QList<QImage> render(const QString &pdf, int dpi)
+QList<QImage> render(const QString &pdf, double dpi)
 {
-    return run(pdf, {QStringLiteral("-r"), QString::number(dpi)});
+    return run(pdf, {QStringLiteral("-r"), QString::number(dpi, 'f', 4)});
 }
 
 QList<QImage> renderAt(const QString &pdf, const QSize &size)

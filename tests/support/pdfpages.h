@@ -8,7 +8,7 @@
 
 namespace pdfpages {
 // The pages rendered at `dpi` (pdftoppm); empty when the file cannot be rendered.
-QList<QImage> render(const QString &pdf, int dpi);
+QList<QImage> render(const QString &pdf, double dpi);
 // The pages rendered, each scaled to exactly `size` (pdftoppm -scale-to-x/-y).
 QList<QImage> renderAt(const QString &pdf, const QSize &size);
 // The text of the PDF in reading order (pdftotext); empty when none could be read.
