@@ -114,12 +114,14 @@ QList<ProofSheet> ProofExport::sheets(int pageCount, bool facing)
     QList<ProofSheet> out;
     if (pageCount <= 0)
         return out;
-    if (!facing || pageCount == 1) {
+    if (!facing) {
         for (int i = 1; i <= pageCount; ++i)
             out.append(ProofSheet{i, 0, true});
         return out;
     }
     out.append(ProofSheet{1, 0, false});
+    if (pageCount == 1)
+        return out;
     int i = 2;
     for (; i + 1 < pageCount; i += 2)
         out.append(ProofSheet{i, i + 1, true});

@@ -55,7 +55,8 @@ public:
 
     // The sheets of a product in print order. Single pages: one sheet each. Facing pages: the cover
     // alone (a right page), then pages 2 and 3, 4 and 5, ... side by side, an inner page without
-    // partner alone, and the back cover alone (a left page); every page on exactly one sheet.
+    // partner alone, and the back cover alone (a left page); every page on exactly one sheet, so
+    // an odd page count does not print the back cover twice as the page turns show it.
     static QList<ProofSheet> sheets(int pageCount, bool facing);
     // One page's pixel size at the source's resolution.
     static QSize pagePixels(const ProofSource &source);

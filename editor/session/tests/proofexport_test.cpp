@@ -87,7 +87,7 @@ TEST(ProofExportTest, SheetsFollowThePrintOrder)
         QList<ProofSheet> sheets;
     } cases[] = {
         {3, false, {S{1, 0, true}, S{2, 0, true}, S{3, 0, true}}},
-        {1, true, {S{1, 0, true}}},
+        {1, true, {S{1, 0, false}}},
         {2, true, {S{1, 0, false}, S{2, 0, true}}},
         {6, true, {S{1, 0, false}, S{2, 3, true}, S{4, 5, true}, S{6, 0, true}}},
         // an inner page without partner stands alone; the back cover is never printed twice
