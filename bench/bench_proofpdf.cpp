@@ -87,7 +87,7 @@ struct Album
         source.inches = kInches;
         source.facing = true;
         source.dpi = 300;
-        // the page picture is 1000 x 800 template pixels shown over the whole page
+        // positions are template pixels of the 3000 x 2400 page pictures, shown over the whole page
         for (int n = 0; n < kPages; ++n) {
             auto page = std::make_shared<CPageRecord>();
             page->tpfile = files[kPhotos + n % kPagePictures];
@@ -111,7 +111,6 @@ struct Album
     }
 };
 
-// The page picture positions are template pixels of a 3000 x 2400 picture.
 Album &album()
 {
     static Album a;

@@ -166,7 +166,7 @@ TEST_F(ProofPdfTest, TopBarButtonWritesTheAlbumAsItsPreviewsShowIt)
     EXPECT_TRUE(pdfpages::text(pdf).contains(QStringLiteral("我们的夏天")));
 }
 
-TEST_F(ProofPdfTest, CancelledFileChoiceOrExportLeavesNothing)
+TEST_F(ProofPdfTest, CancelledOrFailedExportLeavesNoFile)
 {
     ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P02"), QString::fromLatin1(kRun), 8, 8, QStringLiteral("T2001"),
                                        QStringLiteral("8寸对开相册"), QStringLiteral("1003"), QStringLiteral("album"),
@@ -192,4 +192,19 @@ TEST_F(ProofPdfTest, CancelledFileChoiceOrExportLeavesNothing)
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_TRUE(m_user.prompter.asked.isEmpty()) << m_user.prompter.texts().join(u'\n').toStdString();
     QTRY_COMPARE(m_frame->findChild<CProofPdfDlg *>(), nullptr);
+
+    // a file that cannot be written: the customer is told which
+    const QString bad = folder + QStringLiteral("/gone/album.pdf");
+    m_user.pickers.queueSaveFile(bad);
+    QTest::mouseClick(topBar->exportPdfButton(), Qt::LeftButton);
+    dlg = m_frame->findChild<CProofPdfDlg *>();
+    ASSERT_NE(dlg, nullptr);
+    QSignalSpy failed(dlg, &CProofPdfDlg::ended);
+    ASSERT_TRUE(failed.wait(60000));
+    EXPECT_FALSE(failed[0][0].toBool());
+    EXPECT_FALSE(failed[0][1].toBool());
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(m_user.prompter.asked[0].text, QStringLiteral("PDF导出失败,无法写入文件:") + bad);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
