@@ -125,6 +125,7 @@ TEST_F(ProofPdfTest, TopBarButtonWritesTheAlbumAsItsPreviewsShowIt)
     EXPECT_EQ(dlg->cancelButton()->text(), QStringLiteral("取消"));
     QSignalSpy progress(dlg->exporter(), &ProofExport::progress);
     QSignalSpy ended(dlg, &CProofPdfDlg::ended);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
     shot(dlg, "proof-started");
     ASSERT_TRUE(progress.wait(60000));
     shot(dlg, "proof-progress");
