@@ -10,6 +10,7 @@ class NoPickers final : public Pickers
 public:
     QStringList openFiles(QWidget *, const QString &, const QString &, const QString &, bool) override { return {}; }
     QString folder(QWidget *, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     std::optional<QColor> color(QWidget *, const QColor &) override { return std::nullopt; }
 };
 

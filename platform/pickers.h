@@ -19,6 +19,9 @@ public:
                                   const QString &filter, bool multiple) = 0;
     // Empty: cancelled.
     virtual QString folder(QWidget *parent, const QString &caption, const QString &startDir) = 0;
+    // The file to write, proposed as `startPath`; empty: cancelled.
+    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &startPath,
+                             const QString &filter) = 0;
     virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
 };
 

@@ -78,6 +78,17 @@ CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame)
         });
         m_buttons[id - kFirstButtonId] = b;
     }
+
+    // The proof PDF of the product, after the help button.
+    m_exportPdf = new QPushButton(QStringLiteral("导出PDF"), this);
+    m_exportPdf->setObjectName(QString::number(kExportPdfId));
+    m_exportPdf->setGeometry(885, 6, 80, 30);
+    m_exportPdf->setFocusPolicy(Qt::NoFocus);
+    fitCaption(m_exportPdf);
+    connect(m_exportPdf, &QPushButton::clicked, this, [this] {
+        if (m_toFrame)
+            m_toFrame(unsigned(kExportPdfId), 0, 0);
+    });
 }
 
 void CEditTopBar::setProductName(const QString &name)

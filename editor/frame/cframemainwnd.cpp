@@ -10,6 +10,7 @@
 #include "cordermanagedlg.h"
 #include "cordersuccessdlg.h"
 #include "cpagenavbar.h"
+#include "cproofpdfdlg.h"
 #include "cprintdeskmain.h"
 #include "cundobar.h"
 #include "cuploaddlg.h"
@@ -828,6 +829,11 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
         d->guideLines.add(message == MSG_ADD_VRULER, d->displayRect.size(), mapToGlobal(QPoint(0, 0)));
         break;
     case MSG_SELECT_IMAGE:
+        break;
+    case CEditTopBar::kExportPdfId:
+        // the proof PDF of the open product, from its pages as they are now
+        if (d->editing && !d->dragging() && !d->session->isPrintProduct())
+            CProofPdfDlg::exportProduct(this, *d->session, d->pageView->leftPageRect().height());
         break;
     default:
         if ((message >= CMD_TOOL_FIRST && message <= CMD_TOOL_LAST) || message == CMD_RESTORE_BACKGROUND) {

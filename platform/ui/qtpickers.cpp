@@ -17,6 +17,11 @@ QString QtPickers::folder(QWidget *parent, const QString &caption, const QString
     return QFileDialog::getExistingDirectory(parent, caption, startDir);
 }
 
+QString QtPickers::saveFile(QWidget *parent, const QString &caption, const QString &startPath, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, startPath, filter);
+}
+
 std::optional<QColor> QtPickers::color(QWidget *parent, const QColor &initial)
 {
     const QColor c = QColorDialog::getColor(initial, parent);

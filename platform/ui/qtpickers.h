@@ -8,5 +8,6 @@ public:
     QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir, const QString &filter,
                           bool multiple) override;
     QString folder(QWidget *parent, const QString &caption, const QString &startDir) override;
+    QString saveFile(QWidget *parent, const QString &caption, const QString &startPath, const QString &filter) override;
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
 };

@@ -67,6 +67,14 @@ QString ScriptedPickers::folder(QWidget *, const QString &caption, const QString
     return m_folders.takeFirst();
 }
 
+QString ScriptedPickers::saveFile(QWidget *, const QString &caption, const QString &startPath, const QString &filter)
+{
+    asked.append(Asked{QStringLiteral("save"), caption, startPath, filter});
+    if (m_saveFiles.isEmpty())
+        return QString();
+    return m_saveFiles.takeFirst();
+}
+
 std::optional<QColor> ScriptedPickers::color(QWidget *, const QColor &)
 {
     asked.append(Asked{QStringLiteral("color"), QString(), QString(), QString()});

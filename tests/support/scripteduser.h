@@ -61,22 +61,26 @@ class ScriptedPickers : public Pickers
 public:
     struct Asked
     {
-        QString kind; // "files", "folder", "color"
+        QString kind; // "files", "folder", "save", "color"
         QString caption, startDir, filter;
     };
     QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir, const QString &filter,
                           bool multiple) override;
     QString folder(QWidget *parent, const QString &caption, const QString &startDir) override;
+    // The proposed path is kept in Asked::startDir.
+    QString saveFile(QWidget *parent, const QString &caption, const QString &startPath, const QString &filter) override;
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
 
     void queueFiles(const QStringList &f) { m_files.append(f); }
     void queueFolder(const QString &f) { m_folders.append(f); }
+    void queueSaveFile(const QString &f) { m_saveFiles.append(f); }
     void queueColor(std::optional<QColor> c) { m_colors.append(c); }
     QList<Asked> asked;
 
 private:
     QList<QStringList> m_files;
     QStringList m_folders;
+    QStringList m_saveFiles;
     QList<std::optional<QColor>> m_colors;
 };
 
