@@ -1,5 +1,7 @@
 #include "cedittopbar.h"
 
+#include "windowids.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -81,13 +83,13 @@ CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame)
 
     // The proof PDF of the product, after the help button.
     m_exportPdf = new QPushButton(QStringLiteral("导出PDF"), this);
-    m_exportPdf->setObjectName(QString::number(kExportPdfId));
+    m_exportPdf->setObjectName(QString::number(MSG_EXPORT_PDF));
     m_exportPdf->setGeometry(885, 6, 80, 30);
     m_exportPdf->setFocusPolicy(Qt::NoFocus);
     fitCaption(m_exportPdf);
     connect(m_exportPdf, &QPushButton::clicked, this, [this] {
         if (m_toFrame)
-            m_toFrame(unsigned(kExportPdfId), 0, 0);
+            m_toFrame(MSG_EXPORT_PDF, 0, 0);
     });
 }
 

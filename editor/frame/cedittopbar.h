@@ -25,8 +25,7 @@ public:
     QLabel *label() const { return m_label; }
     // Button by id (1616..1624), nullptr for another id.
     QPushButton *button(int id) const;
-    // "导出PDF", right of "操作帮助": sends kExportPdfId.
-    static constexpr int kExportPdfId = 1625;
+    // "导出PDF", right of "操作帮助", sends MSG_EXPORT_PDF.
     QPushButton *exportPdfButton() const { return m_exportPdf; }
 
 private:

@@ -830,9 +830,9 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
         break;
     case MSG_SELECT_IMAGE:
         break;
-    case CEditTopBar::kExportPdfId:
+    case MSG_EXPORT_PDF:
         // the proof PDF of the open product, from its pages as they are now
-        if (d->editing && !d->dragging() && !d->session->isPrintProduct())
+        if (d->session->isEditing() && !d->dragging() && !d->session->isPrintProduct())
             CProofPdfDlg::exportProduct(this, *d->session, d->pageView->leftPageRect().height());
         break;
     default:
