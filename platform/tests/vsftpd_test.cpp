@@ -172,10 +172,11 @@ TEST_F(VsftpdTest, AnUploadCutByARestartResumesToAnIdenticalFile)
     ASSERT_TRUE(writeFile(local, data));
     FtpClient ftp(m_server.account());
     ftp.setIdleTimeoutMs(5000);
-    // The server goes away once a part is on its way.
+    // The server goes away once it has written a part of the file.
     bool stopped = false;
-    ftp.setProgress([&](qint64 done) {
-        if (!stopped && done >= (1 << 20)) {
+    const QString remote = m_server.up() + "restarted.zip";
+    ftp.setProgress([&](qint64) {
+        if (!stopped && QFileInfo(remote).size() >= (256 << 10)) {
             stopped = true;
             m_server.stop();
         }
