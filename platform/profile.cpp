@@ -226,7 +226,11 @@ private:
         QFile f(key);
         if (!f.open(QIODevice::ReadOnly))
             return;
-        QByteArray bytes = f.read(Profile::kMaxFileBytes + 1); // in case it grew since
+        // QIODevice::read(n) allocates n bytes first: ask for the size seen (and one more, in case
+        // it grew since), and only for a file that grew for the rest up to the limit.
+        QByteArray bytes = f.read(size + 1);
+        if (bytes.size() > size)
+            bytes += f.read(Profile::kMaxFileBytes + 1 - bytes.size());
         if (bytes.size() > Profile::kMaxFileBytes) {
             e.doc.tooLarge = true;
             return;
