@@ -2,6 +2,7 @@
 // while a file goes.
 #include "cuploaddlg.h"
 #include "devshoptest.h"
+#include "eventwait.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -188,6 +189,8 @@ TEST_F(UploadSpeedTest, SpeedOfEachSecond)
     EXPECT_EQ(dlg.progressBar()->value(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.cycle()->showsSpeed(); }, 6000));
     const QString frozen = dlg.stateEdit()->text();
-    QTest::qWait(1300);
+    QSignalSpy changes(dlg.cycle(), &PhotoUploadCycle::displayChanged);
+    uiwait::passTimersDueWithin(1300); // past the next tick the stopped display would have had
+    EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(dlg.stateEdit()->text(), frozen);
 }
