@@ -18,6 +18,7 @@ class ThumbLoader;
 class CPrintThumbStrip : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(bool allLoaded READ allLoaded) // for the tests of windows that hold the strip
 public:
     static constexpr int kCellWidth = 120, kCellHeight = 100, kCaptionHeight = 27;
     static constexpr int kPitch = 124;    // across

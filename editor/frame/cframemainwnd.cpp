@@ -21,6 +21,7 @@
 #include "dialogeditordialogs.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
+#include "frametestaccess.h"
 #include "librarypage.h"
 #include "loginaddress.h"
 #include "orderflow.h"
@@ -47,7 +48,6 @@
 #include <cmath>
 
 namespace {
-
 
 // The wait cursor for a scope, restored on every way out.
 class WaitCursor
@@ -302,6 +302,7 @@ bool CFrameMainWnd::initchildwnd()
             d->pageView->dropItem(corner, release, type, path);
     };
     d->photoPanel = new CPhotoPanel();
+    d->photoPanel->setSession(d->session);
     fill(TAB_PHOTOS, d->photoPanel);
     connect(d->photoPanel, &CPhotoPanel::dropRequested, this, drop);
     const std::pair<int, LibraryKind> libraries[] = {{TAB_ART_FRAMES, LibraryKind::ArtFrame},
@@ -887,4 +888,46 @@ QStringList CFrameMainWnd::orderFileList() const
 int CFrameMainWnd::basketSize() const
 {
     return int(d->session->basket().size());
+}
+
+// ---------------------------------------------------------------- the tests' entry
+
+EditSession *FrameTestAccess::session() const
+{
+    return m_frame->d->session;
+}
+
+CEditToolBar *FrameTestAccess::toolBar() const
+{
+    return m_frame->d->toolBar;
+}
+
+CEditTopBar *FrameTestAccess::topBar() const
+{
+    return m_frame->d->topBar;
+}
+
+CPageViewWnd *FrameTestAccess::pageView() const
+{
+    return m_frame->d->pageView;
+}
+
+CPageNavBar *FrameTestAccess::navBar() const
+{
+    return m_frame->d->navBar;
+}
+
+CLibTabBar *FrameTestAccess::libTabBar() const
+{
+    return m_frame->d->libTabBar;
+}
+
+CPhotoPanel *FrameTestAccess::photoPanel() const
+{
+    return m_frame->d->photoPanel;
+}
+
+CPrintDeskMain *FrameTestAccess::printDesk() const
+{
+    return m_frame->d->printDesk;
 }

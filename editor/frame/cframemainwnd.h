@@ -80,6 +80,7 @@ public:
     int basketSize() const;
 
 private:
+    friend class FrameTestAccess;
     struct DESIGNCORE_NO_EXPORT Private;
     std::unique_ptr<Private> d;
 };

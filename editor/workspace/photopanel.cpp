@@ -80,24 +80,21 @@ void CPhotoPanel::clearPhotos()
     m_list->clear();
 }
 
-EditSession *CPhotoPanel::session()
+void CPhotoPanel::setSession(EditSession *session)
 {
     if (m_session)
-        return m_session;
-    for (QObject *o = parent(); o; o = o->parent()) {
-        if (auto *s = o->findChild<EditSession *>(QString(), Qt::FindDirectChildrenOnly)) {
-            m_session = s;
-            connect(s, &EditSession::pagesChanged, this, &CPhotoPanel::listOrderPhotos);
-            break;
-        }
-    }
-    return m_session;
+        disconnect(m_session, nullptr, this, nullptr);
+    m_session = session;
 }
 
 void CPhotoPanel::listOrderPhotos()
 {
-    EditSession *s = session();
-    if (!s || !s->hasOrder())
+    EditSession *s = m_session;
+    if (!s)
+        return;
+    // From the first listing on, the panel follows the session's changes of order.
+    connect(s, &EditSession::pagesChanged, this, &CPhotoPanel::listOrderPhotos, Qt::UniqueConnection);
+    if (!s->hasOrder())
         return;
     const QString order = s->orderDate() + u'/' + s->runNumber();
     if (order == m_listedOrder || s->uploadList().empty())

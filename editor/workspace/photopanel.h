@@ -36,6 +36,8 @@ public:
     // restart the order's photos come back to the panel. Done once per order, so a panel the
     // customer cleared stays clear.
     void listOrderPhotos();
+    // The editor's session, whose open order the panel lists; its frame sets it.
+    void setSession(EditSession *session);
 
     CThumbList *list() const { return m_list; }
     CSlimScrollBar *scrollBar() const { return m_bar; }
@@ -52,9 +54,6 @@ protected:
 
 private:
     void onCommand(int id);
-    // The editor's session: the one its frame holds, found among the panel's ancestors.
-    EditSession *session();
-
     CPicButton *m_open;
     CPicButton *m_clear;
     CThumbList *m_list;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 namespace uiwait {
@@ -29,6 +30,17 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
         pump(20);
     }
     return true;
+}
+
+// Runs the event loop until a timer of `ms` started now has fired. Timers of one thread fire in
+// the order they fall due, so every timer due before that (a coarse one no later than 5 % after
+// its time) has fired by then, and what it sent within the thread has arrived: the sync point of
+// a check that a delay passed without its event. Give `ms` a margin over the delay.
+inline void passTimersDueWithin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace uiwait

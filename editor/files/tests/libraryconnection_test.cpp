@@ -6,7 +6,6 @@
 #include "shopfiles.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -115,8 +114,10 @@ TEST_F(LibraryConnectionTest, AbortEndsAFetchAtOnceFromAnotherThread)
         ok = m_conn.fetch("/zadadirud/lib/big.jpg", m_local);
         done = true;
     });
-    QThread::msleep(200);
-    EXPECT_FALSE(done.load()); // 200 blocks of 1 KB every 50 ms take ten seconds
+    // Under way: the shop has the request (200 blocks of 1 KB every 50 ms take ten seconds).
+    EXPECT_TRUE(
+        waitUntil([] { return !s_shop->lastRequest(QStringLiteral("/zadadirud/lib/big.jpg")).isEmpty(); }, 20000));
+    EXPECT_FALSE(done.load());
     m_conn.abort();
     loader.join();
     EXPECT_FALSE(ok);

@@ -45,9 +45,9 @@ TEST_F(BackColorFrameTest, SolidColourAndGradientDraggedOntoTheCoverReplaceItsBa
     ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P02"), QStringLiteral("20190107000123"), 8, 8,
                                        QStringLiteral("T2001"), QStringLiteral("8寸对开相册"), QStringLiteral("1003"),
                                        QStringLiteral("album"), QStringLiteral("spread")));
-    auto *tabs = m_frame->findChild<CLibTabBar *>(QString::number(CLibTabBar::kId));
+    auto *tabs = parts().libTabBar();
     ASSERT_NE(tabs, nullptr);
-    auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
+    auto *view = parts().pageView();
     ASSERT_NE(view, nullptr);
     CWorkEditWnd *cover = view->workEditWnd(CPageViewWnd::kRightWndId);
     CPageRecord &page1 = *session()->pages().page(1);

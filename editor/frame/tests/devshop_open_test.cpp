@@ -57,9 +57,9 @@ TEST_F(DevShopOpenTest, SampleAlbumOpensThroughTheDialogs)
     EXPECT_FALSE(sent(UM_GO_HOME));
     EXPECT_EQ(m_frame->geometry(), QRect(0, 0, 1280, 738));
     EXPECT_FALSE(m_frame->isPrintProduct());
-    EXPECT_EQ(child<CEditTopBar>(CEditTopBar::kId)->labelText(), QStringLiteral("正在编辑:8寸对开相册"));
+    EXPECT_EQ(parts().topBar()->labelText(), QStringLiteral("正在编辑:8寸对开相册"));
     // Facing pages laid out, with their shading, and shown.
-    CPageViewWnd *view = child<CPageViewWnd>(1008);
+    CPageViewWnd *view = parts().pageView();
     EXPECT_TRUE(view->facingPages());
     EXPECT_FALSE(view->leftShading().isNull());
     EXPECT_FALSE(view->isHidden());
@@ -82,7 +82,7 @@ TEST_F(DevShopOpenTest, HomeDiscardThroughTheDialogsAbandonsTheOrder)
         EXPECT_EQ(box->text(), QStringLiteral("确认要放弃当前的编辑制作?,点'是'确认放弃"));
         box->button(QMessageBox::Yes)->click();
     });
-    QTest::mouseClick(child<CEditTopBar>(CEditTopBar::kId)->button(1623), Qt::LeftButton); // 返回主页
+    QTest::mouseClick(parts().topBar()->button(1623), Qt::LeftButton); // 返回主页
     EXPECT_EQ(exitDialog.seen(), 1);
     EXPECT_EQ(confirm.seen(), 1);
     EXPECT_EQ(m_data.entry(kDay, 1, "status"), QStringLiteral("0"));
@@ -122,7 +122,7 @@ TEST_F(DevShopOpenTest, MissingPackageGoesHomeWithoutOpening)
     EXPECT_TRUE(sent(UM_GO_HOME));
     EXPECT_FALSE(sent(UM_HIDE_PAGE));
     EXPECT_EQ(m_frame->basketSize(), 0);
-    EXPECT_EQ(child<CEditTopBar>(CEditTopBar::kId)->labelText(), QStringLiteral("正在编辑:没有的相册"));
+    EXPECT_EQ(parts().topBar()->labelText(), QStringLiteral("正在编辑:没有的相册"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

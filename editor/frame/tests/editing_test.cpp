@@ -78,7 +78,7 @@ protected:
         if (!dir.isEmpty())
             m_parent.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
-    CPageViewWnd *view() const { return m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008")); }
+    CPageViewWnd *view() const { return parts().pageView(); }
     CWorkEditWnd *window(int id) const { return view()->workEditWnd(id); }
     PageEditor *editor(int id) const { return view()->editor(id); }
 
@@ -127,7 +127,7 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
     ASSERT_EQ(e->selectedLayer(), 0);
     EXPECT_EQ(e->layerView(0)->record(), heartRecord);
     EXPECT_NE(heartRecord->oposrect, heartBefore);
-    auto *toolBar = m_frame->findChild<CEditToolBar *>(QString::number(CEditToolBar::kId));
+    auto *toolBar = parts().toolBar();
     ASSERT_NE(toolBar, nullptr);
     QTest::mouseClick(toolBar->button(1221), Qt::LeftButton);
     EXPECT_EQ(heartRecord->photoangle, 90);
@@ -155,7 +155,7 @@ TEST_F(EditingTest, AlbumEditedThroughTheWindowsIsKept)
     ASSERT_EQ(page1.textCount(), 2);
 
     // Next page with the navigation bar: pages 2 and 3 side by side; Page Up back to the cover.
-    auto *nav = m_frame->findChild<CPageNavBar *>(QString::number(CPageNavBar::kId));
+    auto *nav = parts().navBar();
     auto *next = nav->findChild<CPicButton *>(QStringLiteral("1517"));
     ASSERT_NE(next, nullptr);
     QTest::mouseClick(next, Qt::LeftButton);
@@ -232,7 +232,7 @@ TEST_F(EditingTest, UndoKeysWorkRightAfterAMessageBox)
     ASSERT_EQ(editor(CPageViewWnd::kLeftWndId)->selectedLayer(), -1);
     setPrompter(CFrameMainWnd::editorPrompter());
     OnModal<QMessageBox> no([](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); });
-    auto *toolBar = m_frame->findChild<CEditToolBar *>(QString::number(CEditToolBar::kId));
+    auto *toolBar = parts().toolBar();
     ASSERT_NE(toolBar, nullptr);
     QTest::mouseClick(toolBar->button(1217), Qt::LeftButton);
     ASSERT_EQ(no.seen(), 1);
@@ -373,7 +373,7 @@ TEST_F(EditingTest, PhotoPanelAndLibraryThumbnailsDragOntoThePage)
     ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P02"), QString::fromLatin1(kRun), 8, 8, QStringLiteral("T2001"),
                                        QStringLiteral("8寸对开相册"), QStringLiteral("1003"), QStringLiteral("album"),
                                        QStringLiteral("spread")));
-    auto *tabs = m_frame->findChild<CLibTabBar *>(QString::number(CLibTabBar::kId));
+    auto *tabs = parts().libTabBar();
     ASSERT_NE(tabs, nullptr);
     CWorkEditWnd *cover = window(CPageViewWnd::kRightWndId);
     PageEditor *e = editor(CPageViewWnd::kRightWndId);
@@ -391,7 +391,7 @@ TEST_F(EditingTest, PhotoPanelAndLibraryThumbnailsDragOntoThePage)
 
     // The photo panel: two photos opened, the first dragged into the round frame.
     QTest::mouseClick(tabs->tabButton(1415), Qt::LeftButton);
-    auto *panel = m_frame->findChild<CPhotoPanel *>();
+    auto *panel = parts().photoPanel();
     ASSERT_TRUE(panel && panel->isVisible());
     m_user.pickers.queueFiles(m_photos.mid(0, 2));
     panel->openPhotos();

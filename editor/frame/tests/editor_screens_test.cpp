@@ -53,7 +53,7 @@ protected:
     {
         ASSERT_TRUE(w->grab().save(m_dir + u'/' + QLatin1String(name) + QStringLiteral(".png")));
     }
-    CPageViewWnd *view() const { return m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008")); }
+    CPageViewWnd *view() const { return parts().pageView(); }
 
     QString m_dir;
     ScopedUser m_user;
@@ -132,7 +132,7 @@ TEST_F(EditorScreensTest, RefusedFileTextWarningAndRestoredGradient)
     save(&m_parent, "gradient-restored");
 
     // 4. The background tab with its self-designed list: the action button's caption whole.
-    auto *tabs = m_frame->findChild<CLibTabBar *>(QString::number(CLibTabBar::kId));
+    auto *tabs = parts().libTabBar();
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs->tabButton(1417), Qt::LeftButton);
     auto *colours = m_frame->findChild<CBackColorPage *>();

@@ -21,6 +21,7 @@
 #include "pageviewwnd.h"
 #include "profile.h"
 #include "scripteduser.h"
+#include "scriptwait.h"
 #include "shopfiles.h"
 #include "shopframe.h"
 #include "testphotos.h"
@@ -57,21 +58,21 @@ std::vector<PageSnapshot> pagesOf(const EditSession &s)
     return v;
 }
 
+// Waits until the browser shows a page of `pathPart` holding the element `id`.
+bool waitShown(BrowserView *browser, const QString &pathPart, const QString &id)
+{
+    return waitUntil(
+        [&] {
+            return browser->url().toString().contains(pathPart) &&
+                   scriptwait::answer(browser->page(), scriptwait::holds(id)).toBool();
+        },
+        20000);
+}
+
 // Waits until the browser shows a page of `pathPart` holding the element `id`, then clicks it.
 bool clickWhenShown(BrowserView *browser, const QString &pathPart, const QString &id)
 {
-    bool ready = false;
-    const bool shown = waitUntil(
-        [&] {
-            if (!browser->url().toString().contains(pathPart))
-                return false;
-            browser->page()->runJavaScript(
-                QStringLiteral("document.readyState == 'complete' && !!document.getElementById('%1')").arg(id),
-                [&ready](const QVariant &v) { ready = v.toBool(); });
-            QTest::qWait(50);
-            return ready;
-        },
-        20000);
+    const bool shown = waitShown(browser, pathPart, id);
     if (shown)
         browser->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click();").arg(id));
     return shown;
@@ -102,7 +103,7 @@ protected:
         if (QScreen *screen = QGuiApplication::primaryScreen())
             screen->grabWindow(0).save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
-    CPageViewWnd *view() const { return m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008")); }
+    CPageViewWnd *view() const { return parts().pageView(); }
     COrderManageDlg *orderPage() const { return m_frame->findChild<COrderManageDlg *>(); }
 
     // The calendar, every frame of its thirteen pages holding a photo.
@@ -217,20 +218,12 @@ TEST_F(OrderingTest, BasketOfTwoProductsSentThroughTheShopLogin)
     QSize confirmSize;
     OnModal<COrderLoginDlg> login([&](COrderLoginDlg *dlg) {
         // The page is on show before the picture is taken, then the customer logs in.
-        bool ready = false;
-        waitUntil(
-            [&] {
-                dlg->browser()->page()->runJavaScript(QStringLiteral("!!document.getElementById('submit')"),
-                                                      [&ready](const QVariant &v) { ready = v.toBool(); });
-                QTest::qWait(50);
-                return ready;
-            },
-            20000);
+        EXPECT_TRUE(waitShown(dlg->browser(), QStringLiteral("userlogin.asp"), QStringLiteral("submit")));
         shot("login-dialog");
         EXPECT_TRUE(clickWhenShown(dlg->browser(), QStringLiteral("userlogin.asp"), QStringLiteral("submit")));
         waitUntil([&] { return dlg->size() == QSize(750, 600); }, 20000);
         confirmSize = dlg->size();
-        QTest::qWait(300);
+        EXPECT_TRUE(waitShown(dlg->browser(), QStringLiteral("sendorder.asp"), QStringLiteral("toorder")));
         shot("login-confirmation");
         EXPECT_TRUE(clickWhenShown(dlg->browser(), QStringLiteral("sendorder.asp"), QStringLiteral("toorder")));
     });
@@ -343,7 +336,7 @@ TEST_F(OrderingTest, PageCountIsAskedUnderTheProductsName)
             return ScriptedPrompter::askPageCount(parent, q);
         }
     } labelled;
-    labelled.bar = m_frame->findChild<CEditTopBar *>();
+    labelled.bar = parts().topBar();
     ASSERT_NE(labelled.bar, nullptr);
     openFullCalendar(runOf(0, 127));
     EXPECT_EQ(labelled.bar->labelText(), QStringLiteral("正在编辑:12寸台历"));

@@ -49,9 +49,9 @@ TEST_F(PhotoPanelOrderTest, AContinuedOrderListsItsPhotosAgain)
     ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P01"), run, 10, 8, QStringLiteral("T1001"),
                                        QStringLiteral("10寸单页相册"), QStringLiteral("1000"), QStringLiteral("album"),
                                        QString()));
-    auto *panel = m_frame->findChild<CPhotoPanel *>();
+    auto *panel = parts().photoPanel();
     ASSERT_NE(panel, nullptr);
-    auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
+    auto *view = parts().pageView();
     ASSERT_NE(view, nullptr);
     PageEditor *e = view->editor(CPageViewWnd::kLeftWndId);
     ASSERT_TRUE(e->hasPage());
@@ -84,7 +84,7 @@ TEST_F(PhotoPanelOrderTest, AContinuedOrderListsItsPhotosAgain)
     m_frame->ShowHOList();
     ASSERT_EQ(choose.seen(), 1);
     ASSERT_EQ(session()->runNumber(), run);
-    auto *tabs = m_frame->findChild<CLibTabBar *>(QString::number(CLibTabBar::kId));
+    auto *tabs = parts().libTabBar();
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs->tabButton(1415), Qt::LeftButton);
     ASSERT_TRUE(panel->isVisible());

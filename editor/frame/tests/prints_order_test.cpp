@@ -20,6 +20,7 @@
 #include "printphotolistfile.h"
 #include "profile.h"
 #include "scripteduser.h"
+#include "scriptwait.h"
 #include "shopfiles.h"
 #include "shopframe.h"
 #include "testfiles.h"
@@ -109,7 +110,7 @@ protected:
             m_photos << writePhoto(m_data.base() + QStringLiteral("/photos/p%1.jpg").arg(i), 3000, 2250,
                                    quint32(i + 1));
     }
-    CPrintDeskMain *printDesk() const { return m_frame->findChild<CPrintDeskMain *>(QStringLiteral("1009")); }
+    CPrintDeskMain *printDesk() const { return parts().printDesk(); }
     QPushButton *button(int id) const { return printDesk()->findChild<QPushButton *>(QString::number(id)); }
 
     // Import through the window: the files, a size, then for the free size its sides in
@@ -133,8 +134,19 @@ protected:
               }}});
         button(1714)->click();
         ASSERT_TRUE(dialogs.seen.contains(QStringLiteral("1000"))) << dialogs.seen.join(u',').toStdString();
-        // The strip makes its thumbnails before the list can change again.
-        QTest::qWait(300);
+        // The strip makes its thumbnails, and the upload sends the photos, before the list can
+        // change again.
+        const QObject *strip = printDesk()->findChild<QObject *>(QStringLiteral("thumbstrip"));
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(waitUntil([strip] { return strip->property("allLoaded").toBool(); }, 20000));
+        ASSERT_TRUE(waitUntil(
+            [this] {
+                for (const auto &r : session()->uploadList())
+                    if (r->status != CPhotoRecord::Uploaded)
+                        return false;
+                return true;
+            },
+            20000));
     }
 
     // With LV_PRINT_SHOTS naming a folder, the screen is saved there.
@@ -250,7 +262,7 @@ TEST_F(PrintsOrderTest, KeptPrintsComeBackWhenTheOrderIsContinued)
                                        QStringLiteral("照片冲印"), QStringLiteral("0001"), QStringLiteral("print"),
                                        QString()));
     // A print product's name that says it is prints is not said twice.
-    EXPECT_EQ(m_frame->findChild<CEditTopBar *>()->labelText(), QStringLiteral("正在编辑:照片冲印"));
+    EXPECT_EQ(parts().topBar()->labelText(), QStringLiteral("正在编辑:照片冲印"));
     ASSERT_TRUE(waitUntil([&] { return printDesk()->HasCatalogue(); }, 20000));
     importPhotos(m_photos.mid(0, 2), 2, 2);
     importPhotos({m_photos[2]}, 2, 5);
@@ -315,16 +327,7 @@ TEST_F(PrintsOrderTest, ProductAddedToPrintsStartsItsOwnOrder)
     const int entry = session()->indexId();
     const QString date = session()->orderDate();
     OnModal<CAddProductDlg> pick([](CAddProductDlg *dlg) {
-        bool ready = false;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                dlg->browser()->page()->runJavaScript(
-                    QStringLiteral("document.readyState == 'complete' && !!document.getElementById('prod-P03')"),
-                    [&ready](const QVariant &v) { ready = v.toBool(); });
-                QTest::qWait(50);
-                return ready;
-            },
-            20000));
+        ASSERT_TRUE(scriptwait::until(dlg->browser()->page(), scriptwait::holds(QStringLiteral("prod-P03"))));
         dlg->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('prod-P03').click();"));
     });
     m_frame->handleMessage(0x653);
@@ -368,17 +371,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
     };
     auto pick = [&](const char *id) {
         OnModal<CAddProductDlg> dialog([id](CAddProductDlg *dlg) {
-            bool ready = false;
-            const QString script =
-                QStringLiteral("document.readyState == 'complete' && !!document.getElementById('%1')")
-                    .arg(QLatin1String(id));
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    dlg->browser()->page()->runJavaScript(script, [&ready](const QVariant &v) { ready = v.toBool(); });
-                    QTest::qWait(50);
-                    return ready;
-                },
-                20000));
+            ASSERT_TRUE(scriptwait::until(dlg->browser()->page(), scriptwait::holds(QLatin1String(id))));
             dlg->browser()->page()->runJavaScript(
                 QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(id)));
         });
@@ -444,23 +437,17 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
         QPoint submit;
         ASSERT_TRUE(waitUntil(
             [&] {
-                QVariant rect;
-                bool answered = false;
-                dlg->browser()->page()->runJavaScript(
-                    QStringLiteral(
-                        "(function () { var e = document.getElementById('submit');"
-                        " if (document.readyState != 'complete' || !e) return [];"
-                        " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"),
-                    [&](const QVariant &v) {
-                        rect = v;
-                        answered = true;
-                    });
-                waitUntil([&] { return answered; }, 5000);
-                const QVariantList r = rect.toList();
+                const QVariantList r =
+                    scriptwait::answer(
+                        dlg->browser()->page(),
+                        QStringLiteral(
+                            "(function () { var e = document.getElementById('submit');"
+                            " if (document.readyState != 'complete' || !e) return [];"
+                            " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"))
+                        .toList();
                 if (r.size() == 4)
                     submit = dlg->browser()->mapTo(dlg, QPoint(int(r[0].toDouble() + r[2].toDouble() / 2),
                                                                int(r[1].toDouble() + r[3].toDouble() / 2)));
-                QTest::qWait(50);
                 return !submit.isNull();
             },
             20000));
@@ -472,15 +459,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
         QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
         QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
         ASSERT_TRUE(waitUntil([&] { return dlg->size() == QSize(750, 600) && !dlg->waiting(); }, 30000));
-        bool ready = false;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                dlg->browser()->page()->runJavaScript(QStringLiteral("!!document.getElementById('toorder')"),
-                                                      [&ready](const QVariant &v) { ready = v.toBool(); });
-                QTest::qWait(50);
-                return ready;
-            },
-            20000));
+        ASSERT_TRUE(scriptwait::until(dlg->browser()->page(), QStringLiteral("!!document.getElementById('toorder')")));
         dlg->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('toorder').click();"));
     });
     {

@@ -6,6 +6,7 @@
 #include "devshoptest.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
+#include "frametestaccess.h"
 #include "programsettings.h"
 #include "tempdatadir.h"
 
@@ -45,8 +46,9 @@ protected:
     }
 
     bool sent(unsigned m) const { return std::find(m_sent.begin(), m_sent.end(), m) != m_sent.end(); }
-    EditSession *session() const { return m_frame->findChild<EditSession *>(); }
-    template <class T> T *child(int id) const { return m_frame->findChild<T *>(QString::number(id)); }
+    // The frame's session and child windows, through the frame's test entry.
+    FrameTestAccess parts() const { return FrameTestAccess(m_frame.get()); }
+    EditSession *session() const { return parts().session(); }
 
     TempDataDir m_data;
     QWidget m_parent;

@@ -6,6 +6,7 @@
 #include "cpagenavbar.h"
 #include "cprintdeskmain.h"
 #include "cuploaddlg.h"
+#include "frametestaccess.h"
 #include "framewindows.h"
 #include "pageviewwnd.h"
 #include "profile.h"
@@ -99,7 +100,7 @@ protected:
         m_frame.init(&m_parent, [this](unsigned m, std::intptr_t, std::intptr_t) { m_sent.push_back(m); });
     }
 
-    template <class T> T *child(int id) { return m_frame.findChild<T *>(QString::number(id)); }
+    FrameTestAccess parts() const { return FrameTestAccess(&m_frame); }
 
     QTemporaryDir m_dir;
     QWidget m_parent;
@@ -117,18 +118,24 @@ TEST_F(FrameTest, InitCreatesTheChildrenOnTheirRectangles)
     const int W = 1280, H = 738;
     auto rect = [](int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); };
 
-    ASSERT_NE(child<CEditToolBar>(1002), nullptr);
-    EXPECT_EQ(child<CEditToolBar>(1002)->geometry(), rect(5, 50, 65, 500));
-    ASSERT_NE(child<CPageViewWnd>(1008), nullptr);
-    EXPECT_EQ(child<CPageViewWnd>(1008)->geometry(), rect(120, 50, W - 60, H - 190));
-    ASSERT_NE(child<CEditTopBar>(1004), nullptr);
-    EXPECT_EQ(child<CEditTopBar>(1004)->geometry(), rect(0, 0, W, 40));
-    ASSERT_NE(child<CPageNavBar>(1006), nullptr);
-    EXPECT_EQ(child<CPageNavBar>(1006)->geometry(), rect((W - 650) / 2 + 40, H - 180, (W - 650) / 2 + 670, H - 156));
-    ASSERT_NE(child<CLibTabBar>(1005), nullptr);
-    EXPECT_EQ(child<CLibTabBar>(1005)->geometry(), rect(0, H - 155, W, H));
-    ASSERT_NE(child<CPrintDeskMain>(1009), nullptr);
-    EXPECT_EQ(child<CPrintDeskMain>(1009)->geometry(), rect(0, 50, W, H));
+    ASSERT_NE(parts().toolBar(), nullptr);
+    EXPECT_EQ(parts().toolBar()->geometry(), rect(5, 50, 65, 500));
+    ASSERT_NE(parts().pageView(), nullptr);
+    EXPECT_EQ(parts().pageView()->geometry(), rect(120, 50, W - 60, H - 190));
+    ASSERT_NE(parts().topBar(), nullptr);
+    EXPECT_EQ(parts().topBar()->geometry(), rect(0, 0, W, 40));
+    ASSERT_NE(parts().navBar(), nullptr);
+    EXPECT_EQ(parts().navBar()->geometry(), rect((W - 650) / 2 + 40, H - 180, (W - 650) / 2 + 670, H - 156));
+    ASSERT_NE(parts().libTabBar(), nullptr);
+    EXPECT_EQ(parts().libTabBar()->geometry(), rect(0, H - 155, W, H));
+    ASSERT_NE(parts().printDesk(), nullptr);
+    EXPECT_EQ(parts().printDesk()->geometry(), rect(0, 50, W, H));
+    // Each child window carries its window number as its name.
+    const std::pair<QWidget *, const char *> numbered[] = {
+        {parts().toolBar(), "1002"}, {parts().topBar(), "1004"},   {parts().libTabBar(), "1005"},
+        {parts().navBar(), "1006"},  {parts().pageView(), "1008"}, {parts().printDesk(), "1009"}};
+    for (const auto &[w, id] : numbered)
+        EXPECT_EQ(w->objectName(), QLatin1String(id));
     // The upload dialog has no owner; the photo-print window writes into its list.
     CUpLoadDlg *upload = uploadDialog();
     ASSERT_NE(upload, nullptr);
@@ -139,8 +146,8 @@ TEST_F(FrameTest, InitCreatesTheChildrenOnTheirRectangles)
 TEST_F(FrameTest, SetGwebReachesThePhotoPrintWindowAndTheLibraries)
 {
     m_frame.SetGweb(QStringLiteral("shop.example"));
-    EXPECT_EQ(child<CPrintDeskMain>(1009)->host(), QStringLiteral("shop.example"));
-    EXPECT_EQ(child<CLibTabBar>(1005)->host(), QStringLiteral("shop.example"));
+    EXPECT_EQ(parts().printDesk()->host(), QStringLiteral("shop.example"));
+    EXPECT_EQ(parts().libTabBar()->host(), QStringLiteral("shop.example"));
 }
 
 TEST_F(FrameTest, TopUpAccountAndHelpOpenTheShopsPagesInTheBrowser)
@@ -174,7 +181,7 @@ TEST_F(FrameTest, TopUpAccountAndHelpOpenTheShopsPagesInTheBrowser)
 TEST_F(FrameTest, TopBarButtonsDriveTheFrame)
 {
     m_frame.SetGweb(QStringLiteral("shop.example"));
-    CEditTopBar *bar = child<CEditTopBar>(1004);
+    CEditTopBar *bar = parts().topBar();
     m_parent.show();
     QTest::mouseClick(bar->button(1624), Qt::LeftButton); // 最小化
     EXPECT_EQ(m_sent, std::vector<unsigned>{UM_MINIMIZE_MAIN});

@@ -69,7 +69,7 @@ protected:
     }
     PageEditor *shownEditor() const
     {
-        auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
+        auto *view = parts().pageView();
         for (int id : {CPageViewWnd::kLeftWndId, CPageViewWnd::kRightWndId})
             if (PageEditor *e = view->editor(id); e && e->hasPage() && view->workEditWnd(id)->isVisible())
                 return e;

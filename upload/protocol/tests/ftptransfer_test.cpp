@@ -1,16 +1,15 @@
 // The upload queue's FTP transfer against devshop: where it starts from the remote size, what it
 // sends, how it verifies by size and MD5, what it writes to the upload log, and how an attempt
 // fails and the next one picks up.
+#include "eventwait.h"
 #include "filemd5.h"
 #include "ftptransfer.h"
 #include "protocoltest.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -307,35 +306,38 @@ TEST_F(FtpTransferShop, AbortStopsAtTheNextBlockAndTheNextAttemptResumes)
     const QByteArray data = randomBytes(4 << 20, 9);
     const QString local = package(QStringLiteral("a.zip"), data);
     const QString remote = order(QStringLiteral("a.zip"));
+    const QString stored = QFile::decodeName(uploadedPath(*s_shop, remote));
     auto t = transfer();
     qint64 seen = 0;
-    // Stopped once the server has written a part: a busy server may not have read anything yet of
-    // what the client sent, and drops what it had not read when the session ends.
-    const QString onServer = QFile::decodeName(uploadedPath(*s_shop, remote));
+    bool serverHasPart = false;
     t->setProgress([&](qint64 n) {
         seen += n;
-        if (seen >= 200000 && QFileInfo(onServer).size() > 0)
+        if (seen >= 200000 && !serverHasPart) {
+            // A server keeps only what it has read when the connection goes; a busy one may not
+            // have read anything yet. The stop comes once it holds a part, so there is one to
+            // resume from.
+            serverHasPart = uiwait::waitFor([&] { return QFileInfo(stored).size() > 0; }, 20000);
             t->abort();
+        }
     });
     const qint64 before = lastSeq(*s_shop);
     EXPECT_FALSE(t->send(local, remote, nullptr));
+    ASSERT_TRUE(serverHasPart);
     EXPECT_LT(t->bytesSent(), data.size());
     // The server keeps the part it got once it has seen the data connection end (as cut short,
     // or as an ordinary end when the stop came between blocks); on a busy machine that can come
     // after the client's return.
-    QElapsedTimer waited;
-    waited.start();
-    bool kept = false;
-    while (!kept && waited.elapsed() < 20000) {
+    ASSERT_TRUE(uiwait::waitFor([&] {
         for (const QJsonObject &e : s_shop->requestLog(before)) {
             const QString event = e.value(QStringLiteral("event")).toString();
-            kept = kept || event == QLatin1String("incomplete") || event == QLatin1String("received");
+            if (event == QLatin1String("incomplete") || event == QLatin1String("received"))
+                return true;
         }
-        if (!kept)
-            QThread::msleep(50);
-    }
-    ASSERT_TRUE(kept);
-    ASSERT_GT(readRaw(uploadedPath(*s_shop, remote)).size(), 0);
+        return false;
+    }));
+    const qint64 kept = QFileInfo(stored).size();
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, data.size());
 
     t->setProgress({});
     const qint64 since = lastSeq(*s_shop);
@@ -344,6 +346,7 @@ TEST_F(FtpTransferShop, AbortStopsAtTheNextBlockAndTheNextAttemptResumes)
     const QStringList sent = transfers(since);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].startsWith(QStringLiteral("APPE "))) << sent[0].toStdString();
+    EXPECT_EQ(t->bytesSent(), data.size() - kept); // from where the server's part ends
     EXPECT_EQ(readRaw(uploadedPath(*s_shop, remote)), data);
 }
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 using namespace protocoltest;
@@ -255,12 +254,14 @@ TEST_F(HttpTransferShop, AbortWhileTheServerIsSilentFailsTheAttempt)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(s_shop->setFault("reply_delay_ms", "3000", c.path));
         HttpTransfer t(post());
-        std::atomic_bool started{false};
-        t.setProgress([&](qint64) { started = true; });
+        const qint64 since = lastSeq(*s_shop);
+        // The stop comes while the client waits for the reply: once the shop has logged the
+        // request, which it does before it holds the reply back.
         std::thread stopper([&] {
-            while (!started.load())
-                std::this_thread::yield();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QElapsedTimer waited;
+            waited.start();
+            while (requests(*s_shop, c.path, since).isEmpty() && waited.elapsed() < 20000) {
+            }
             t.abort();
         });
         EXPECT_FALSE(t.send(local, QStringLiteral("2019-1-7\\20190107000131\\s.jpg")));

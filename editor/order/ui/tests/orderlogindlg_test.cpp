@@ -6,6 +6,7 @@
 #include "browserview.h"
 #include "devshoptest.h"
 #include "scripteduser.h"
+#include "scriptwait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,25 +42,16 @@ protected:
     // Clicks the element `id` once the browser shows a page of `path` holding it.
     static bool clickWhenShown(BrowserView *browser, const char *path, const char *id)
     {
-        for (int i = 0; i < 400; ++i) {
-            if (browser->url().path() == QLatin1String(path)) {
-                bool ready = false, answered = false;
-                browser->page()->runJavaScript(QStringLiteral("document.readyState == 'complete' && "
-                                                              "!!document.getElementById('%1')")
-                                                   .arg(QLatin1String(id)),
-                                               [&](const QVariant &v) {
-                                                   ready = v.toBool();
-                                                   answered = true;
-                                               });
-                if (QTest::qWaitFor([&] { return answered; }, 5000) && ready) {
-                    browser->page()->runJavaScript(
-                        QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(id)));
-                    return true;
-                }
-            }
-            QTest::qWait(50);
-        }
-        return false;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return browser->url().path() == QLatin1String(path) &&
+                       scriptwait::answer(browser->page(), scriptwait::holds(QLatin1String(id))).toBool();
+            },
+            20000);
+        if (shown)
+            browser->page()->runJavaScript(
+                QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(id)));
+        return shown;
     }
 
     ScopedUser m_user;
@@ -111,27 +103,24 @@ TEST_F(OrderLoginTest, SlowLoginTakesOneSubmission)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     // The submit button's middle, in the dialog, once the login page shows it.
     QPoint submit;
-    for (int i = 0; i < 400 && submit.isNull(); ++i) {
-        if (dlg.browser()->url().path() == QLatin1String(kLogin)) {
-            QVariant rect;
-            bool answered = false;
-            dlg.browser()->page()->runJavaScript(
-                QStringLiteral("(function () { var e = document.getElementById('submit');"
-                               " if (document.readyState != 'complete' || !e) return [];"
-                               " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"),
-                [&](const QVariant &v) {
-                    rect = v;
-                    answered = true;
-                });
-            if (QTest::qWaitFor([&] { return answered; }, 5000) && rect.toList().size() == 4) {
-                const QVariantList r = rect.toList();
+    QTest::qWaitFor(
+        [&] {
+            if (dlg.browser()->url().path() != QLatin1String(kLogin))
+                return false;
+            const QVariantList r =
+                scriptwait::answer(
+                    dlg.browser()->page(),
+                    QStringLiteral(
+                        "(function () { var e = document.getElementById('submit');"
+                        " if (document.readyState != 'complete' || !e) return [];"
+                        " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"))
+                    .toList();
+            if (r.size() == 4)
                 submit = dlg.browser()->mapTo(&dlg, QPoint(int(r[0].toDouble() + r[2].toDouble() / 2),
                                                            int(r[1].toDouble() + r[3].toDouble() / 2)));
-            }
-        }
-        if (submit.isNull())
-            QTest::qWait(50);
-    }
+            return !submit.isNull();
+        },
+        20000);
     ASSERT_FALSE(submit.isNull());
     QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, submit);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s_shop->lastRequest(QLatin1String(kSend)).isEmpty(); }, 20000));
@@ -206,8 +195,7 @@ TEST_F(OrderLoginTest, BlocksItsOwnerWhileItRuns)
         if (completed.isEmpty() || !dlg.isVisible())
             return;
         probe.stop();
-        QTest::qWait(200);
-        modal = QGuiApplication::modalWindow() && QGuiApplication::modalWindow() == dlg.windowHandle();
+        modal = QTest::qWaitFor([&] { return QGuiApplication::modalWindow() == dlg.windowHandle(); }, 5000);
         dlg.reject();
     });
     probe.start(20);

@@ -3,6 +3,7 @@
 #include "cuploaddlg.h"
 #include "cwaituploaddlg.h"
 #include "devshoptest.h"
+#include "eventwait.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -194,9 +195,14 @@ TEST_F(UploadSpeedTest, SpeedOfEachSecond)
     EXPECT_EQ(dlg.progressBar()->value(), 0);
     // Nothing is on its way any more: the speed display stops at its next tick and leaves the
     // share done, with no speed of nothing that would blame the line.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.cycle()->showsSpeed(); }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.cycle()->showsSpeed(); }, 6000));
     EXPECT_EQ(dlg.stateEdit()->text(), QStringLiteral("上传..100%"));
     EXPECT_EQ(dlg.smallText(), QStringLiteral("上传空闲"));
+    const QString frozen = dlg.stateEdit()->text();
+    QSignalSpy changes(dlg.cycle(), &PhotoUploadCycle::displayChanged);
+    uiwait::passTimersDueWithin(1300); // past the next tick the stopped display would have had
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(dlg.stateEdit()->text(), frozen);
 }
 
 // Every text a view shows fits its place in the worst case it can hold: the badge's speed (it

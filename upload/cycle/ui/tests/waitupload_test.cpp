@@ -2,6 +2,7 @@
 #include "cuploaddlg.h"
 #include "cwaituploaddlg.h"
 #include "devshoptest.h"
+#include "eventwait.h"
 #include "scripteduser.h"
 #include "testfiles.h"
 #include "testphotos.h"
@@ -143,9 +144,8 @@ TEST_F(WaitUploadTest, AReportBeforeTheHandOverIsNotTheOrders)
     auto dlg = waitDialog(60000);
     dlg->show();
     QSignalSpy uploaded(m_upload.cycle(), &PhotoUploadCycle::allUploaded);
-    m_upload.startCycle(); // a cycle of the photos, already under way
-    ASSERT_TRUE(uploaded.wait(5000));
-    QTest::qWait(20);
+    m_upload.startCycle();            // a cycle of the photos, already under way
+    ASSERT_TRUE(uploaded.wait(5000)); // the dialog has heard it too: it listens directly
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->isArmed());
     EXPECT_EQ(dlg->result(), 0);
@@ -279,11 +279,13 @@ TEST_F(WaitUploadTest, AShopOutOfReachIsSaidSoWithTheNextAttempt)
 TEST_F(WaitUploadTest, EscapeBeforeTheHandOverCancelsAndNothingIsAppendedLater)
 {
     auto dlg = waitDialog(100);
+    QSignalSpy handed(dlg.get(), &CWaitUploadDlg::handedOver);
     dlg->show();
     QTest::keyClick(dlg->focusEdit(), Qt::Key_Escape); // before the event loop ran at all
     EXPECT_EQ(dlg->result(), int(QDialog::Rejected));
     EXPECT_FALSE(m_upload.notifies());
-    QTest::qWait(300);
+    uiwait::passTimersDueWithin(200); // twice the delay: the hand-over would have come by then
+    EXPECT_EQ(handed.count(), 0);
     EXPECT_TRUE(records(4).isEmpty());
     EXPECT_EQ(m_list.size(), 1u);
 }
@@ -319,12 +321,22 @@ TEST(UpLoadDlg, OrderFilesViewsAndCancel)
 
     // A paused cycle reports nothing; cancel empties the list and the texts.
     QSignalSpy uploaded(upload.cycle(), &PhotoUploadCycle::allUploaded);
+    QSignalSpy notStarted(upload.cycle(), &PhotoUploadCycle::cycleNotStarted);
+    // A next cycle's start (which fails: there is no server) runs once the stopped cycle's work
+    // has given the channel up, so its report comes after anything the stopped one sent.
+    const auto nextCycleHasFailedToStart = [&] {
+        const qsizetype before = notStarted.count();
+        upload.startCycle();
+        const bool failed = notStarted.count() > before || notStarted.wait(10000);
+        upload.pause();
+        return failed;
+    };
     upload.setNotify(true);
     upload.startCycle();
     EXPECT_FALSE(upload.isIdle());
     upload.pause();
     EXPECT_TRUE(upload.isIdle());
-    QTest::qWait(20);
+    ASSERT_TRUE(nextCycleHasFailedToStart());
     EXPECT_EQ(uploaded.count(), 0);
     EXPECT_EQ(list.size(), 1u);
     upload.setRunNumber(QStringLiteral("20190107000123"));
@@ -335,7 +347,8 @@ TEST(UpLoadDlg, OrderFilesViewsAndCancel)
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(upload.runNumber().isEmpty());
     EXPECT_TRUE(upload.memo().isEmpty());
-    QTest::qWait(20);
+    list.push_back(std::make_unique<CPhotoRecord>()); // so that the next start has work to wait on
+    ASSERT_TRUE(nextCycleHasFailedToStart());
     EXPECT_EQ(uploaded.count(), 0);
 }
 
