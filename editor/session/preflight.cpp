@@ -99,6 +99,8 @@ QString Preflight::summary(const QList<PreflightFault> &faults)
 QList<PreflightFault> Preflight::checkPage(const CPageRecord &page, int number, const QSizeF &productInches)
 {
     QList<PreflightFault> faults;
+    if (page.noedit)
+        return faults; // shown as the template made it; nothing there is the customer's
     // Records are in pixels of the template's page picture.
     QSize templatePage = page.tpfile.isEmpty() ? QSize() : PhotoCache::imageSize(page.tpfile);
     if (!templatePage.isValid())
@@ -151,7 +153,7 @@ QList<PreflightFault> Preflight::checkPage(const CPageRecord &page, int number, 
         }
         // What the template placed where it is was laid out by its designer (bleeds included);
         // what the customer added or moved must stay on the page.
-        const bool placedByCustomer = l.reservation != 1 || !(l.oposrect == l.posrect) || l.anglenum != 0;
+        const bool placedByCustomer = l.reservation != 1 || !(l.oposrect == l.posrect);
         if (placedByCustomer && !box.isEmpty()) {
             const QRect bounds = layerrules::boundingRect(box, l.anglenum);
             if (!pageRect.contains(bounds)) {
@@ -171,8 +173,8 @@ QList<PreflightFault> Preflight::checkPage(const CPageRecord &page, int number, 
         CTextView view(t, DisplayScale{1.0, 1.0});
         view.layout();
         const QRect bounds = layerrules::boundingRect(view.box(), view.angle());
-        // Inside the edit rectangle where the page has one: only that part is the customer's.
-        const QRect room = page.editrect.isNull() ? pageRect : (page.editrect.toQRect() & pageRect);
+        // The page, not its edit rectangle: a template may set its own texts around that.
+        const QRect &room = pageRect;
         if (!room.contains(bounds)) {
             PreflightFault f;
             f.kind = PreflightFault::TextOffPage;

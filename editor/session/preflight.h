@@ -31,7 +31,8 @@ struct PreflightFault
 class Preflight
 {
 public:
-    // Faults of page `number` of a product of `productInches`, front layer first, then texts.
+    // Faults of page `number` of a product of `productInches`, front layer first, then texts. A
+    // page the customer cannot edit has none.
     static QList<PreflightFault> checkPage(const CPageRecord &page, int number, const QSizeF &productInches);
     // Every page of the product, the cover first.
     static QList<PreflightFault> checkPages(const PageList &pages, const QSizeF &productInches);

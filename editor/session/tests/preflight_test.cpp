@@ -128,6 +128,12 @@ TEST_F(PreflightTest, EachFaultIsNamedWithItsPageAndItem)
              p.bdiy = 1;
          },
          {}},
+        {"an empty frame on a page the customer cannot edit",
+         [&](CPageRecord &p) {
+             p.appendLayer(frame(QString()));
+             p.noedit = 1;
+         },
+         {}},
         {"a text that runs off the right edge",
          [&](CPageRecord &p) {
              p.appendLayer(frame(m_large));
