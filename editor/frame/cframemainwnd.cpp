@@ -155,6 +155,7 @@ struct CFrameMainWnd::Private : public OrderWindows
     void refreshBasket() override { refreshOrderManage(); }
     void closeGuideLines() override { CloseAllRuler(); }
     void goHome() override;
+    void showFault(const PreflightFault &fault) override;
     void pauseUpload() override { uploadDlg->pause(); }
     void resumeUpload() override { uploadDlg->startCycle(); }
     void showUploadMemo(const QString &memo) override { uploadDlg->setMemo(memo); }
@@ -603,6 +604,22 @@ bool CFrameMainWnd::Private::ready() const
     return session->isEditing() && !dragging();
 }
 
+void CFrameMainWnd::Private::showFault(const PreflightFault &fault)
+{
+    if (fault.page <= 0 || !session->isEditing() || session->isPrintProduct())
+        return;
+    showPageOf(fault.page);
+    for (int id : {2001, 2002}) {
+        PageEditor *e = session->pageEditor(id);
+        if (!e || !e->hasPage())
+            continue;
+        if (e->pageIndex() == fault.page)
+            e->selectItem(fault.layer, fault.text);
+        else
+            e->clearSelection();
+    }
+}
+
 void CFrameMainWnd::Private::saveShownPages()
 {
     // The edits go into the edit files; the pages stay on show.
@@ -800,6 +817,9 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
         break;
     case MSG_ORDER:
         d->flow.order();
+        break;
+    case CEditTopBar::kCheckId:
+        d->flow.checkProduct(false);
         break;
     case MSG_MEMO:
         d->flow.memo(OrderWindows::MemoMode::Memo);

@@ -2,6 +2,7 @@
 
 #include "cexiteditdlg.h"
 #include "cpagecountdlg.h"
+#include "cpreflightdlg.h"
 
 #include <QApplication>
 
@@ -23,4 +24,17 @@ std::optional<PageCountAnswer> DesignPrompter::askPageCount(QWidget *parent, con
     if (!accepted)
         return std::nullopt;
     return PageCountAnswer{dlg.pageCount(), dlg.colourPrint()};
+}
+
+FaultChoice DesignPrompter::reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering)
+{
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    CPreflightDlg dlg(faults, ordering, parent);
+    dlg.exec();
+    QApplication::restoreOverrideCursor();
+    FaultChoice c;
+    c.listed = true;
+    c.orderAnyway = dlg.orderAnyway();
+    c.goTo = dlg.chosenFault();
+    return c;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's prompter: Qt's message boxes, and the editor's own choice dialogs for the
-// questions of the edit session (leaving the editor, the page count).
+// questions of the edit session (leaving the editor, the page count, the check's faults).
 #include "editorquestions.h"
 #include "qtprompter.h"
 
@@ -9,4 +9,5 @@ class DesignPrompter : public QtPrompter, public EditorQuestions
 public:
     LeaveChoice askLeaveEditing(QWidget *parent) override;
     std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
+    FaultChoice reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering) override;
 };

@@ -1,8 +1,10 @@
 #include "orderflow.h"
 
 #include "datadir.h"
+#include "editorquestions.h"
 #include "editsession.h"
 #include "loginaddress.h"
+#include "preflight.h"
 #include "prompter.h"
 
 namespace {
@@ -194,7 +196,11 @@ bool OrderFlow::order()
     m_session->savePages();
     savePrintPhotos();
     m_session->saveOrderSummary();
-    if (!m_session->isOpenProductComplete() &&
+    bool listed = false;
+    if (!checkProduct(true, &listed))
+        return false;
+    // The list named the empty frames already; the customer chose to order with them.
+    if (!listed && !m_session->isOpenProductComplete() &&
         !prompter().askYesNo(m_session->promptParent(), kImportant,
                              QStringLiteral("尚有未完成编辑的页面,如果要继续下单,请点'是'按钮!,继续编辑请点'否'按钮"),
                              Prompter::No))
@@ -222,6 +228,37 @@ bool OrderFlow::order()
         m_windows->uploadSmallView();
     m_windows->goHome();
     return true;
+}
+
+bool OrderFlow::checkProduct(bool ordering, bool *listed)
+{
+    if (listed)
+        *listed = false;
+    if (!m_session->openProductRecord())
+        return true;
+    if (!ordering) {
+        if (!m_windows->ready())
+            return false;
+        m_windows->saveShownPages();
+    }
+    const QList<PreflightFault> faults =
+        m_session->isPrintProduct()
+            ? Preflight::checkPrintPhotos(m_windows->printPhotos())
+            : Preflight::checkPages(m_session->pages(), QSizeF(m_session->productWidth(), m_session->productHeight()));
+    if (faults.isEmpty()) {
+        if (!ordering)
+            prompter().inform(m_session->promptParent(), QStringLiteral("提示!"),
+                              QStringLiteral("检查完毕,没有发现问题,可以放心下单。"));
+        return true;
+    }
+    const FaultChoice choice = editorQuestions().reviewFaults(m_session->promptParent(), faults, ordering);
+    if (listed)
+        *listed = choice.listed;
+    if (choice.goTo >= 0 && choice.goTo < faults.size()) {
+        m_windows->showFault(faults.at(choice.goTo));
+        return false;
+    }
+    return ordering && choice.orderAnyway;
 }
 
 bool OrderFlow::sendOrder(const QString &statistics, const QString &detail)

@@ -32,8 +32,12 @@ public:
     void switchTo(std::intptr_t wParam, std::intptr_t index);
     // The basket page's "删除选中的产品".
     void deleteFromList(int index);
-    // "下单": true when the order was sent.
+    // "下单": true when the order was sent. The product is checked first (checkProduct()).
     bool order();
+    // "检查作品", and the first step of "下单" (`ordering`): the open product's faults are listed
+    // when it has any; true when the order may go on (no faults, or "仍然下单"). Without faults
+    // the button's check says so; the order's shows nothing.
+    bool checkProduct(bool ordering, bool *listed = nullptr);
     // "返回主页": true when the editor went home.
     bool leave();
     // "继续制作该单" of the unfinished-order list.

@@ -6,6 +6,7 @@
 #include "editsession.h"
 #include "loginaddress.h"
 #include "loginresult.h"
+#include "preflight.h"
 #include "printphotoentry.h"
 #include "unfinishedorders.h"
 
@@ -63,6 +64,8 @@ public:
     virtual void closeGuideLines() = 0;
     // The editor leaves for the home page: upload hidden, guide lines closed, the main window told.
     virtual void goHome() = 0;
+    // The page of a fault the check found is shown with its item selected.
+    virtual void showFault(const PreflightFault &fault) { (void)fault; }
 
     // --- the upload ---
     virtual void pauseUpload() = 0;

@@ -28,6 +28,11 @@ std::optional<PageCountAnswer> EditorQuestions::askPageCount(QWidget *, const Pa
     return std::nullopt;
 }
 
+FaultChoice EditorQuestions::reviewFaults(QWidget *, const QList<PreflightFault> &, bool)
+{
+    return FaultChoice();
+}
+
 EditorQuestions &editorQuestions()
 {
     static EditorQuestions closed;

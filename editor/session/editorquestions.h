@@ -1,8 +1,11 @@
 #pragma once
-// The edit session's own questions, besides the message boxes of the Prompter: leaving the editor
-// and the page count. The installed prompter answers them when it implements this interface too
-// (the editor's dialogs, the scripted user, the default answers); otherwise they are answered as
-// if the dialog was closed: stay in the editor, no page count.
+// The edit session's own questions, besides the message boxes of the Prompter: leaving the editor,
+// the page count and the faults the check before ordering found. The installed prompter answers them when it implements
+// this interface too (the editor's dialogs, the scripted user, the default answers); otherwise they are answered as if
+// the dialog was closed: stay in the editor, no page count.
+#include "preflight.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -32,12 +35,23 @@ struct PageCountAnswer
 // Leaving the editor: stay, keep the edit, or discard it.
 enum class LeaveChoice { Stay, Keep, Discard };
 
+// What the customer does with the faults the check listed.
+struct FaultChoice
+{
+    bool orderAnyway = true; // "仍然下单"; false: back to the product to fix it
+    int goTo = -1;           // the fault double-clicked (its page shown, its item selected); -1 none
+    bool listed = false;     // the customer saw the list (a prompter that shows none leaves it false)
+};
+
 class EditorQuestions
 {
 public:
     virtual ~EditorQuestions();
     virtual LeaveChoice askLeaveEditing(QWidget *parent);
     virtual std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question);
+    // The check's faults, page by page; `ordering` when "下单" asked for the check (the list then
+    // offers "仍然下单"). Without a list to show, the order goes on as it would without the check.
+    virtual FaultChoice reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering);
 };
 
 // The installed prompter's answers to these questions, or those of a closed dialog.

@@ -2,16 +2,21 @@
 
 #include "pageeditor.h"
 
+#include "autofill.h"
 #include "datadir.h"
 #include "editcommands.h"
 #include "gbk.h"
+#include "layerrules.h"
 #include "numbers.h"
 #include "orderbasket.h"
 #include "orderindex.h"
 #include "orderinfofile.h"
 #include "orderrestore.h"
+#include "pagecomposer.h"
 #include "pagecountchoice.h"
+#include "pagesnapshot.h"
 #include "paths.h"
+#include "photocache.h"
 #include "photofilecheck.h"
 #include "previewwriter.h"
 #include "printphotolistfile.h"
@@ -25,6 +30,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -610,6 +616,88 @@ bool EditSession::relinkLayer(CLayerRecord &layer, const QString &folder)
         emit photoRelinked(index);
     }
     return true;
+}
+
+int EditSession::autofill(const QStringList &photos)
+{
+    if (!hasOrder() || m_printProduct || !m_openProduct)
+        return 0;
+    for (const auto &e : m_editors)
+        e->keepEdits();
+    // The empty frames, page by page, and the photos no page shows yet.
+    QList<autofill::Frame> frames;
+    QSet<QString> used;
+    for (int n = 1; n <= m_pages.pageCount(); ++n) {
+        const CPageRecord *page = m_pages.page(n);
+        for (int i = 0; i < page->layerCount(); ++i) {
+            const CLayerRecord &l = *page->layer(i);
+            if (l.hasPhoto()) {
+                used.insert(paths::normalize(l.photofile).toLower());
+                continue;
+            }
+            const bool takes =
+                l.layerclass == LAYER_MASKPHOTO || l.layerclass == LAYER_PHOTO || l.layerclass == LAYER_ARTFRAME;
+            const bool hidden = page->background && l.reservation == 1 && l.resmodif != 1;
+            if (page->noedit != 1 && takes && l.reservation == 1 && !hidden && l.oposrect.width() > 0 &&
+                l.oposrect.height() > 0)
+                frames.append({n, i, l.oposrect.toQRect().size()});
+        }
+    }
+    QList<autofill::Photo> candidates;
+    for (const QString &p : photos) {
+        const QString key = paths::normalize(p).toLower();
+        if (used.contains(key))
+            continue;
+        used.insert(key);
+        const QSize size = PhotoCache::imageSize(p);
+        if (size.isValid())
+            candidates.append({p, size, autofill::captureTime(p)});
+    }
+    const QList<autofill::Placement> placements = autofill::plan(frames, candidates);
+    if (placements.isEmpty())
+        return 0;
+
+    // Every page it changes is one command of a single undo step.
+    QMap<int, QList<autofill::Placement>> byPage;
+    for (const autofill::Placement &p : placements)
+        byPage[frames[p.frame].page].append(p);
+    int filled = 0;
+    QList<int> changed;
+    m_undo->beginMacro(QStringLiteral("自动填充"));
+    for (auto it = byPage.cbegin(); it != byPage.cend(); ++it) {
+        CPageRecord *page = m_pages.page(it.key());
+        QSize templatePage = page->tpfile.isEmpty() ? QSize() : PhotoCache::imageSize(page->tpfile);
+        if (!templatePage.isValid())
+            templatePage = CPageComposer::placeholderSize();
+        const PageSnapshot before = PageSnapshot::take(*page);
+        int here = 0;
+        for (const autofill::Placement &p : it.value()) {
+            const autofill::Photo &photo = candidates[p.photo];
+            CLayerRecord &l = *page->layer(frames[p.frame].layer);
+            const QString backup = backupPhoto(photo.path);
+            if (backup.isEmpty())
+                continue;
+            l.photofile = photo.path;
+            l.bkfile = backup;
+            l.zoomrate = 1.0f; // the photo covers the frame, centred: the surplus is cut evenly
+            l.offsetx = l.offsety = 0;
+            l.photoangle = 0;
+            appendPhotoRecord(l, it.key(), frames[p.frame].layer,
+                              layerrules::coverFit(photo.size, l.oposrect.toQRect().size()), templatePage.width());
+            ++here;
+        }
+        if (here == 0)
+            continue;
+        pushPageEdit(it.key(), before, PageSnapshot::take(*page), QStringLiteral("自动填充"));
+        filled += here;
+        changed.append(it.key());
+    }
+    m_undo->endMacro();
+    if (filled == 0)
+        return 0;
+    emit photosRelinked(changed); // the shown pages are built anew from their records
+    saveOrderSummary();           // the backup counter grew
+    return filled;
 }
 
 int EditSession::relinkMissingPhotos(const QString &folder)

@@ -274,6 +274,11 @@ public:
     // Photos whose shown file is gone, on every page of the open product (what relinking would
     // look for).
     int missingPhotoCount() const;
+    // "自动填充": the empty template frames of the pages the customer edits get photos of
+    // `photos` (the photo panel's) that no page shows yet, in capture order, each frame the
+    // best-fitting shape of the next few (autofill::plan), cropped centred. Frames that hold a
+    // photo stay as they are. One undo step; how many frames were filled.
+    int autofill(const QStringList &photos);
 
     // The page previews of the order's "mi/" folder, encoded off the window thread.
     PreviewWriter *previews() const { return m_previews; }

@@ -368,6 +368,14 @@ QList<PageEditor::PhotoBadge> PageEditor::photoBadges() const
     return badges;
 }
 
+void PageEditor::selectItem(int layer, int text)
+{
+    m_selText = text >= 0 && text < textCount() ? text : -1;
+    m_selLayer = m_selText < 0 && layer >= 0 && layer < layerCount() ? layer : -1;
+    m_active = m_selLayer >= 0 || m_selText >= 0;
+    emit changed(QRect());
+}
+
 void PageEditor::clearSelection()
 {
     m_active = false;

@@ -125,6 +125,9 @@ public:
     bool isActive() const { return m_active; }
     // Called for a press in the other window: selection -1, not active.
     void clearSelection();
+    // Selects layer `layer` or text `text` (the other -1) as a press on it would, without moving
+    // it to the front; the window becomes the active one.
+    void selectItem(int layer, int text);
 
     // --- pointer and keys ---
     void leftPress(const QPoint &p);

@@ -39,6 +39,16 @@ std::optional<PageCountAnswer> ScriptedPrompter::askPageCount(QWidget *, const P
     return m_pageCounts.isEmpty() ? std::nullopt : m_pageCounts.takeFirst();
 }
 
+FaultChoice ScriptedPrompter::reviewFaults(QWidget *, const QList<PreflightFault> &faults, bool)
+{
+    faultsShown.append(faults);
+    if (m_faultChoices.isEmpty())
+        return FaultChoice();
+    FaultChoice c = m_faultChoices.takeFirst();
+    c.listed = true;
+    return c;
+}
+
 QStringList ScriptedPrompter::texts() const
 {
     QStringList out;

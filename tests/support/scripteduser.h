@@ -26,6 +26,8 @@ public:
                Answer defaultAnswer) override;
     LeaveChoice askLeaveEditing(QWidget *parent) override;
     std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
+    // Unscripted, the list of faults is left at once and the order goes on.
+    FaultChoice reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering) override;
 
     void queue(Answer a) { m_answers.append(a); }
     // An answer that comes late: the user thinks for `thinkMs` while the event loop runs, as it
@@ -41,10 +43,12 @@ public:
     void queueLeave(LeaveChoice c) { m_leave.append(c); }
     void queuePageCount(std::optional<PageCountAnswer> a) { m_pageCounts.append(a); }
     void queuePageCount(int pages) { m_pageCounts.append(PageCountAnswer{pages, true}); }
+    void queueFaultChoice(const FaultChoice &c) { m_faultChoices.append(c); }
 
     QList<Asked> asked;
     int leaveAsked = 0;
     QList<PageCountQuestion> pageCountAsked;
+    QList<QList<PreflightFault>> faultsShown; // every list of faults, as shown
 
     // The texts asked so far, for readable failure messages.
     QStringList texts() const;
@@ -54,6 +58,7 @@ private:
     QMap<int, int> m_think; // index in m_answers -> think time
     QList<LeaveChoice> m_leave;
     QList<std::optional<PageCountAnswer>> m_pageCounts;
+    QList<FaultChoice> m_faultChoices;
 };
 
 class ScriptedPickers : public Pickers

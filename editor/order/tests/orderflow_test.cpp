@@ -8,6 +8,7 @@
 #include "orderflow.h"
 #include "scripteduser.h"
 #include "tempdatadir.h"
+#include "testphotos.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -390,6 +391,36 @@ TEST_F(OrderFlowTest, UnfinishedOrderChosenIsContinued)
     EXPECT_EQ(m_session.runNumber(), yesterday);
     EXPECT_EQ(m_session.pcode(), QStringLiteral("P03"));
     EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("show")));
+}
+
+TEST_F(OrderFlowTest, APrintTooSmallForItsSizeIsListedBeforeAnythingIsSent)
+{
+    // 500 x 340 pixels cut to 6 x 4 inches: 83 pixels an inch.
+    ASSERT_EQ(m_session.openProduct(prints(kRun)), EditSession::OpenResult::Opened);
+    PrintPhotoEntry soft = printPhoto(1);
+    soft.srcfile = writePhoto(m_data.path(QStringLiteral("soft.jpg")), 500, 340);
+    soft.SizeW = 6;
+    soft.SizeH = 4;
+    m_windows.photos = {soft};
+    m_windows.printList = QStringLiteral("A6PR01:1:0|");
+    m_windows.loginAnswer = success(kRun);
+
+    FaultChoice fix;
+    fix.orderAnyway = false;
+    m_user.prompter.queueFaultChoice(fix);
+    EXPECT_FALSE(m_flow.order());
+    ASSERT_EQ(m_user.prompter.faultsShown.size(), 1);
+    ASSERT_EQ(m_user.prompter.faultsShown[0].size(), 1);
+    EXPECT_EQ(m_user.prompter.faultsShown[0][0].kind, PreflightFault::LowResolution);
+    EXPECT_EQ(m_user.prompter.faultsShown[0][0].ppi, 83);
+    EXPECT_FALSE(m_windows.calls.contains(QStringLiteral("wait")));
+    EXPECT_TRUE(m_windows.logins.isEmpty());
+
+    // "仍然下单": sent as it is.
+    m_user.prompter.queueFaultChoice(FaultChoice());
+    EXPECT_TRUE(m_flow.order());
+    EXPECT_EQ(m_user.prompter.faultsShown.size(), 2);
+    EXPECT_EQ(m_windows.logins.size(), 1);
 }
 
 TEST_F(OrderFlowTest, NothingToOrderIsSaidAndNothingIsSent)
