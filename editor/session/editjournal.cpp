@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace {
 
 const QString kSection = QStringLiteral("journal");
@@ -53,25 +55,41 @@ bool EditJournal::writeNow()
         m_written = changes; // nothing live to keep
         return true;
     }
+    // Written whole into a fresh file beside it, then renamed over it: the journal is the old
+    // one or the new one, never a mix (an edit file written again would also keep the sections
+    // of items deleted since).
     const QString path = pathIn(s.orderFolder());
+    const QString fresh = path + QStringLiteral(".new");
+    remove(fresh);
     QStringList shown;
-    ProfileBatch batch;
-    for (int id : {EditSession::kLeftEditor, EditSession::kRightEditor}) {
-        const PageEditor *e = s.pageEditor(id);
-        if (!e || !e->hasPage())
-            continue;
-        ProductEditFile::savePage(path, e->pageIndex(), *e->page());
-        shown.append(QString::number(e->pageIndex()));
+    bool ok = true;
+    {
+        ProfileBatch batch;
+        for (int id : {EditSession::kLeftEditor, EditSession::kRightEditor}) {
+            const PageEditor *e = s.pageEditor(id);
+            if (!e || !e->hasPage())
+                continue;
+            ok = ProductEditFile::savePage(fresh, e->pageIndex(), *e->page()) && ok;
+            shown.append(QString::number(e->pageIndex()));
+        }
+        Profile::writeString(fresh, kSection, QStringLiteral("runnumber"), s.runNumber());
+        Profile::writeInt(fresh, kSection, QStringLiteral("entry"), s.indexId());
+        Profile::writeString(fresh, kSection, QStringLiteral("pcode"), s.openProductRecord()->pcode);
+        Profile::writeString(fresh, kSection, QStringLiteral("makeid"), s.openProductRecord()->makeid);
+        Profile::writeInt(fresh, kSection, QStringLiteral("current"), s.position().current);
+        Profile::writeInt(fresh, kSection, QStringLiteral("mode"), s.position().mode);
+        Profile::writeString(fresh, kSection, QStringLiteral("pages"), shown.join(u','));
+        ok = batch.commit() && ok;
     }
-    Profile::writeString(path, kSection, QStringLiteral("runnumber"), s.runNumber());
-    Profile::writeInt(path, kSection, QStringLiteral("entry"), s.indexId());
-    Profile::writeString(path, kSection, QStringLiteral("pcode"), s.openProductRecord()->pcode);
-    Profile::writeString(path, kSection, QStringLiteral("makeid"), s.openProductRecord()->makeid);
-    Profile::writeInt(path, kSection, QStringLiteral("current"), s.position().current);
-    Profile::writeInt(path, kSection, QStringLiteral("mode"), s.position().mode);
-    Profile::writeString(path, kSection, QStringLiteral("pages"), shown.join(u','));
-    if (!batch.commit())
+    Profile::forget(fresh);
+    Profile::forget(path);
+    std::error_code error;
+    if (ok)
+        std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(path).toStdString(), error);
+    if (!ok || error) {
+        remove(fresh);
         return false; // the previous journal stays; the next tick tries again
+    }
     m_path = path;
     m_written = changes;
     ++m_writeCount;
