@@ -42,16 +42,23 @@ const QString kCaption = QStringLiteral("提示");
 
 } // namespace
 
-EditSession::EditSession(QObject *parent)
-    : QObject(parent), m_undo(new QUndoStack(this)), m_previews(new PreviewWriter(this))
+EditSession::EditSession(QObject *parent, int journalIntervalMs)
+    : QObject(parent), m_undo(new QUndoStack(this)), m_previews(new PreviewWriter(this)),
+      m_journal(new EditJournal(this, journalIntervalMs, this))
 {
+    // Every step of the history (an edit, an undo, a redo) is a change the journal keeps.
+    connect(m_undo, &QUndoStack::indexChanged, m_journal, &EditJournal::markChanged);
     // A product's history holds its last 1000 edits.
     m_undo->setUndoLimit(1000);
     m_editors[0] = std::make_unique<PageEditor>(this, kLeftEditor);
     m_editors[1] = std::make_unique<PageEditor>(this, kRightEditor);
 }
 
-EditSession::~EditSession() = default;
+EditSession::~EditSession()
+{
+    // A session that ends without a crash leaves no journal: its next start asks nothing.
+    m_journal->discard();
+}
 
 void EditSession::applySettings(const ProgramSettings &settings)
 {
@@ -780,6 +787,7 @@ void EditSession::setPosition(const PageNavigation::Position &position)
 {
     m_position = position;
     setCurrentPage(position.current);
+    m_journal->markChanged();
 }
 
 bool EditSession::moveTo(const PageNavigation::Position &position)
@@ -806,6 +814,9 @@ bool EditSession::saveLivePages(bool release)
         if (release)
             e->clear();
     }
+    // The shown pages are in the edit file now: the journal of them is not needed any more.
+    if (ok)
+        m_journal->discard();
     return ok;
 }
 
@@ -817,7 +828,10 @@ bool EditSession::savePages()
             e->writeBack();
     if (m_productEditPath.isEmpty() || m_printProduct)
         return true;
-    return ProductEditFile::saveAll(m_productEditPath, m_pages);
+    if (!ProductEditFile::saveAll(m_productEditPath, m_pages))
+        return false;
+    m_journal->discard();
+    return true;
 }
 
 bool EditSession::saveOrderSummary()
@@ -864,6 +878,8 @@ bool EditSession::leave()
 
 void EditSession::release()
 {
+    // What was on show is saved or given up by now.
+    m_journal->discard();
     m_openProduct = nullptr;
     // From the last to the first, as the basket was built.
     while (!m_basket.empty())
@@ -1167,6 +1183,45 @@ bool EditSession::continueOrder(const QString &runNumber, int entry, const QStri
     emit basketChanged();
     emit pagesChanged();
     setCurrentPage(1);
+    return true;
+}
+
+bool EditSession::restoreJournal(const EditJournal::Entry &journal)
+{
+    const QString date = DataDir::dateFolderFromRunNumber(journal.runNumber);
+    if (date.isEmpty() || m_dataPath.isEmpty())
+        return false;
+    const OrderIndex index(DataDir(m_dataPath).orderIndexPath(date));
+    // The journal is read before continuing lets the order open now go.
+    std::vector<std::pair<int, std::unique_ptr<CPageRecord>>> kept;
+    for (int n : journal.pages)
+        if (auto page = ProductEditFile::restorePage(journal.path, n))
+            kept.emplace_back(n, std::move(page));
+    if (!continueOrder(journal.runNumber, journal.entry,
+                       index.text(journal.entry, QString::fromLatin1(OrderIndex::kMemo))))
+        return false;
+    if (!m_openProduct || m_openProduct->pcode != journal.pcode || m_openProduct->makeid != journal.makeid) {
+        int other = -1;
+        for (size_t i = 0; i < m_basket.size(); ++i)
+            if (m_basket[i]->pcode == journal.pcode && m_basket[i]->makeid == journal.makeid && m_basket[i]->bvalue)
+                other = int(i);
+        if (other < 0 || !switchToProduct(other))
+            return false;
+    }
+    for (auto &[n, page] : kept) {
+        if (n < 1 || n > pageCount())
+            continue;
+        m_pages.takePage(n);
+        m_pages.insertPage(n, std::move(page));
+    }
+    if (!m_printProduct && !m_productEditPath.isEmpty() && !ProductEditFile::saveAll(m_productEditPath, m_pages))
+        return false;
+    EditJournal::remove(journal.path);
+    PageNavigation::Position position = journal.position;
+    position.current = std::clamp(position.current, 1, std::max(1, pageCount()));
+    setPosition(position);
+    m_editing = true;
+    emit pagesChanged();
     return true;
 }
 

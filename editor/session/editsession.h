@@ -6,6 +6,7 @@
 // it holds and turn the customer's input into calls on it; its signals tell them what changed.
 // Every edit of the pages is a call on the session or on its pages.
 #include "coords.h"
+#include "editjournal.h"
 #include "pagelist.h"
 #include "pagenavigation.h"
 #include "pagesnapshot.h"
@@ -69,7 +70,8 @@ public:
     // Whatever an opening that returned Opened made the session hold, is shown by the windows;
     // every other result leaves the editor to go home.
 
-    explicit EditSession(QObject *parent = nullptr);
+    // The live edits are journaled every `journalIntervalMs` (see EditJournal).
+    explicit EditSession(QObject *parent = nullptr, int journalIntervalMs = EditJournal::kDefaultIntervalMs);
     ~EditSession() override;
 
     // --- settings ---
@@ -225,6 +227,13 @@ public:
     // Every editor that holds a page saves it into the edit file (and lets it go with
     // `release`). False when a page could not be written.
     bool saveLivePages(bool release);
+    // The journal of the shown pages' edits (written beside the edit files while editing).
+    EditJournal *journal() const { return m_journal; }
+    // After a crash: the order the journal names is continued, its product opened and the
+    // journaled pages put in place of the saved ones and saved; the position it names is shown
+    // (editing). The journal is removed. False (nothing open, the journal kept) when the order
+    // cannot be continued.
+    bool restoreJournal(const EditJournal::Entry &journal);
 
     // --- the undo history of the open product ---
     QUndoStack *undoStack() const { return m_undo; }
@@ -391,6 +400,8 @@ private:
         QString photofile, bkfile;
     };
     QHash<QString, Relinked> m_relinked; // by the missing backup's name
+
+    EditJournal *m_journal;
 
     // the live page edits; destroyed before the pages they show
     bool m_editing = false;

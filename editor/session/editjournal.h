@@ -1,0 +1,73 @@
+#pragma once
+// The journal of the live page edits: what the shown pages hold that their edit file does not
+// yet, written beside the order's edit files a short time after every change, so that a crash
+// or a power cut loses at most that time of work. It is one small edit file of its own
+// ("editjournal.spf" in the order folder): a "journal" section naming the order, the product and
+// the position shown, and the shown pages' sections as the product edit file writes them. Each
+// write is one atomic persist, so a crash leaves the previous journal or the new one. Saving the
+// product, leaving it and ending the program normally remove it; a journal found at start-up
+// tells that the last editing did not end normally.
+#include "pagenavigation.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class EditSession;
+class QTimer;
+
+class EditJournal : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kDefaultIntervalMs = 2000;
+
+    // What a journal names: the order, its product and the pages it holds.
+    struct Entry
+    {
+        QString path;      // the journal file
+        QString runNumber; // the order
+        int entry = 0;     // its index entry
+        QString pcode;     // the product shown
+        QString makeid;
+        PageNavigation::Position position; // the position shown
+        QList<int> pages;                  // the pages whose sections the journal holds
+    };
+
+    // Writes the session's shown pages every `intervalMs` when something changed since the last
+    // write; an idle editor writes nothing.
+    explicit EditJournal(EditSession *session, int intervalMs = kDefaultIntervalMs, QObject *parent = nullptr);
+    ~EditJournal() override;
+
+    int interval() const;
+    // An edit, an undo step or a page turn: the next tick writes.
+    void markChanged() { ++m_changes; }
+    bool hasUnwritten() const { return m_changes != m_written; }
+    // Writes now when something changed and a designed product's pages are on show; true when the
+    // journal holds the shown pages (or there was nothing to write). Written by the timer.
+    bool writeNow();
+    // The shown pages are in the edit file (or were given up): the journal goes.
+    void discard();
+    // How many journals were written (an idle editor writes none).
+    int writeCount() const { return m_writeCount; }
+
+    // "editjournal.spf" in `orderFolder`.
+    static QString pathIn(const QString &orderFolder);
+    // The journal file read back; nothing when it is no journal or names no order.
+    static std::optional<Entry> read(const QString &path);
+    // A journal left in an order folder of the data directory (orderpath/<date>/<run>/); the one
+    // written last when there are several.
+    static std::optional<Entry> find(const QString &dataPath);
+    // Removes a journal file; true when it is gone.
+    static bool remove(const QString &path);
+
+private:
+    EditSession *m_session;
+    QTimer *m_timer;
+    quint64 m_changes = 0;
+    quint64 m_written = 0;
+    int m_writeCount = 0;
+    QString m_path; // the journal written last
+};
