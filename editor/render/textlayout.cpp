@@ -106,6 +106,10 @@ QFont makeFont(const QString &face, double emPixels, int weight, bool italic, bo
     f.setItalic(italic);
     f.setUnderline(underline);
     f.setStyleStrategy(QFont::PreferAntialias);
+    // Qt drops hinting by default once the screen has more than one device pixel per pixel: the
+    // page's texts (and so its previews) would then depend on the screen. Named here, they are
+    // drawn the same on every screen, as a screen of one device pixel per pixel draws them.
+    f.setHintingPreference(QFont::PreferVerticalHinting);
     // bound to the device's resolution: text paths made from it (outlined text) then have the same
     // pixel size as text drawn on the device, also on a canvas that carries 300 dpi
     return QFont(f, device);

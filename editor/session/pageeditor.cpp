@@ -87,11 +87,14 @@ PageEditor::~PageEditor() = default;
 void PageEditor::setSpread(const SpreadDecoration &spread)
 {
     m_composer.setSpread(spread);
+    m_spread = spread;
+    m_hasSpread = true;
 }
 
 void PageEditor::clearSpread()
 {
     m_composer.clearSpread();
+    m_hasSpread = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,6 +267,41 @@ void PageEditor::reloadFromRecords()
 const QImage &PageEditor::image() const
 {
     return m_composer.canvas();
+}
+
+QImage PageEditor::imageAtRatio(qreal ratio)
+{
+    const QImage &shown = image();
+    if (ratio <= 1.0 || !m_page || m_dragging || shown.isNull())
+        return QImage();
+    copyBackAll();
+    // A page of its own with the same records: the composer builds its views and background at
+    // the larger size without touching the shown page's views, images or caches.
+    CPageRecord page;
+    page.browser = m_page->browser;
+    page.noedit = m_page->noedit;
+    page.tpfile = m_page->tpfile;
+    page.diyfile = m_page->diyfile;
+    page.diyfileclass = m_page->diyfileclass;
+    page.backcolor = m_page->backcolor;
+    page.editrect = m_page->editrect;
+    PageSnapshot::take(*m_page).restore(page);
+    const QSize size(qRound(m_pageSize.width() * ratio), qRound(m_pageSize.height() * ratio));
+    SpreadDecoration spread = m_spread;
+    spread.band = qRound(m_spread.band * ratio);
+    if (!spread.shading.isNull())
+        spread.shading = spread.shading.scaled(qRound(spread.shading.width() * ratio), size.height(),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage whole = CPageComposer::composePage(page, size, m_pageIndex, m_hasSpread ? &spread : nullptr);
+    if (whole.isNull())
+        return QImage();
+    // With an edit rectangle the window shows only the part of the page under it.
+    const QPoint origin = m_composer.origin();
+    const QRect part(qRound(origin.x() * ratio), qRound(origin.y() * ratio), qRound(shown.width() * ratio),
+                     qRound(shown.height() * ratio));
+    QImage out = part == whole.rect() ? whole : whole.copy(part);
+    out.setDevicePixelRatio(ratio);
+    return out;
 }
 
 const QImage &PageEditor::background() const

@@ -90,6 +90,12 @@ public:
     // around an edit rectangle).
     const QImage &background() const;
     DisplayScale scale() const { return m_composer.scale(); }
+    // The same page composed afresh at `ratio` device pixels per window pixel, for a screen of
+    // that density: a QImage of image()'s size times `ratio` with its devicePixelRatio set.
+    // Composed from the page's records (the views' state is copied into them first), so nothing
+    // the editor keeps, saves or previews changes. Null for a ratio of 1 or less, without a page
+    // or while a drag is under way (the views are ahead of the records then).
+    QImage imageAtRatio(qreal ratio);
     // The box of the selected layer or text; nullptr when nothing is selected.
     const CPlacementBox *selectionBox() const;
     int selectedLayer() const { return m_selLayer; }
@@ -212,6 +218,8 @@ private:
     CPageRecord *m_page = nullptr;
     int m_pageIndex = 0;
     CPageComposer m_composer;
+    SpreadDecoration m_spread; // the decoration the composer draws, kept for imageAtRatio()
+    bool m_hasSpread = false;
     std::vector<CPlacementBox> m_layerBoxes;
     std::vector<CPlacementBox> m_textBoxes;
     int m_selLayer = -1;

@@ -52,6 +52,8 @@ void CWorkEditWnd::setSession(EditSession *session)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     m_frame = QRect();
+    m_sharp = QImage();
+    m_sharpStale = true;
     if (m_editor)
         connect(m_editor, &PageEditor::changed, this, &CWorkEditWnd::onChanged);
     update();
@@ -167,7 +169,12 @@ int CWorkEditWnd::relinkMissingPhotos()
 void CWorkEditWnd::onChanged(const QRect &area)
 {
     const QRect frame = currentFrame();
-    if (area.isNull()) {
+    m_sharpStale = true;
+    if (m_stretchedShown && m_editor && !m_editor->isDragging()) {
+        // the parts painted from the stretched image during a drag become sharp again
+        m_stretchedShown = false;
+        update();
+    } else if (area.isNull()) {
         update();
     } else {
         QRegion region(area);
@@ -205,8 +212,21 @@ void CWorkEditWnd::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     const QImage &image = m_editor->image();
-    if (!image.isNull())
+    const qreal ratio = devicePixelRatioF();
+    if (ratio > 1.0 && !image.isNull() && !m_editor->isDragging()) {
+        if (m_sharpStale || !qFuzzyCompare(m_sharp.devicePixelRatio(), ratio)) {
+            m_sharp = m_editor->imageAtRatio(ratio);
+            m_sharpStale = false;
+        }
+    }
+    const bool sharp =
+        ratio > 1.0 && !m_sharpStale && !m_sharp.isNull() && m_sharp.deviceIndependentSize().toSize() == image.size();
+    if (sharp) {
+        painter.drawImage(QPoint(0, 0), m_sharp);
+    } else if (!image.isNull()) {
         painter.drawImage(QPoint(0, 0), image);
+        m_stretchedShown = ratio > 1.0;
+    }
     if (const CPlacementBox *box = m_editor->selectionBox()) {
         paintFrame(painter, *box);
         m_frame = frameBounds(*box);

@@ -77,4 +77,10 @@ private:
     QPointer<PageEditor> m_editor;
     QRect m_frame;       // where the selection frame was last painted; null when none
     QRegion m_badgeArea; // where badges were last painted
+    // On a screen of more than one device pixel per window pixel: the page composed at device
+    // pixels, made again on the first paint after a change; while a drag is under way the
+    // window-pixel image is shown stretched, and the whole window is painted sharp again after it.
+    QImage m_sharp;
+    bool m_sharpStale = true;
+    bool m_stretchedShown = false;
 };
