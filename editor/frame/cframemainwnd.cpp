@@ -156,6 +156,8 @@ struct CFrameMainWnd::Private : public OrderWindows
     void closeGuideLines() override { CloseAllRuler(); }
     void goHome() override;
     void showFault(const PreflightFault &fault) override;
+    // "自动填充" of the photo panel.
+    void autofill(const QStringList &photos);
     void pauseUpload() override { uploadDlg->pause(); }
     void resumeUpload() override { uploadDlg->startCycle(); }
     void showUploadMemo(const QString &memo) override { uploadDlg->setMemo(memo); }
@@ -306,6 +308,8 @@ bool CFrameMainWnd::initchildwnd()
     d->photoPanel->setSession(d->session);
     fill(TAB_PHOTOS, d->photoPanel);
     connect(d->photoPanel, &CPhotoPanel::dropRequested, this, drop);
+    connect(d->photoPanel, &CPhotoPanel::autofillRequested, this,
+            [this](const QStringList &paths) { d->autofill(paths); });
     const std::pair<int, LibraryKind> libraries[] = {{TAB_ART_FRAMES, LibraryKind::ArtFrame},
                                                      {TAB_MASKS, LibraryKind::Mask},
                                                      {TAB_STAMPS, LibraryKind::Stamp},
@@ -618,6 +622,24 @@ void CFrameMainWnd::Private::showFault(const PreflightFault &fault)
         else
             e->clearSelection();
     }
+}
+
+void CFrameMainWnd::Private::autofill(const QStringList &photos)
+{
+    if (!session->isEditing() || session->isPrintProduct() || dragging())
+        return;
+    if (photos.isEmpty()) {
+        prompter().inform(q, QStringLiteral("提示!"), QStringLiteral("请先点击“打开照片”,把要用的照片放进照片库。"));
+        return;
+    }
+    int filled = 0;
+    {
+        WaitCursor wait;
+        filled = session->autofill(photos);
+    }
+    if (filled == 0)
+        prompter().inform(q, QStringLiteral("提示!"),
+                          QStringLiteral("没有可以填充的空照片框,或照片库中的照片都已用在作品中了。"));
 }
 
 void CFrameMainWnd::Private::saveShownPages()

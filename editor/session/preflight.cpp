@@ -166,6 +166,17 @@ QList<PreflightFault> Preflight::checkPage(const CPageRecord &page, int number, 
         }
     }
 
+    // A photo put in as the page's background.
+    if (const CLayerRecord *bg = page.background.get();
+        bg && bg->layerclass == LAYER_BGPHOTO && !bg->bkfile.isEmpty()) {
+        QSize shown;
+        const PhotoCache::Status status = lookAtPhoto(bg->bkfile, &shown);
+        if (status != PhotoCache::Status::Decoded) {
+            const QString name = paths::fileName(bg->photofile.isEmpty() ? bg->bkfile : bg->photofile);
+            add(photoFault(status), -1, -1, QStringLiteral("背景照片 (%1)").arg(name));
+        }
+    }
+
     for (int i = 0; i < page.textCount(); ++i) {
         CTextRecord *t = page.text(i);
         if (t->textstr.trimmed().isEmpty())

@@ -1,9 +1,9 @@
 #pragma once
 // The check of a product before it is ordered: what a print shop would reject or a customer would
 // regret, page by page. Template photo frames left without a photo, photos that print below
-// layerrules::kMinPrintPpi, photo files that are gone or do not decode, texts that run off the
-// page and items that lie partly outside it; for a photo-print product its prints below the same
-// resolution. It works on the records alone (photo headers, no decode of the whole photo), so a
+// layerrules::kMinPrintPpi, photo files (also a page's background photo) that are gone or do not
+// decode, texts that run off the page and items that lie partly outside it; for a photo-print
+// product its prints below the same resolution. It works on the records alone (photo headers, no decode of the whole photo), so a
 // hundred-page album is checked in a blink.
 #include <QList>
 #include <QSize>

@@ -27,6 +27,8 @@ CPicButton *textButton(int id, const QString &caption, const QRect &geometry, QW
 CPhotoPanel::CPhotoPanel(QWidget *parent, int workers)
     : QWidget(parent), m_open(textButton(kOpenCommand, QStringLiteral("打开照片"), QRect(10, 30, 60, 28), this)),
       m_clear(textButton(kClearCommand, QStringLiteral("清空照片"), QRect(10, 70, 60, 28), this)),
+      // above the shop's two buttons, in the panel's free top corner
+      m_autofill(textButton(kAutofillCommand, QStringLiteral("自动填充"), QRect(10, 2, 60, 25), this)),
       m_list(new CThumbList(this, kDropType, workers)), m_bar(new CSlimScrollBar(this))
 {
     setObjectName(QStringLiteral("photoPanel"));
@@ -35,6 +37,7 @@ CPhotoPanel::CPhotoPanel(QWidget *parent, int workers)
     m_list->setScrollBar(m_bar);
     connect(m_open, &CPicButton::command, this, &CPhotoPanel::onCommand);
     connect(m_clear, &CPicButton::command, this, &CPhotoPanel::onCommand);
+    connect(m_autofill, &CPicButton::command, this, &CPhotoPanel::onCommand);
     connect(m_list, &CThumbList::dropRequested, this, &CPhotoPanel::dropRequested);
 }
 
@@ -49,6 +52,8 @@ void CPhotoPanel::onCommand(int id)
         openPhotos();
     else if (id == kClearCommand)
         clearPhotos();
+    else if (id == kAutofillCommand)
+        emit autofillRequested(m_list->paths());
 }
 
 void CPhotoPanel::openPhotos()

@@ -13,8 +13,9 @@ class CPhotoPanel : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kOpenCommand = 1715;  // "打开照片"
-    static constexpr int kClearCommand = 1716; // "清空照片"
+    static constexpr int kOpenCommand = 1715;     // "打开照片"
+    static constexpr int kClearCommand = 1716;    // "清空照片"
+    static constexpr int kAutofillCommand = 1717; // "自动填充"
     static constexpr int kListId = 1101;
     static constexpr int kScrollBarId = 1434;
     static constexpr int kDropType = 1;
@@ -43,10 +44,13 @@ public:
     CSlimScrollBar *scrollBar() const { return m_bar; }
     CPicButton *openButton() const { return m_open; }
     CPicButton *clearButton() const { return m_clear; }
+    CPicButton *autofillButton() const { return m_autofill; }
 
 signals:
     // A photo dragged out of the list and released: for the page view to place it.
     void dropRequested(const QPoint &cornerGlobal, const QPoint &releaseGlobal, int dropType, const QString &path);
+    // "自动填充": the listed photos, for the editor to fill the product's empty frames with.
+    void autofillRequested(const QStringList &paths);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,6 +60,7 @@ private:
     void onCommand(int id);
     CPicButton *m_open;
     CPicButton *m_clear;
+    CPicButton *m_autofill;
     CThumbList *m_list;
     CSlimScrollBar *m_bar;
     QPointer<EditSession> m_session;

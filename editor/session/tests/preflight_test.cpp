@@ -101,6 +101,14 @@ TEST_F(PreflightTest, EachFaultIsNamedWithItsPageAndItem)
         {"a photo moved away",
          [&](CPageRecord &p) { p.appendLayer(frame(missing)); },
          {{PreflightFault::MissingPhoto, 0, -1, 0}}},
+        {"a background photo moved away",
+         [&](CPageRecord &p) {
+             p.background = std::make_unique<CLayerRecord>();
+             p.background->layerclass = LAYER_BGPHOTO;
+             p.background->photofile = p.background->bkfile = missing;
+             p.bdiy = 1;
+         },
+         {{PreflightFault::MissingPhoto, -1, -1, 0}}},
         {"a photo that is no picture",
          [&](CPageRecord &p) { p.appendLayer(frame(m_broken)); },
          {{PreflightFault::UnreadablePhoto, 0, -1, 0}}},

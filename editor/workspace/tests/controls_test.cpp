@@ -313,5 +313,5 @@ TEST(Captions, EveryCaptionFitsItsButton)
             EXPECT_GE(font.pixelSize(), 9);
         }
     }
-    EXPECT_EQ(seen, 7); // the panel's two, the colour page's five
+    EXPECT_EQ(seen, 8); // the panel's three, the colour page's five
 }
