@@ -16,6 +16,9 @@
 #include "testphotos.h"
 #include "textattrdlg.h"
 #include "textview.h"
+#include "thumblist.h"
+#include "thumbnailer.h"
+#include "uiwait.h"
 #include "workeditwnd.h"
 
 #include <QApplication>
@@ -195,6 +198,55 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
     EXPECT_GT(widgets, 3.0);
     EXPECT_GE(page, 0.6 * widgets);
     EXPECT_GE(page, 1.5 * before);
+
+    // The tool bar's drawn pictures are drawn at device pixels too: a picture drawn at window
+    // pixels and stretched shows every pixel as a block of 2 x 2 equal device pixels.
+    auto *toolBar = m_frame->findChild<CEditToolBar *>(QString::number(CEditToolBar::kId));
+    ASSERT_NE(toolBar, nullptr);
+    CPicButton *zoom = toolBar->button(1219);
+    ASSERT_NE(zoom, nullptr);
+    // the icon: a square of seven tenths of the button's height in its middle
+    const int side = zoom->height() * 7 / 10;
+    const QRect icon =
+        device(QRect(zoom->mapTo(&m_parent, zoom->rect().center()) - QPoint(side / 2, side / 2), QSize(side, side)));
+    int blocks = 0, mixed = 0;
+    for (int y = icon.top() & ~1; y + 1 <= icon.bottom(); y += 2)
+        for (int x = icon.left() & ~1; x + 1 <= icon.right(); x += 2) {
+            const QRgb c = shot.pixel(x, y);
+            ++blocks;
+            mixed += shot.pixel(x + 1, y) != c || shot.pixel(x, y + 1) != c || shot.pixel(x + 1, y + 1) != c;
+        }
+    std::printf("tool bar picture: %d of %d blocks of 2 x 2 device pixels hold more than one colour\n", mixed, blocks);
+    EXPECT_GE(mixed, blocks / 10);
+}
+
+// A photo list on the dense screen: each thumbnail is decoded at device pixels and keeps the size
+// in pixels it has on any screen.
+TEST_F(HiDpiTest, ThumbnailsAreMadeAtDevicePixels)
+{
+    if (m_parent.devicePixelRatioF() < 2)
+        GTEST_SKIP() << "runs with QT_SCALE_FACTOR=2";
+    QWidget host;
+    auto *list = new CThumbList(&host);
+    list->setGeometry(0, 0, 300, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QString tall = writePhoto(m_data.base() + QStringLiteral("/photos/tall.jpg"), 700, 1000, 7);
+    list->beginAdding();
+    list->addPath(m_photos[0]);
+    list->addPath(tall);
+    list->startLoading();
+    ASSERT_TRUE(uiwait::waitFor([&] { return list->isLoaded(0) && list->isLoaded(1); }));
+    const QSize photoSizes[] = {{1800, 1200}, {700, 1000}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QImage t = list->thumbnail(i);
+        ASSERT_FALSE(t.isNull());
+        const QSize shown = Thumbnailer::fitSize(photoSizes[i], CThumbList::cellSize());
+        EXPECT_EQ(list->thumbnailSize(i), shown);
+        EXPECT_EQ(t.devicePixelRatio(), 2.0);
+        EXPECT_EQ(t.size(), shown * 2);
+    }
 }
 
 // At one density the scripted edit writes its files into LV_HIDPI_KEEP (the other run's
