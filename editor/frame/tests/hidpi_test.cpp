@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -156,6 +157,8 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
     ASSERT_GE(title, 0);
     const qreal ratio = m_parent.devicePixelRatioF();
 
+    // the page is composed at device pixels once the edits rest
+    ASSERT_TRUE(uiwait::waitFor([&] { return w->isSharp(); }));
     const QImage shot = m_parent.grab().toImage();
     ASSERT_EQ(shot.width(), qRound(m_parent.width() * ratio));
     const QString dir = qEnvironmentVariable("LV_HIDPI_SHOTS");
@@ -187,6 +190,11 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
     }
     const double before = roundTripDetail(stretched, device(textBox));
     const QRect pageBox(w->mapTo(&m_parent, QPoint(0, 0)), w->size());
+    QElapsedTimer clock;
+    clock.start();
+    const QImage again = e->imageAtRatio(ratio);
+    std::printf("one composition at device pixels: %lld ms\n", qint64(clock.elapsed()));
+    EXPECT_EQ(again.devicePixelRatio(), ratio);
     const double wholePage = roundTripDetail(shot, device(pageBox));
     const double wholeBefore = roundTripDetail(stretched, device(pageBox));
     std::printf("round-trip detail over the whole page: %.2f (window pixels stretched: %.2f)\n", wholePage,
