@@ -8,6 +8,7 @@
 #include "datadir.h"
 #include "editsession.h"
 #include "onmodal.h"
+#include "outframewnd.h"
 #include "pageeditor.h"
 #include "pageviewwnd.h"
 #include "picbutton.h"
@@ -60,6 +61,20 @@ double roundTripDetail(const QImage &img, const QRect &rect)
             sum += std::abs(int(a[x]) - int(b[x]));
     }
     return r.isEmpty() ? 0 : sum / double(r.width() * r.height());
+}
+
+// The mean grey difference between `sharp` brought down to `shown`'s size and `shown`: small when
+// both show the same page at the same place.
+double meanDifference(const QImage &sharp, const QImage &shown)
+{
+    const QImage a = sharp.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = shown.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return sum / double(b.width() * b.height());
 }
 
 class HiDpiTest : public ShopFrameTest
@@ -195,6 +210,7 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
     const QImage again = e->imageAtRatio(ratio);
     std::printf("one composition at device pixels: %lld ms\n", qint64(clock.elapsed()));
     EXPECT_EQ(again.devicePixelRatio(), ratio);
+    EXPECT_LT(meanDifference(again, e->image()), 4.0);
     const double wholePage = roundTripDetail(shot, device(pageBox));
     const double wholeBefore = roundTripDetail(stretched, device(pageBox));
     std::printf("round-trip detail over the whole page: %.2f (window pixels stretched: %.2f)\n", wholePage,
@@ -226,6 +242,23 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
         }
     std::printf("tool bar picture: %d of %d blocks of 2 x 2 device pixels hold more than one colour\n", mixed, blocks);
     EXPECT_GE(mixed, blocks / 10);
+
+    // The next page limits its editing to an edit rectangle: the page picture around it, in the
+    // outer frame window, is at device pixels as well.
+    auto *next = nav->findChild<CPicButton *>(QStringLiteral("1517"));
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(e->pageIndex(), 2);
+    auto *outFrame = m_frame->findChild<COutFrameWnd *>(QStringLiteral("outframewnd"));
+    ASSERT_NE(outFrame, nullptr);
+    ASSERT_TRUE(outFrame->isVisible());
+    EXPECT_EQ(outFrame->picture().devicePixelRatio(), ratio);
+    EXPECT_EQ(outFrame->picture().deviceIndependentSize().toSize(), outFrame->size());
+    ASSERT_TRUE(uiwait::waitFor([&] { return w->isSharp(); }));
+    // the window shows the part of the page under the rectangle, as at window pixels
+    EXPECT_LT(meanDifference(e->imageAtRatio(ratio), e->image()), 4.0);
+    if (!dir.isEmpty())
+        m_parent.grab().save(dir + QStringLiteral("/edit-rectangle-ratio2.png"));
 }
 
 // A photo list on the dense screen: each thumbnail is decoded at device pixels and keeps the size
