@@ -1,8 +1,10 @@
-// The editor frame on a screen of two device pixels per window pixel (the test runs once more
-// with QT_SCALE_FACTOR=2): the page is composed at device pixels, so a text on the page keeps as
-// much fine detail as the frame's own widget texts; and what the editor keeps is the same at
-// either density: the edit file and the page previews of one scripted edit are byte for byte
-// those a run at one device pixel per window pixel writes.
+// The editor frame on a screen of two device pixels per window pixel (the tests run with
+// QT_SCALE_FACTOR=2 and skip themselves at one): the page is composed at device pixels, so a text
+// on the page keeps as much fine detail as the frame's own widget texts, and the drawn button
+// pictures, the thumbnails and the page picture around an edit rectangle are at device pixels
+// too; what the editor keeps is the same at either density: the edit files and the page previews
+// of one scripted edit are byte for byte those a run at one device pixel per pixel writes.
+// With LV_HIDPI_SHOTS naming a folder, the frame is saved there as pictures at ratio 2.
 #include "cedittoolbar.h"
 #include "cpagenavbar.h"
 #include "datadir.h"
