@@ -1,5 +1,6 @@
 #include "editorart.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -259,9 +260,11 @@ void drawIcon(QPainter &p, Icon icon, const QColor &ink)
     }
 }
 
-QPixmap draw(const Art &art, const QSize &size)
+// Drawn at `ratio` device pixels per pixel; the painter works in pixels of `size`.
+QPixmap draw(const Art &art, const QSize &size, qreal ratio)
 {
-    QPixmap pm(size);
+    QPixmap pm(qRound(size.width() * ratio), qRound(size.height() * ratio));
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -308,11 +311,13 @@ QPixmap picture(int resource, const QSize &size)
     if (!art)
         return {};
     const QSize s = size.isValid() && !size.isEmpty() ? size : art->size;
-    const QString key = QStringLiteral("editorart-%1-%2x%3").arg(resource).arg(s.width()).arg(s.height());
+    // at the density of the densest screen, so the artwork stays sharp on it
+    const qreal ratio = qGuiApp ? std::max(qGuiApp->devicePixelRatio(), qreal(1)) : qreal(1);
+    const QString key = QStringLiteral("editorart-%1-%2x%3@%4").arg(resource).arg(s.width()).arg(s.height()).arg(ratio);
     QPixmap pm;
     if (QPixmapCache::find(key, &pm))
         return pm;
-    pm = draw(*art, s);
+    pm = draw(*art, s, ratio);
     QPixmapCache::insert(key, pm);
     return pm;
 }

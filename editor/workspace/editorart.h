@@ -23,7 +23,8 @@ bool has(int resource);
 // The size the picture is made for (an invalid size for an unknown number).
 QSize defaultSize(int resource);
 // The picture of a resource at a size (its default size when `size` is not valid); a null pixmap
-// for an unknown number. Pictures are cached.
+// for an unknown number. Pictures are cached. They are drawn at the device pixels of the densest
+// screen (the pixmap's devicePixelRatio says how many); their size in pixels is `size`.
 QPixmap picture(int resource, const QSize &size = {});
 
 } // namespace EditorArt

@@ -2,6 +2,7 @@
 
 #include "editsession.h"
 #include "outframewnd.h"
+#include "pagecomposer.h"
 #include "pageeditor.h"
 #include "paths.h"
 #include "photofilecheck.h"
@@ -190,7 +191,16 @@ void CPageViewWnd::showPages(int mode)
     }
     placeWindows();
     if (!m_editRect.isEmpty()) {
-        m_outFrame->setPicture(alone->background());
+        // on a dense screen the page picture around the rectangle is decoded at device pixels
+        QImage picture;
+        const qreal ratio = devicePixelRatioF();
+        if (ratio > 1.0) {
+            const QSize size = alone->pageSize();
+            picture = CPageComposer::backgroundImage(
+                *alone->page(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), alone->pageIndex());
+            picture.setDevicePixelRatio(ratio);
+        }
+        m_outFrame->setPicture(picture.isNull() ? alone->background() : picture);
         m_outFrame->show();
     } else {
         m_outFrame->hide();

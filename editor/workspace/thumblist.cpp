@@ -1,5 +1,6 @@
 #include "thumblist.h"
 
+#include "photocache.h"
 #include "slimscrollbar.h"
 #include "thumbnailer.h"
 
@@ -59,7 +60,8 @@ void CThumbDragWnd::paintEvent(QPaintEvent *)
         drawEmptyCell(p, rect(), m_name);
         return;
     }
-    p.drawImage((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2, m_picture);
+    const QSize s = m_picture.deviceIndependentSize().toSize();
+    p.drawImage((width() - s.width()) / 2, (height() - s.height()) / 2, m_picture);
 }
 
 CThumbList::CThumbList(QWidget *parent, int dropType, int workers)
@@ -106,7 +108,11 @@ void CThumbList::startLoading()
             m_loading.append(i);
             files.append(m_items[i].path);
         }
-    m_loader->start(files, cellSize());
+    // On a dense screen the thumbnails are decoded at its device pixels.
+    m_loadRatio = std::max(devicePixelRatioF(), qreal(1));
+    const QSize cell = cellSize();
+    m_loader->start(
+        files, m_loadRatio > 1 ? QSize(qRound(cell.width() * m_loadRatio), qRound(cell.height() * m_loadRatio)) : cell);
     syncBar();
 }
 
@@ -157,7 +163,7 @@ QImage CThumbList::thumbnail(int index) const
 QSize CThumbList::thumbnailSize(int index) const
 {
     const QImage t = thumbnail(index);
-    return t.isNull() ? cellSize() : t.size();
+    return t.isNull() ? cellSize() : t.deviceIndependentSize().toSize();
 }
 
 bool CThumbList::isLoaded(int index) const
@@ -236,6 +242,18 @@ void CThumbList::onThumbReady(int loadIndex, const QImage &image)
         return;
     Item &item = m_items[index];
     item.thumb = image;
+    if (m_loadRatio > 1 && !image.isNull()) {
+        // The thumbnail keeps the size in pixels it has on any screen: the photo's own shape
+        // fitted into the cell, drawn with `m_loadRatio` device pixels to a pixel.
+        QSize own = PhotoCache::imageSize(item.path);
+        if (!own.isValid())
+            own = image.size();
+        const QSize shown = Thumbnailer::fitSize(own, cellSize());
+        const QSize device(qRound(shown.width() * m_loadRatio), qRound(shown.height() * m_loadRatio));
+        if (image.size() != device)
+            item.thumb = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        item.thumb.setDevicePixelRatio(m_loadRatio);
+    }
     item.state = image.isNull() ? Item::Failed : Item::Loaded;
     const QRect cell = cellRect(index);
     if (!cell.isNull())

@@ -69,7 +69,8 @@ public:
     int count() const { return int(m_items.size()); }
     QString pathOf(int index) const;
     QStringList paths() const;
-    // The item's thumbnail, null until it is made or when its file gives none.
+    // The item's thumbnail, null until it is made or when its file gives none; made at the device
+    // pixels of the list's screen (its devicePixelRatio set), of thumbnailSize() in pixels.
     QImage thumbnail(int index) const;
     // The thumbnail's size in the cell: 60 x 60 until it is made or when there is none.
     QSize thumbnailSize(int index) const;
@@ -124,7 +125,8 @@ private:
     void endDrag();
 
     QList<Item> m_items;
-    QList<int> m_loading; // item of each path of the running load
+    QList<int> m_loading;  // item of each path of the running load
+    qreal m_loadRatio = 1; // device pixels per pixel the running load decodes at
     ThumbLoader *m_loader;
     CThumbDragWnd *m_dragWnd;
     CSlimScrollBar *m_bar = nullptr;

@@ -38,6 +38,9 @@ CWorkEditWnd::CWorkEditWnd(EditSession *session, int controlId, QWidget *parent)
     setCursor(Qt::ArrowCursor);
     // Keys reach the page through the page display window, never through this one.
     setFocusPolicy(Qt::NoFocus);
+    m_sharpTimer.setSingleShot(true);
+    m_sharpTimer.setInterval(kSharpDelayMs);
+    connect(&m_sharpTimer, &QTimer::timeout, this, &CWorkEditWnd::makeSharp);
     setSession(session);
 }
 
@@ -170,11 +173,9 @@ void CWorkEditWnd::onChanged(const QRect &area)
 {
     const QRect frame = currentFrame();
     m_sharpStale = true;
-    if (m_stretchedShown && m_editor && !m_editor->isDragging()) {
-        // the parts painted from the stretched image during a drag become sharp again
-        m_stretchedShown = false;
-        update();
-    } else if (area.isNull()) {
+    if (devicePixelRatioF() > 1.0)
+        m_sharpTimer.start();
+    if (area.isNull()) {
         update();
     } else {
         QRegion region(area);
@@ -206,26 +207,37 @@ bool CWorkEditWnd::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool CWorkEditWnd::isSharp() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return m_editor && ratio > 1.0 && !m_sharpStale && !m_sharp.isNull() &&
+           qFuzzyCompare(m_sharp.devicePixelRatio(), ratio) &&
+           m_sharp.deviceIndependentSize().toSize() == m_editor->image().size();
+}
+
+void CWorkEditWnd::makeSharp()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_editor || ratio <= 1.0 || m_editor->isDragging())
+        return; // the drag's release is a change and starts the wait again
+    m_sharp = m_editor->imageAtRatio(ratio);
+    m_sharpStale = false;
+    update();
+}
+
 void CWorkEditWnd::paintEvent(QPaintEvent *)
 {
     if (!m_editor)
         return;
     QPainter painter(this);
     const QImage &image = m_editor->image();
-    const qreal ratio = devicePixelRatioF();
-    if (ratio > 1.0 && !image.isNull() && !m_editor->isDragging()) {
-        if (m_sharpStale || !qFuzzyCompare(m_sharp.devicePixelRatio(), ratio)) {
-            m_sharp = m_editor->imageAtRatio(ratio);
-            m_sharpStale = false;
-        }
-    }
-    const bool sharp =
-        ratio > 1.0 && !m_sharpStale && !m_sharp.isNull() && m_sharp.deviceIndependentSize().toSize() == image.size();
-    if (sharp) {
+    if (isSharp()) {
         painter.drawImage(QPoint(0, 0), m_sharp);
     } else if (!image.isNull()) {
         painter.drawImage(QPoint(0, 0), image);
-        m_stretchedShown = ratio > 1.0;
+        // first shown, or moved to a denser screen
+        if (devicePixelRatioF() > 1.0 && !m_sharpTimer.isActive())
+            m_sharpTimer.start();
     }
     if (const CPlacementBox *box = m_editor->selectionBox()) {
         paintFrame(painter, *box);

@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QRgb>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class EditSession;
@@ -34,6 +35,11 @@ public:
     PageEditor *editor() const { return m_editor; }
     // Shows the editor of another session.
     void setSession(EditSession *session);
+
+    // Whether the window shows the page composed at its device pixels now (always false on a
+    // screen of one device pixel per pixel, where the composed image is shown as it is).
+    bool isSharp() const;
+    static constexpr int kSharpDelayMs = 120;
 
     // What the selection frame of `box` covers on the window, pen included.
     static QRect frameBounds(const CPlacementBox &box);
@@ -77,10 +83,13 @@ private:
     QPointer<PageEditor> m_editor;
     QRect m_frame;       // where the selection frame was last painted; null when none
     QRegion m_badgeArea; // where badges were last painted
+    void makeSharp();
+
     // On a screen of more than one device pixel per window pixel: the page composed at device
-    // pixels, made again on the first paint after a change; while a drag is under way the
-    // window-pixel image is shown stretched, and the whole window is painted sharp again after it.
+    // pixels. A change shows the window-pixel image stretched at once; once the edits rest for
+    // kSharpDelayMs (and no drag is under way) the page is composed at device pixels and the whole
+    // window painted from it, so quick steps (a drag, held arrow keys) compose it once.
     QImage m_sharp;
     bool m_sharpStale = true;
-    bool m_stretchedShown = false;
+    QTimer m_sharpTimer;
 };

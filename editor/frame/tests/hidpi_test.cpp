@@ -1,13 +1,16 @@
-// The editor frame on a screen of two device pixels per window pixel (the test runs once more
-// with QT_SCALE_FACTOR=2): the page is composed at device pixels, so a text on the page keeps as
-// much fine detail as the frame's own widget texts; and what the editor keeps is the same at
-// either density: the edit file and the page previews of one scripted edit are byte for byte
-// those a run at one device pixel per window pixel writes.
+// The editor frame on a screen of two device pixels per window pixel (the tests run with
+// QT_SCALE_FACTOR=2 and skip themselves at one): the page is composed at device pixels, so a text
+// on the page keeps as much fine detail as the frame's own widget texts, and the drawn button
+// pictures, the thumbnails and the page picture around an edit rectangle are at device pixels
+// too; what the editor keeps is the same at either density: the edit files and the page previews
+// of one scripted edit are byte for byte those a run at one device pixel per pixel writes.
+// With LV_HIDPI_SHOTS naming a folder, the frame is saved there as pictures at ratio 2.
 #include "cedittoolbar.h"
 #include "cpagenavbar.h"
 #include "datadir.h"
 #include "editsession.h"
 #include "onmodal.h"
+#include "outframewnd.h"
 #include "pageeditor.h"
 #include "pageviewwnd.h"
 #include "picbutton.h"
@@ -16,12 +19,16 @@
 #include "testphotos.h"
 #include "textattrdlg.h"
 #include "textview.h"
+#include "thumblist.h"
+#include "thumbnailer.h"
+#include "uiwait.h"
 #include "workeditwnd.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -56,6 +63,20 @@ double roundTripDetail(const QImage &img, const QRect &rect)
             sum += std::abs(int(a[x]) - int(b[x]));
     }
     return r.isEmpty() ? 0 : sum / double(r.width() * r.height());
+}
+
+// The mean grey difference between `sharp` brought down to `shown`'s size and `shown`: small when
+// both show the same page at the same place.
+double meanDifference(const QImage &sharp, const QImage &shown)
+{
+    const QImage a = sharp.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = shown.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return sum / double(b.width() * b.height());
 }
 
 class HiDpiTest : public ShopFrameTest
@@ -153,6 +174,8 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
     ASSERT_GE(title, 0);
     const qreal ratio = m_parent.devicePixelRatioF();
 
+    // the page is composed at device pixels once the edits rest
+    ASSERT_TRUE(uiwait::waitFor([&] { return w->isSharp(); }));
     const QImage shot = m_parent.grab().toImage();
     ASSERT_EQ(shot.width(), qRound(m_parent.width() * ratio));
     const QString dir = qEnvironmentVariable("LV_HIDPI_SHOTS");
@@ -184,6 +207,12 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
     }
     const double before = roundTripDetail(stretched, device(textBox));
     const QRect pageBox(w->mapTo(&m_parent, QPoint(0, 0)), w->size());
+    QElapsedTimer clock;
+    clock.start();
+    const QImage again = e->imageAtRatio(ratio);
+    std::printf("one composition at device pixels: %lld ms\n", qint64(clock.elapsed()));
+    EXPECT_EQ(again.devicePixelRatio(), ratio);
+    EXPECT_LT(meanDifference(again, e->image()), 4.0);
     const double wholePage = roundTripDetail(shot, device(pageBox));
     const double wholeBefore = roundTripDetail(stretched, device(pageBox));
     std::printf("round-trip detail over the whole page: %.2f (window pixels stretched: %.2f)\n", wholePage,
@@ -195,6 +224,72 @@ TEST_F(HiDpiTest, PageIsComposedAtDevicePixels)
     EXPECT_GT(widgets, 3.0);
     EXPECT_GE(page, 0.6 * widgets);
     EXPECT_GE(page, 1.5 * before);
+
+    // The tool bar's drawn pictures are drawn at device pixels too: a picture drawn at window
+    // pixels and stretched shows every pixel as a block of 2 x 2 equal device pixels.
+    auto *toolBar = m_frame->findChild<CEditToolBar *>(QString::number(CEditToolBar::kId));
+    ASSERT_NE(toolBar, nullptr);
+    CPicButton *zoom = toolBar->button(1219);
+    ASSERT_NE(zoom, nullptr);
+    // the icon: a square of seven tenths of the button's height in its middle
+    const int side = zoom->height() * 7 / 10;
+    const QRect icon =
+        device(QRect(zoom->mapTo(&m_parent, zoom->rect().center()) - QPoint(side / 2, side / 2), QSize(side, side)));
+    int blocks = 0, mixed = 0;
+    for (int y = icon.top() & ~1; y + 1 <= icon.bottom(); y += 2)
+        for (int x = icon.left() & ~1; x + 1 <= icon.right(); x += 2) {
+            const QRgb c = shot.pixel(x, y);
+            ++blocks;
+            mixed += shot.pixel(x + 1, y) != c || shot.pixel(x, y + 1) != c || shot.pixel(x + 1, y + 1) != c;
+        }
+    std::printf("tool bar picture: %d of %d blocks of 2 x 2 device pixels hold more than one colour\n", mixed, blocks);
+    EXPECT_GE(mixed, blocks / 10);
+
+    // The next page limits its editing to an edit rectangle: the page picture around it, in the
+    // outer frame window, is at device pixels as well.
+    auto *next = nav->findChild<CPicButton *>(QStringLiteral("1517"));
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(e->pageIndex(), 2);
+    auto *outFrame = m_frame->findChild<COutFrameWnd *>(QStringLiteral("outframewnd"));
+    ASSERT_NE(outFrame, nullptr);
+    ASSERT_TRUE(outFrame->isVisible());
+    EXPECT_EQ(outFrame->picture().devicePixelRatio(), ratio);
+    EXPECT_EQ(outFrame->picture().deviceIndependentSize().toSize(), outFrame->size());
+    ASSERT_TRUE(uiwait::waitFor([&] { return w->isSharp(); }));
+    // the window shows the part of the page under the rectangle, as at window pixels
+    EXPECT_LT(meanDifference(e->imageAtRatio(ratio), e->image()), 4.0);
+    if (!dir.isEmpty())
+        m_parent.grab().save(dir + QStringLiteral("/edit-rectangle-ratio2.png"));
+}
+
+// A photo list on the dense screen: each thumbnail is decoded at device pixels and keeps the size
+// in pixels it has on any screen.
+TEST_F(HiDpiTest, ThumbnailsAreMadeAtDevicePixels)
+{
+    if (m_parent.devicePixelRatioF() < 2)
+        GTEST_SKIP() << "runs with QT_SCALE_FACTOR=2";
+    QWidget host;
+    auto *list = new CThumbList(&host);
+    list->setGeometry(0, 0, 300, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QString tall = writePhoto(m_data.base() + QStringLiteral("/photos/tall.jpg"), 700, 1000, 7);
+    list->beginAdding();
+    list->addPath(m_photos[0]);
+    list->addPath(tall);
+    list->startLoading();
+    ASSERT_TRUE(uiwait::waitFor([&] { return list->isLoaded(0) && list->isLoaded(1); }));
+    const QSize photoSizes[] = {{1800, 1200}, {700, 1000}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QImage t = list->thumbnail(i);
+        ASSERT_FALSE(t.isNull());
+        const QSize shown = Thumbnailer::fitSize(photoSizes[i], CThumbList::cellSize());
+        EXPECT_EQ(list->thumbnailSize(i), shown);
+        EXPECT_EQ(t.devicePixelRatio(), 2.0);
+        EXPECT_EQ(t.size(), shown * 2);
+    }
 }
 
 // At one density the scripted edit writes its files into LV_HIDPI_KEEP (the other run's
