@@ -3,11 +3,13 @@
 #include "datadir.h"
 #include "editsession.h"
 #include "numbers.h"
+#include "orderinfofile.h"
 #include "pageeditor.h"
 #include "pagerecord.h"
 #include "pagesnapshot.h"
 #include "producteditfile.h"
 #include "profile.h"
+#include "prompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,12 @@ struct Journal
     QString runNumber, pcode, makeid;
     int entry = 0;
     PageNavigation::Position position;
+    // The order summary: without it the order could not be continued after a crash (a new order
+    // has none before its first save), and the photo counter names the next backup.
+    QString infoPath;
+    ProductList basket;
+    int photoNum = 0;
+    QString memo;
 };
 
 // Written whole into a fresh file beside it, then renamed over it: the journal is the old one or
@@ -78,6 +86,8 @@ struct Journal
 // deleted since).
 bool writeJournal(const Journal &j)
 {
+    if (!j.infoPath.isEmpty() && !OrderInfoFile::save(j.infoPath, j.basket, j.photoNum, j.memo))
+        return false;
     const QString fresh = j.path + QStringLiteral(".new");
     EditJournal::remove(fresh);
     QStringList shown;
@@ -134,6 +144,11 @@ void EditJournal::writeNow()
     j->pcode = s.openProductRecord()->pcode;
     j->makeid = s.openProductRecord()->makeid;
     j->position = s.position();
+    j->infoPath = s.orderInfoPath();
+    for (const auto &p : s.basket())
+        j->basket.push_back(std::make_unique<CProductRecord>(*p));
+    j->photoNum = s.photoNum();
+    j->memo = s.memo();
     m_path = j->path;
     m_writer.start([this, j] {
         if (writeJournal(*j))
@@ -189,6 +204,18 @@ std::optional<EditJournal::Entry> EditJournal::read(const QString &path)
         e.entry <= 0)
         return std::nullopt;
     return e;
+}
+
+std::optional<EditJournal::Entry> EditJournal::offerRestore(const QString &dataPath, QWidget *parent)
+{
+    std::optional<Entry> found = find(dataPath);
+    if (!found)
+        return std::nullopt;
+    if (prompter().askYesNo(parent, QStringLiteral("提示"), QStringLiteral("上次编辑没有正常结束,要恢复吗?"),
+                            Prompter::Yes))
+        return found;
+    remove(found->path);
+    return std::nullopt;
 }
 
 std::optional<EditJournal::Entry> EditJournal::find(const QString &dataPath)

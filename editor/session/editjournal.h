@@ -3,7 +3,8 @@
 // yet, written beside the order's edit files a short time after every change, so that a crash
 // or a power cut loses at most that time of work. It is one small edit file of its own
 // ("editjournal.spf" in the order folder): a "journal" section naming the order, the product and
-// the position shown, and the shown pages' sections as the product edit file writes them. Each
+// the position shown, and the shown pages' sections as the product edit file writes them. The
+// order summary is written with it, so that the order can be continued. Each
 // write goes whole into a fresh file that is renamed over the journal, so a crash leaves the
 // previous journal or the new one. The window thread only copies the shown pages' records; the
 // file is written by a worker of the journal's own, one write after the other, so that a write
@@ -22,6 +23,7 @@
 
 class EditSession;
 class QTimer;
+class QWidget;
 
 class EditJournal : public QObject
 {
@@ -69,6 +71,10 @@ public:
     // A journal left in an order folder of the data directory (orderpath/<date>/<run>/); the one
     // written last when there are several.
     static std::optional<Entry> find(const QString &dataPath);
+    // The question of a start after a crash: with a journal left in the data directory, asks
+    // "上次编辑没有正常结束,要恢复吗?". Yes gives the journal to restore; No removes it (the
+    // order keeps what was saved). Nothing without a journal.
+    static std::optional<Entry> offerRestore(const QString &dataPath, QWidget *parent);
     // Removes a journal file; true when it is gone.
     static bool remove(const QString &path);
 
