@@ -70,7 +70,9 @@ void CMainFrame::fillStartupSteps()
         // The editor's start: its font list, then the orders left unfinished.
         if (m_frame) {
             m_frame->GetSysFontList();
-            m_frame->ShowHOList();
+            // After a crash the last editing is offered first; restored, it is what is shown.
+            if (!m_frame->RestoreLastEdit())
+                m_frame->ShowHOList();
         }
         reply(Outcome::Next);
     });

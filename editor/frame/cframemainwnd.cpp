@@ -372,6 +372,14 @@ void CFrameMainWnd::ShowHOList()
     d->flow.offerUnfinishedOrders(QDateTime::currentDateTime());
 }
 
+bool CFrameMainWnd::RestoreLastEdit()
+{
+    if (d->session->dataPath().isEmpty())
+        return false;
+    const std::optional<EditJournal::Entry> journal = EditJournal::offerRestore(d->session->dataPath(), window());
+    return journal && d->flow.restoreJournal(*journal);
+}
+
 bool CFrameMainWnd::OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height,
                                   const QString &tpid, const QString &pname, const QString &productKind,
                                   const QString &templetPath, const QString &templetSubPath)

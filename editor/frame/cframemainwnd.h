@@ -47,6 +47,9 @@ public:
     bool GetSysFontList();
     // Looks for unfinished orders.
     void ShowHOList();
+    // After a crash: a journal of the last editing offers to restore it. True when the order it
+    // names was opened again with the journaled edits.
+    bool RestoreLastEdit();
     // Opens a product from a product link (the nine fields of "openframe").
     // An empty run number adds the product to the order already open.
     bool OpenAnProduct(const QString &pcode, const QString &runNumber, float width, float height, const QString &tpid,

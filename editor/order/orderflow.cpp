@@ -331,3 +331,23 @@ bool OrderFlow::offerUnfinishedOrders(const QDateTime &now)
     const std::optional<FoundOrder> chosen = m_windows->chooseUnfinished(m_session->dataPath(), found);
     return chosen && continueOrder(*chosen);
 }
+
+bool OrderFlow::restoreJournal(const EditJournal::Entry &journal)
+{
+    m_windows->releaseShownPages();
+    if (!m_session->restoreJournal(journal)) {
+        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"),
+                          QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
+        return false;
+    }
+    // The windows lay the product out from its first page; the page that was shown comes back.
+    const PageNavigation::Position shown = m_session->position();
+    m_windows->showOpenProduct();
+    if (m_session->isEditing() && !(m_session->position() == shown)) {
+        m_session->moveTo(shown);
+        m_windows->reshowPages();
+    }
+    m_windows->showUploadMemo(m_session->memo());
+    m_windows->resumeUpload();
+    return true;
+}

@@ -9,6 +9,7 @@
 // edit mode per order (designed products or prints), so a print product chosen for an order that
 // holds other products, or any product chosen while a print product is open, starts an order of
 // its own. The order left is saved and can be continued; the customer is told.
+#include "editjournal.h"
 #include "orderwindows.h"
 #include "unfinishedorders.h"
 
@@ -45,6 +46,9 @@ public:
     // Looks for unfinished orders of the last days as of `now` (the order open now is not one of
     // them) and continues the one the customer chooses; true when one was continued.
     bool offerUnfinishedOrders(const QDateTime &now);
+    // After a crash: the order the journal names, with its journaled edits, on the page that
+    // was shown.
+    bool restoreJournal(const EditJournal::Entry &journal);
 
     // The detail text as the success dialog shows it: one line per kept product, no blank line
     // before the first; for a print product its photos and prints.

@@ -3,9 +3,13 @@
 #include "datadir.h"
 #include "editsession.h"
 #include "numbers.h"
+#include "orderinfofile.h"
 #include "pageeditor.h"
+#include "pagerecord.h"
+#include "pagesnapshot.h"
 #include "producteditfile.h"
 #include "profile.h"
+#include "prompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,15 +28,16 @@ const QString kFileName = QStringLiteral("editjournal.spf");
 EditJournal::EditJournal(EditSession *session, int intervalMs, QObject *parent)
     : QObject(parent), m_session(session), m_timer(new QTimer(this))
 {
+    m_writer.setMaxThreadCount(1);
     m_timer->setInterval(intervalMs);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        if (hasUnwritten())
-            writeNow();
-    });
+    connect(m_timer, &QTimer::timeout, this, &EditJournal::writeNow);
     m_timer->start();
 }
 
-EditJournal::~EditJournal() = default;
+EditJournal::~EditJournal()
+{
+    waitForWrites();
+}
 
 int EditJournal::interval() const
 {
@@ -44,60 +49,124 @@ QString EditJournal::pathIn(const QString &orderFolder)
     return orderFolder + kFileName;
 }
 
-bool EditJournal::writeNow()
+namespace {
+
+// A copy of what the edit file holds of a page, for the worker.
+std::unique_ptr<CPageRecord> copyOf(const CPageRecord &page)
 {
-    if (!hasUnwritten())
-        return true;
-    const quint64 changes = m_changes;
-    EditSession &s = *m_session;
-    if (!s.isEditing() || s.isPrintProduct() || !s.hasOrder() || s.productEditPath().isEmpty() ||
-        !s.openProductRecord()) {
-        m_written = changes; // nothing live to keep
-        return true;
-    }
-    // Written whole into a fresh file beside it, then renamed over it: the journal is the old
-    // one or the new one, never a mix (an edit file written again would also keep the sections
-    // of items deleted since).
-    const QString path = pathIn(s.orderFolder());
-    const QString fresh = path + QStringLiteral(".new");
-    remove(fresh);
+    auto copy = std::make_unique<CPageRecord>();
+    copy->browser = page.browser;
+    copy->noedit = page.noedit;
+    copy->tpfile = page.tpfile;
+    copy->diyfile = page.diyfile;
+    copy->diyfileclass = page.diyfileclass;
+    copy->backcolor = page.backcolor;
+    copy->editrect = page.editrect;
+    PageSnapshot::take(page).restore(*copy);
+    return copy;
+}
+
+struct Journal
+{
+    QString path;
+    std::vector<std::pair<int, std::unique_ptr<CPageRecord>>> pages;
+    QString runNumber, pcode, makeid;
+    int entry = 0;
+    PageNavigation::Position position;
+    // The order summary: without it the order could not be continued after a crash (a new order
+    // has none before its first save), and the photo counter names the next backup.
+    QString infoPath;
+    ProductList basket;
+    int photoNum = 0;
+    QString memo;
+};
+
+// Written whole into a fresh file beside it, then renamed over it: the journal is the old one or
+// the new one, never a mix (an edit file written again would also keep the sections of items
+// deleted since).
+bool writeJournal(const Journal &j)
+{
+    if (!j.infoPath.isEmpty() && !OrderInfoFile::save(j.infoPath, j.basket, j.photoNum, j.memo))
+        return false;
+    const QString fresh = j.path + QStringLiteral(".new");
+    EditJournal::remove(fresh);
     QStringList shown;
     bool ok = true;
     {
         ProfileBatch batch;
-        for (int id : {EditSession::kLeftEditor, EditSession::kRightEditor}) {
-            const PageEditor *e = s.pageEditor(id);
-            if (!e || !e->hasPage())
-                continue;
-            ok = ProductEditFile::savePage(fresh, e->pageIndex(), *e->page()) && ok;
-            shown.append(QString::number(e->pageIndex()));
+        for (const auto &[n, page] : j.pages) {
+            ok = ProductEditFile::savePage(fresh, n, *page) && ok;
+            shown.append(QString::number(n));
         }
-        Profile::writeString(fresh, kSection, QStringLiteral("runnumber"), s.runNumber());
-        Profile::writeInt(fresh, kSection, QStringLiteral("entry"), s.indexId());
-        Profile::writeString(fresh, kSection, QStringLiteral("pcode"), s.openProductRecord()->pcode);
-        Profile::writeString(fresh, kSection, QStringLiteral("makeid"), s.openProductRecord()->makeid);
-        Profile::writeInt(fresh, kSection, QStringLiteral("current"), s.position().current);
-        Profile::writeInt(fresh, kSection, QStringLiteral("mode"), s.position().mode);
+        Profile::writeString(fresh, kSection, QStringLiteral("runnumber"), j.runNumber);
+        Profile::writeInt(fresh, kSection, QStringLiteral("entry"), j.entry);
+        Profile::writeString(fresh, kSection, QStringLiteral("pcode"), j.pcode);
+        Profile::writeString(fresh, kSection, QStringLiteral("makeid"), j.makeid);
+        Profile::writeInt(fresh, kSection, QStringLiteral("current"), j.position.current);
+        Profile::writeInt(fresh, kSection, QStringLiteral("mode"), j.position.mode);
         Profile::writeString(fresh, kSection, QStringLiteral("pages"), shown.join(u','));
         ok = batch.commit() && ok;
     }
     Profile::forget(fresh);
-    Profile::forget(path);
+    Profile::forget(j.path);
     std::error_code error;
     if (ok)
-        std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(path).toStdString(), error);
+        std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(j.path).toStdString(), error);
     if (!ok || error) {
-        remove(fresh);
-        return false; // the previous journal stays; the next tick tries again
+        EditJournal::remove(fresh);
+        return false;
     }
-    m_path = path;
-    m_written = changes;
-    ++m_writeCount;
     return true;
+}
+
+} // namespace
+
+void EditJournal::writeNow()
+{
+    if (m_failed.exchange(false))
+        markChanged();
+    if (!hasUnwritten())
+        return;
+    m_written = m_changes;
+    EditSession &s = *m_session;
+    if (!s.isEditing() || s.isPrintProduct() || !s.hasOrder() || s.productEditPath().isEmpty() ||
+        !s.openProductRecord())
+        return; // nothing live to keep
+    auto j = std::make_shared<Journal>();
+    j->path = pathIn(s.orderFolder());
+    for (int id : {EditSession::kLeftEditor, EditSession::kRightEditor}) {
+        const PageEditor *e = s.pageEditor(id);
+        if (e && e->hasPage())
+            j->pages.emplace_back(e->pageIndex(), copyOf(*e->page()));
+    }
+    j->runNumber = s.runNumber();
+    j->entry = s.indexId();
+    j->pcode = s.openProductRecord()->pcode;
+    j->makeid = s.openProductRecord()->makeid;
+    j->position = s.position();
+    j->infoPath = s.orderInfoPath();
+    for (const auto &p : s.basket())
+        j->basket.push_back(std::make_unique<CProductRecord>(*p));
+    j->photoNum = s.photoNum();
+    j->memo = s.memo();
+    m_path = j->path;
+    m_writer.start([this, j] {
+        if (writeJournal(*j))
+            ++m_writeCount;
+        else
+            m_failed = true; // the previous journal stays; the next tick tries again
+    });
+}
+
+void EditJournal::waitForWrites()
+{
+    m_writer.waitForDone();
 }
 
 void EditJournal::discard()
 {
+    waitForWrites();
+    m_failed = false;
     m_written = m_changes;
     if (m_session->hasOrder())
         remove(pathIn(m_session->orderFolder()));
@@ -135,6 +204,18 @@ std::optional<EditJournal::Entry> EditJournal::read(const QString &path)
         e.entry <= 0)
         return std::nullopt;
     return e;
+}
+
+std::optional<EditJournal::Entry> EditJournal::offerRestore(const QString &dataPath, QWidget *parent)
+{
+    std::optional<Entry> found = find(dataPath);
+    if (!found)
+        return std::nullopt;
+    if (prompter().askYesNo(parent, QStringLiteral("提示"), QStringLiteral("上次编辑没有正常结束,要恢复吗?"),
+                            Prompter::Yes))
+        return found;
+    remove(found->path);
+    return std::nullopt;
 }
 
 std::optional<EditJournal::Entry> EditJournal::find(const QString &dataPath)

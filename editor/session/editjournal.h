@@ -3,8 +3,12 @@
 // yet, written beside the order's edit files a short time after every change, so that a crash
 // or a power cut loses at most that time of work. It is one small edit file of its own
 // ("editjournal.spf" in the order folder): a "journal" section naming the order, the product and
-// the position shown, and the shown pages' sections as the product edit file writes them. Each
-// write is one atomic persist, so a crash leaves the previous journal or the new one. Saving the
+// the position shown, and the shown pages' sections as the product edit file writes them. The
+// order summary is written with it, so that the order can be continued. Each
+// write goes whole into a fresh file that is renamed over the journal, so a crash leaves the
+// previous journal or the new one. The window thread only copies the shown pages' records; the
+// file is written by a worker of the journal's own, one write after the other, so that a write
+// (which waits for the disk) never holds up a drag. Saving the
 // product, leaving it and ending the program normally remove it; a journal found at start-up
 // tells that the last editing did not end normally.
 #include "pagenavigation.h"
@@ -12,11 +16,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <optional>
 
 class EditSession;
 class QTimer;
+class QWidget;
 
 class EditJournal : public QObject
 {
@@ -45,13 +52,17 @@ public:
     // An edit, an undo step or a page turn: the next tick writes.
     void markChanged() { ++m_changes; }
     bool hasUnwritten() const { return m_changes != m_written; }
-    // Writes now when something changed and a designed product's pages are on show; true when the
-    // journal holds the shown pages (or there was nothing to write). Written by the timer.
-    bool writeNow();
-    // The shown pages are in the edit file (or were given up): the journal goes.
+    // When something changed and a designed product's pages are on show: copies the shown pages
+    // and hands them to the worker. The timer calls it. A write that failed is tried again at the
+    // next tick.
+    void writeNow();
+    // Returns once every write handed over is on disk (or failed).
+    void waitForWrites();
+    // The shown pages are in the edit file (or were given up): the journal goes, after any write
+    // still under way.
     void discard();
-    // How many journals were written (an idle editor writes none).
-    int writeCount() const { return m_writeCount; }
+    // How many journals reached the disk (an idle editor writes none).
+    int writeCount() const { return m_writeCount.load(); }
 
     // "editjournal.spf" in `orderFolder`.
     static QString pathIn(const QString &orderFolder);
@@ -60,6 +71,10 @@ public:
     // A journal left in an order folder of the data directory (orderpath/<date>/<run>/); the one
     // written last when there are several.
     static std::optional<Entry> find(const QString &dataPath);
+    // The question of a start after a crash: with a journal left in the data directory, asks
+    // "上次编辑没有正常结束,要恢复吗?". Yes gives the journal to restore; No removes it (the
+    // order keeps what was saved). Nothing without a journal.
+    static std::optional<Entry> offerRestore(const QString &dataPath, QWidget *parent);
     // Removes a journal file; true when it is gone.
     static bool remove(const QString &path);
 
@@ -68,6 +83,8 @@ private:
     QTimer *m_timer;
     quint64 m_changes = 0;
     quint64 m_written = 0;
-    int m_writeCount = 0;
-    QString m_path; // the journal written last
+    std::atomic<int> m_writeCount{0};
+    std::atomic<bool> m_failed{false};
+    QString m_path;       // the journal written last
+    QThreadPool m_writer; // one thread: writes reach the disk in the order they were made
 };

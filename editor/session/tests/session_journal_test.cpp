@@ -99,6 +99,7 @@ TEST_F(SessionJournalTest, EditReachesTheJournalWithoutASaveAndAnIdleEditorWrite
     const PageSnapshot saved = asSaved(*m_session->pages().page(1), 1);
     editor().addOrEditText(QPoint(150, 250));
     ASSERT_TRUE(journalWritten());
+    m_session->journal()->waitForWrites();
     EXPECT_EQ(m_session->journal()->writeCount(), 1);
     // The edit file still holds the page as saved; the journal holds it as edited.
     auto inFile = ProductEditFile::restorePage(m_session->productEditPath(), 1);
@@ -116,7 +117,8 @@ TEST_F(SessionJournalTest, EditReachesTheJournalWithoutASaveAndAnIdleEditorWrite
 
     // Nothing changed since: the tick writes nothing.
     EXPECT_FALSE(m_session->journal()->hasUnwritten());
-    EXPECT_TRUE(m_session->journal()->writeNow());
+    m_session->journal()->writeNow();
+    m_session->journal()->waitForWrites();
     EXPECT_EQ(m_session->journal()->writeCount(), 1);
     // An undo step is a change.
     ASSERT_TRUE(m_session->undo());

@@ -190,9 +190,8 @@ TEST_F(SessionOrderTest, LeavingAPrintProductAsksToKeepOrDiscard)
         bool left;
         const char *status;
     };
-    const Case cases[] = {{LeaveChoice::Stay, false, "<none>"},
-                          {LeaveChoice::Keep, true, "1"},
-                          {LeaveChoice::Discard, true, "0"}};
+    const Case cases[] = {
+        {LeaveChoice::Stay, false, "<none>"}, {LeaveChoice::Keep, true, "1"}, {LeaveChoice::Discard, true, "0"}};
     int serial = 0;
     for (const Case &c : cases) {
         const QString run = QStringLiteral("20190107%1").arg(++serial, 3, 10, QLatin1Char('0'));
