@@ -37,6 +37,7 @@ constexpr unsigned MSG_HELP = 0x656;
 constexpr unsigned MSG_HOME = UM_GO_HOME;
 constexpr unsigned MSG_MINIMIZE = UM_MINIMIZE_MAIN;
 constexpr unsigned MSG_SWITCH_PRODUCT = 0x1789;
+constexpr unsigned MSG_CHECK_PRODUCT = 0x65c; // "检查作品" of the top bar: the check before ordering
 constexpr unsigned MSG_EXPORT_PDF = 1625; // "导出PDF" of the top bar: the proof PDF of the product
 
 // The tab commands of the editor's library bar, one per page below the pages.

@@ -94,14 +94,14 @@ CEditTopBar::CEditTopBar(QWidget *parent, int width, MessageSink toFrame)
 
     // "检查作品" stands left of "最小化", apart from the shop's own buttons.
     m_check = new QPushButton(QStringLiteral("检查作品"), this);
-    m_check->setObjectName(QString::number(kCheckId));
+    m_check->setObjectName(QString::number(MSG_CHECK_PRODUCT));
     m_check->setGeometry(width - 215, 6, 80, 30);
     m_check->setFocusPolicy(Qt::NoFocus);
     m_check->setToolTip(QStringLiteral("下单前检查空照片框、精度低或丢失的照片、超出页面的文字和图层"));
     fitCaption(m_check);
     connect(m_check, &QPushButton::clicked, this, [this] {
         if (m_toFrame)
-            m_toFrame(unsigned(kCheckId), 0, 0);
+            m_toFrame(MSG_CHECK_PRODUCT, 0, 0);
     });
 }
 
@@ -117,7 +117,7 @@ QString CEditTopBar::labelText() const
 
 QPushButton *CEditTopBar::button(int id) const
 {
-    if (id == kCheckId)
+    if (id == int(MSG_CHECK_PRODUCT))
         return m_check;
     const int i = id - kFirstButtonId;
     return (i >= 0 && i < kButtonCount) ? m_buttons[i] : nullptr;

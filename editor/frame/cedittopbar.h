@@ -15,8 +15,6 @@ public:
     static constexpr int kId = 1004;
     static constexpr int kFirstButtonId = 1616; // 0x650, "下单"
     static constexpr int kButtonCount = 9;
-    // "检查作品": checks the product for what would spoil the print (message 0x65c).
-    static constexpr int kCheckId = 0x65c;
 
     // `width` is the frame's display width: the last two buttons sit against the right edge.
     CEditTopBar(QWidget *parent, int width, MessageSink toFrame);
@@ -25,7 +23,7 @@ public:
     void setProductName(const QString &name);
     QString labelText() const;
     QLabel *label() const { return m_label; }
-    // Button by id (1616..1624, kCheckId), nullptr for another id.
+    // Button by id (1616..1624, MSG_CHECK_PRODUCT), nullptr for another id.
     QPushButton *button(int id) const;
     // "导出PDF", right of "操作帮助", sends MSG_EXPORT_PDF.
     QPushButton *exportPdfButton() const { return m_exportPdf; }

@@ -848,7 +848,7 @@ void CFrameMainWnd::handleMessage(unsigned message, std::intptr_t wParam, std::i
     case MSG_ORDER:
         d->flow.order();
         break;
-    case CEditTopBar::kCheckId:
+    case MSG_CHECK_PRODUCT:
         d->flow.checkProduct(false);
         break;
     case MSG_MEMO:

@@ -105,7 +105,7 @@ protected:
     {
         auto *bar = m_frame->findChild<CEditTopBar *>(QString::number(CEditTopBar::kId));
         ASSERT_NE(bar, nullptr);
-        QTest::mouseClick(bar->button(CEditTopBar::kCheckId), Qt::LeftButton);
+        QTest::mouseClick(bar->button(MSG_CHECK_PRODUCT), Qt::LeftButton);
     }
 
     ListingUser m_user;
