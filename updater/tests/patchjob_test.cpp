@@ -80,8 +80,7 @@ protected:
     bool startedOnce() const
     {
         // The main program is started detached: wait for its note.
-        for (int i = 0; i < 200 && !QFile::exists(dir + "started.txt"); ++i)
-            QThread::msleep(10);
+        uiwait::waitFor([this] { return readFile(dir + "started.txt").endsWith('\n'); }, 20000);
         return readFile(dir + "started.txt") == "started\n";
     }
 
@@ -239,8 +238,13 @@ TEST_F(ProgramDir, AMissingOrEmptyListShowsItsMessageAndDoesNotStartTheProgram)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].text, QStringLiteral("没有找到更新索引信息"));
     EXPECT_FALSE(out.started);
-    QThread::msleep(100);
-    EXPECT_FALSE(QFile::exists(dir + "started.txt"));
+    // A job that does start the program: its start is noted once, so the first job started none,
+    // which would have come before it.
+    ASSERT_TRUE(QDir().mkpath(dir + "updata"));
+    ASSERT_TRUE(makePackage({{"a.txt", "a"}}, listOf({{"a.txt", "a.txt"}})));
+    shown.clear();
+    EXPECT_TRUE(runJob().started);
+    EXPECT_TRUE(startedOnce());
 }
 
 // Copy lists that are refused whole: nothing is copied, and the list counts as not found.

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -40,9 +41,12 @@ bool waitFor(const std::function<bool()> &done, int ms = 30000)
     }
     return true;
 }
-void pump(int ms)
+// Every decode on the shared pool has ended and what it reported has arrived: after this, a
+// thumbnail that was still on its way has been reported or dropped.
+void settlePool()
 {
-    waitFor([] { return false; }, ms);
+    ASSERT_TRUE(ThumbLoader::pool()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
 }
 
 QByteArray jpegBytes(const QImage &img, int quality = 90)
@@ -544,7 +548,7 @@ TEST_F(ThumbLoaderTest, StopLeavesTheRestAndRestartReportsOnlyTheNewList)
     });
     loader.start(files, kCell);
     ASSERT_TRUE(waitFor([&] { return indexes.size() >= 2; }));
-    pump(300);
+    settlePool();
     EXPECT_EQ(indexes, (QList<int>{0, 1}));
     EXPECT_FALSE(loader.isRunning());
 
@@ -559,7 +563,7 @@ TEST_F(ThumbLoaderTest, StopLeavesTheRestAndRestartReportsOnlyTheNewList)
     loader.start(files, kCell);
     loader.start(files.mid(0, 3), QSize(40, 40));
     ASSERT_TRUE(waitFor([&] { return !loader.isRunning(); }));
-    pump(300);
+    settlePool();
     EXPECT_EQ(indexes, (QList<int>{0, 1, 2}));
     for (const QSize &s : sizes)
         EXPECT_EQ(s, QSize(40, 30));
@@ -574,7 +578,7 @@ TEST_F(ThumbLoaderTest, LoaderDeletedWhileDecodingReportsNothingAndNothingBreaks
         QObject::connect(&loader, &ThumbLoader::thumbReady, [&] { ++reported; });
         loader.start(files, kCell);
     }
-    pump(500);
+    settlePool();
     EXPECT_EQ(reported, 0);
 }
 

@@ -106,7 +106,7 @@ TEST_F(PicButtonTest, AutoRepeatSendsWhileHeld)
     EXPECT_EQ(CPicButton(1, nullptr).repeatDelay(), 500);
     // Without auto-repeat holding sends nothing until the release.
     press(m_button, {20, 20});
-    uiwait::pump(40);
+    uiwait::passTimersDueWithin(40);
     EXPECT_EQ(sent(), 0);
     release(m_button, {20, 20});
     EXPECT_EQ(sent(), 1);
@@ -117,13 +117,13 @@ TEST_F(PicButtonTest, AutoRepeatSendsWhileHeld)
     ASSERT_TRUE(uiwait::waitFor([&] { return sent() >= 4; }, 5000));
     release(m_button, {20, 20});
     const int afterRelease = sent();
-    uiwait::pump(40);
+    uiwait::passTimersDueWithin(40);
     EXPECT_EQ(sent(), afterRelease);
 
     // Held but dragged off, it stops repeating and sends nothing at the release.
     press(m_button, {20, 20});
     moveHeld(m_button, {100, 20});
-    uiwait::pump(40);
+    uiwait::passTimersDueWithin(40);
     release(m_button, {100, 20});
     EXPECT_EQ(sent(), afterRelease);
 }
@@ -145,7 +145,7 @@ TEST_F(PicButtonTest, DisabledButtonSendsNothingAndLooksGreyed)
     m_button->setEnabled(true);
     press(m_button, {20, 20});
     m_button->setEnabled(false);
-    uiwait::pump(40);
+    uiwait::passTimersDueWithin(40);
     release(m_button, {20, 20});
     EXPECT_EQ(sent(), 0);
     m_button->setEnabled(true);
@@ -212,7 +212,7 @@ TEST_F(SlimScrollBarTest, RangeZeroIgnoresPresses)
     for (const int y : {kUp, 100, kDown}) {
         press(m_bar, {6, y});
         moveHeld(m_bar, {6, y + 50});
-        uiwait::pump(20);
+        uiwait::passTimersDueWithin(20);
         release(m_bar, {6, y + 50});
     }
     EXPECT_EQ(m_bar->position(), 0);
@@ -229,10 +229,10 @@ TEST_F(SlimScrollBarTest, HeldArrowRepeatsAfterAPauseAndStopsAtTheRange)
     press(m_bar, {6, kDown});
     EXPECT_EQ(m_bar->position(), 1) << "one step at once";
     EXPECT_EQ(notified(), 1);
-    uiwait::pump(60); // well inside the first pause, many repeat intervals
+    uiwait::passTimersDueWithin(60); // well inside the first pause, many repeat intervals
     EXPECT_EQ(m_bar->position(), 1);
     ASSERT_TRUE(uiwait::waitFor([&] { return m_bar->position() == 5; }, 5000));
-    uiwait::pump(40);
+    uiwait::passTimersDueWithin(40);
     EXPECT_EQ(m_bar->position(), 5);
     EXPECT_EQ(notified(), 5) << "no notification once at the range";
     release(m_bar, {6, kDown});
@@ -240,7 +240,7 @@ TEST_F(SlimScrollBarTest, HeldArrowRepeatsAfterAPauseAndStopsAtTheRange)
     press(m_bar, {6, kUp});
     release(m_bar, {6, kUp});
     EXPECT_EQ(m_bar->position(), 4);
-    uiwait::pump(250); // released: no repeat
+    uiwait::passTimersDueWithin(250); // released: no repeat
     EXPECT_EQ(m_bar->position(), 4);
 }
 

@@ -8,12 +8,14 @@
 #include "testfiles.h"
 #include "testphotos.h"
 #include "thumblist.h"
+#include "thumbnailer.h"
 #include "uiwait.h"
 
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,7 +217,10 @@ TEST_F(ThumbListTest, ClearWhileLoadingDropsTheOldThumbnails)
     m_list->addPath(fresh);
     m_list->startLoading();
     ASSERT_TRUE(uiwait::waitFor([&] { return loaded(); }));
-    uiwait::pump(300); // a late thumbnail of the old list would land now
+    // Every decode on the shared pool has ended and its report has arrived: a late thumbnail of
+    // the old list would have landed by now.
+    ASSERT_TRUE(ThumbLoader::pool()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_list->count(), 1);
     EXPECT_EQ(m_list->thumbnailSize(0), QSize(40, 60));
 }
