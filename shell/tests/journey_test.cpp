@@ -270,9 +270,8 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
         JourneyFrame first(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
         bool closed = false;
         QObject::connect(&first, &CMainFrame::closed, [&] { closed = true; });
-        first.startUp();
+        first.startUp(); // which makes the window and shows it
         ASSERT_TRUE(waitFor([&] { return first.startupFinished(); }, 30000));
-        first.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
         frame = first.frame();
         shoot(&first, "home");
@@ -452,8 +451,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
         shoot(dlg, "restart_unfinished_orders");
         chooseRun(printRun)(dlg);
     });
-    second.startUp();
-    second.show();
+    second.startUp(); // which makes the window and shows it
     ASSERT_TRUE(waitFor([&] { return second.startupFinished(); }, 60000));
     frame = second.frame();
     EXPECT_TRUE(sentBeforeAnswer.isEmpty()) << sentBeforeAnswer.join(' ').toStdString();
@@ -472,6 +470,8 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
     ASSERT_TRUE(frame->isPrintProduct());
     CPrintDeskMain *desk = printDesk();
     ASSERT_TRUE(desk && desk->isVisible());
+    // The customer sees the editor's top bar (its "下单") over the photo-print window.
+    EXPECT_TRUE(frame->findChild<QWidget *>("1004")->isVisible());
     const QList<PrintPhotoEntry> back = *desk->GetPhotoArrayHandle();
     ASSERT_EQ(back.size(), designedPrints.size());
     for (int i = 0; i < back.size(); ++i) {
@@ -484,8 +484,9 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
     }
     EXPECT_EQ(desk->GetPtListStr(), QStringLiteral("A6PR01:9:0|"));
     // The strip shows them once their thumbnails are made.
-    const QObject *strip = desk->findChild<QObject *>(QStringLiteral("thumbstrip"));
+    const QWidget *strip = desk->findChild<QWidget *>(QStringLiteral("thumbstrip"));
     ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible());
     ASSERT_TRUE(waitFor([strip] { return strip->property("allLoaded").toBool(); }, 20000));
     shoot(&second, "prints_continued");
 
