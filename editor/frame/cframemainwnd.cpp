@@ -10,8 +10,8 @@
 #include "cordermanagedlg.h"
 #include "cordersuccessdlg.h"
 #include "cpagenavbar.h"
-#include "cproofpdfdlg.h"
 #include "cprintdeskmain.h"
+#include "cproofpdfdlg.h"
 #include "cundobar.h"
 #include "cuploaddlg.h"
 #include "cwaituploaddlg.h"
@@ -30,6 +30,7 @@
 #include "pagenavigation.h"
 #include "pageviewwnd.h"
 #include "photopanel.h"
+#include "photorecovery.h"
 #include "printphotolistfile.h"
 #include "programsettings.h"
 #include "prompter.h"
@@ -442,6 +443,16 @@ void CFrameMainWnd::Private::showDesigned()
     refreshOrderManage();
     openingCursor.reset();
     topBar->setProductName(session->pname());
+    // A product opened or continued with photos gone missing: once its pages are on show, the
+    // customer is asked to look for them.
+    if (session->missingPhotoCount() > 0)
+        QMetaObject::invokeMethod(
+            q,
+            [this] {
+                if (session->isEditing() && !session->isPrintProduct() && !dragging())
+                    photorecovery::offer(*session, q);
+            },
+            Qt::QueuedConnection);
 }
 
 void CFrameMainWnd::Private::showPrint()

@@ -4,6 +4,7 @@
 #include "editorquestions.h"
 #include "editsession.h"
 #include "loginaddress.h"
+#include "photorecovery.h"
 #include "preflight.h"
 #include "prompter.h"
 
@@ -196,6 +197,9 @@ bool OrderFlow::order()
     m_session->savePages();
     savePrintPhotos();
     m_session->saveOrderSummary();
+    // Missing photos are looked for before the check lists them.
+    if (!print)
+        photorecovery::offer(*m_session, m_session->promptParent());
     bool listed = false;
     if (!checkProduct(true, &listed))
         return false;

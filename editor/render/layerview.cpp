@@ -5,6 +5,8 @@
 #include "renderlimits.h"
 #include "textlayout.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <cmath>
 
@@ -146,6 +148,7 @@ void CLayerView::takePictureAspect()
 void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 {
     m_bkfile = bkfile;
+    m_standIn = false;
     m_prepared = PreparedContent();
     m_shift = QPoint();
     m_zoom = 1.0f;
@@ -163,6 +166,7 @@ void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 void CLayerView::clearPhoto()
 {
     m_bkfile.clear();
+    m_standIn = false;
     m_prepared = PreparedContent();
     m_photoImage = QImage();
     m_source = QSize();
@@ -178,6 +182,14 @@ void CLayerView::refit()
         return;
     }
     m_source = m_photo.sourceSize(m_bkfile);
+    m_standIn = false;
+    if (!m_source.isValid() && m_photo.status() == PhotoCache::Status::NoFile && m_record) {
+        const QString standIn = standInFile(m_bkfile, m_record->uploadindex);
+        if (!standIn.isEmpty()) {
+            m_source = m_photo.sourceSize(standIn);
+            m_standIn = m_source.isValid();
+        }
+    }
     const int W = m_box.width(), H = m_box.height();
     if (m_kind == LAYER_PHOTO) {
         // a framed photo keeps its size once fitted (moves and resizes leave it)
@@ -214,7 +226,19 @@ void CLayerView::preparePhoto()
         m_photoImage = QImage();
         return;
     }
-    m_photoImage = m_photo.photo(m_bkfile, m_drawn);
+    m_photoImage = m_photo.photo(m_standIn ? standInFile(m_bkfile, m_record->uploadindex) : m_bkfile, m_drawn);
+}
+
+QString CLayerView::standInFile(const QString &bkfile, int uploadIndex)
+{
+    if (uploadIndex < 0 || bkfile.isEmpty())
+        return QString();
+    const QFileInfo backup(bkfile);
+    QDir folder = backup.dir();
+    if (folder.dirName().compare(QLatin1String("photobk"), Qt::CaseInsensitive) != 0 || !folder.cdUp())
+        return QString();
+    const QString copy = folder.filePath(QStringLiteral("photo/%1.jpg").arg(uploadIndex));
+    return QFileInfo(copy).isFile() ? copy : QString();
 }
 
 void CLayerView::prepare()

@@ -82,7 +82,17 @@ public:
     void pan(int dx, int dy);
     // What became of the photo when it was last prepared: Decoded when it is shown, NoFile when
     // the layer has none; otherwise why the frame stays empty (the window tells the customer).
-    PhotoCache::Status photoStatus() const { return hasPhoto() ? m_photo.status() : PhotoCache::Status::NoFile; }
+    PhotoCache::Status photoStatus() const
+    {
+        return !hasPhoto() || m_standIn ? PhotoCache::Status::NoFile : m_photo.status();
+    }
+    // The photo's file is gone and the frame shows the copy the order still holds of it instead
+    // (standInFile()); the photo still counts as missing.
+    bool showsStandIn() const { return m_standIn; }
+    // The copy of a missing photo its order keeps: the one prepared for upload, "photo/<index>.jpg"
+    // of the order folder that holds the backup in "photobk/". Empty when the layer's backup is no
+    // order's or the copy is not there.
+    static QString standInFile(const QString &bkfile, int uploadIndex);
     // The layer names a photo whose file is not there (nothing else is wrong with the layer).
     bool photoMissing() const { return hasPhoto() && photoStatus() == PhotoCache::Status::NoFile; }
     // The photo's size as shown, as last prepared; invalid without a readable photo.
@@ -143,6 +153,7 @@ private:
     BorderFrame m_frame;
 
     QString m_bkfile;
+    bool m_standIn = false; // m_bkfile is gone: the order's copy of it is shown
     PhotoCache m_photo;
     QImage m_photoImage; // decoded at m_drawn
     QSize m_source;      // the photo's size as shown

@@ -18,6 +18,7 @@
 #include "paths.h"
 #include "photocache.h"
 #include "photofilecheck.h"
+#include "photofinder.h"
 #include "previewwriter.h"
 #include "printphotolistfile.h"
 #include "producteditfile.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -602,7 +604,12 @@ bool EditSession::relinkLayer(CLayerRecord &layer, const QString &folder)
         source = fileInFolder(folder, paths::fileName(layer.photofile));
     if (source.isEmpty())
         source = fileInFolder(folder, paths::fileName(layer.bkfile));
-    if (source.isEmpty())
+    return relinkLayerTo(layer, source, true);
+}
+
+bool EditSession::relinkLayerTo(CLayerRecord &layer, const QString &source, bool remember)
+{
+    if (source.isEmpty() || !photoMissing(layer))
         return false;
     const QString backup = backupPhoto(source);
     if (backup.isEmpty())
@@ -610,7 +617,8 @@ bool EditSession::relinkLayer(CLayerRecord &layer, const QString &folder)
     const QString missing = layer.bkfile;
     layer.photofile = source;
     layer.bkfile = backup;
-    m_relinked.insert(missing, {source, backup});
+    if (remember)
+        m_relinked.insert(missing, {source, backup});
     const int index = layer.uploadindex;
     if (index >= 0 && index < int(m_uploads.size())) {
         CPhotoRecord &r = *m_uploads[size_t(index)];
@@ -733,6 +741,122 @@ int EditSession::relinkMissingPhotos(const QString &folder)
     if (relinked == 0)
         return 0;
     // the shown pages are built anew from the records before they are saved with them
+    emit photosRelinked(changed);
+    savePages();
+    saveOrderSummary(); // the backup counter grew
+    return relinked;
+}
+
+namespace {
+// The last command of the step "找回照片": while it is done, undo steps made before it put the
+// photos back under their new names; undone, the names it brought are forgotten first, so the
+// page edits undone after it give the frames their missing photos back.
+class RememberRelinks : public QUndoCommand
+{
+public:
+    explicit RememberRelinks(std::function<void(bool)> apply) : m_apply(std::move(apply)) {}
+    void redo() override { m_apply(true); }
+    void undo() override { m_apply(false); }
+
+private:
+    std::function<void(bool)> m_apply;
+};
+} // namespace
+
+QList<EditSession::FoundPhoto> EditSession::findMissingPhotos(const QString &folder) const
+{
+    QList<FoundPhoto> result;
+    QList<photofind::Wanted> wanted;
+    QList<int> searched; // index into result of each wanted photo
+    QSet<QString> seen;
+    auto add = [&](const CLayerRecord &l) {
+        if (!photoMissing(l) || seen.contains(l.bkfile))
+            return;
+        seen.insert(l.bkfile);
+        FoundPhoto f;
+        f.missing = l.bkfile;
+        f.name = paths::fileName(l.photofile.isEmpty() ? l.bkfile : l.photofile);
+        if (!l.photofile.isEmpty() && QFileInfo(l.photofile).isFile()) {
+            f.path = l.photofile; // it never moved
+            f.how = photofind::How::NameAndSize;
+            result.append(f);
+            return;
+        }
+        photofind::Wanted w{f.name, -1, {}};
+        const QFileInfo backup(l.bkfile);
+        if (backup.isFile()) {
+            w.size = backup.size();
+            w.taken = autofill::exifDate(l.bkfile);
+        } else if (l.uploadindex >= 0) {
+            w.taken = autofill::exifDate(orderFolder() + QStringLiteral("photo/%1.jpg").arg(l.uploadindex));
+        }
+        searched.append(int(result.size()));
+        wanted.append(w);
+        result.append(f);
+    };
+    for (int n = 1; n <= m_pages.pageCount(); ++n) {
+        const CPageRecord *page = m_pages.page(n);
+        for (const auto &l : page->layers)
+            add(*l);
+        if (page->background)
+            add(*page->background);
+    }
+    const QList<photofind::Found> found = photofind::find(folder, wanted);
+    for (int i = 0; i < found.size() && i < searched.size(); ++i) {
+        result[searched[i]].path = found[i].path;
+        result[searched[i]].how = found[i].how;
+    }
+    return result;
+}
+
+int EditSession::relinkFoundPhotos(const QHash<QString, QString> &files)
+{
+    if (!hasOrder() || m_printProduct || files.isEmpty())
+        return 0;
+    for (const auto &e : m_editors)
+        e->keepEdits();
+    int relinked = 0;
+    QList<int> changed;
+    QHash<QString, Relinked> links;
+    QList<std::pair<PageSnapshot, PageSnapshot>> edits; // per changed page, before and after
+    for (int n = 1; n <= m_pages.pageCount(); ++n) {
+        CPageRecord *page = m_pages.page(n);
+        const PageSnapshot before = PageSnapshot::take(*page);
+        int here = 0;
+        auto relink = [&](CLayerRecord &l) {
+            const QString missing = l.bkfile;
+            const auto it = files.constFind(missing);
+            if (it == files.constEnd() || !relinkLayerTo(l, *it, false))
+                return false;
+            links.insert(missing, {l.photofile, l.bkfile});
+            ++here;
+            return true;
+        };
+        for (auto &l : page->layers)
+            relink(*l);
+        if (page->background && relink(*page->background))
+            page->backgroundImage = QImage(); // decoded again from the new backup
+        if (here == 0)
+            continue;
+        edits.append({before, PageSnapshot::take(*page)});
+        relinked += here;
+        changed.append(n);
+    }
+    if (relinked == 0)
+        return 0;
+    // The page edits first, the names last: undone, the names are forgotten before the pages go back.
+    m_undo->beginMacro(QStringLiteral("找回照片"));
+    for (int i = 0; i < changed.size(); ++i)
+        pushPageEdit(changed[i], edits[i].first, edits[i].second, QStringLiteral("找回照片"));
+    m_undo->push(new RememberRelinks([this, links](bool add) {
+        for (auto it = links.cbegin(); it != links.cend(); ++it) {
+            if (add)
+                m_relinked.insert(it.key(), it.value());
+            else
+                m_relinked.remove(it.key());
+        }
+    }));
+    m_undo->endMacro();
     emit photosRelinked(changed);
     savePages();
     saveOrderSummary(); // the backup counter grew

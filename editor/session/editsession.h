@@ -10,6 +10,7 @@
 #include "pagelist.h"
 #include "pagenavigation.h"
 #include "pagesnapshot.h"
+#include "photofinder.h"
 #include "photorecord.h"
 #include "printphotoentry.h"
 #include "productrecord.h"
@@ -283,6 +284,23 @@ public:
     // Photos whose shown file is gone, on every page of the open product (what relinking would
     // look for).
     int missingPhotoCount() const;
+    // A missing photo as looked for in a folder: the backup that is gone, the file name the photo
+    // had, the file found for it (empty when none) and how it matched.
+    struct FoundPhoto
+    {
+        QString missing;
+        QString name;
+        QString path;
+        photofind::How how = photofind::How::None;
+    };
+    // Every missing photo of the open product looked for in `folder` and below it
+    // (photofind::find): by its original's name, with the size and capture time of the order's
+    // backup of it when that is still there, else the capture time of its copy prepared for upload.
+    // A photo whose original is still where it was is found there. Nothing is changed.
+    QList<FoundPhoto> findMissingPhotos(const QString &folder) const;
+    // Relinks the missing photos to the files given for them (by the missing backup's name), as
+    // relinkMissingPhotos does, as one undo step "找回照片". How many photos were relinked.
+    int relinkFoundPhotos(const QHash<QString, QString> &files);
     // "自动填充": the empty template frames of the pages the customer edits get photos of
     // `photos` (the photo panel's) that no page shows yet, in capture order, each frame the
     // best-fitting shape of the next few (autofill::plan), cropped centred. Frames that hold a
@@ -349,6 +367,8 @@ private:
     bool shownElsewhere(int index, int page) const;
     // Relinks one layer's missing photo (see relinkMissingPhotos); true when it was relinked.
     bool relinkLayer(CLayerRecord &layer, const QString &folder);
+    // Links one layer's missing photo to `source`; `remember` keeps the new names for undo steps.
+    bool relinkLayerTo(CLayerRecord &layer, const QString &source, bool remember);
     // Undo steps put relinked photos back under their new names.
     void applyRelinks(CPageRecord &page) const;
 

@@ -360,6 +360,11 @@ QList<PageEditor::PhotoBadge> PageEditor::photoBadges() const
             b.kind = PhotoBadge::Missing;
             b.text = QStringLiteral("照片丢失");
             b.toolTip = QStringLiteral("找不到照片“%1”:它可能已被移动、改名或删除。").arg(name) + relink;
+            if (v->showsStandIn()) {
+                // the frame shows the order's own copy, which is not what gets printed
+                b.text = QStringLiteral("照片丢失 · 显示的是副本");
+                b.toolTip = QStringLiteral("找不到照片“%1”,此处暂时显示本订单保存的副本。").arg(name) + relink;
+            }
             break;
         case PhotoCache::Status::NotAnImage:
             b.kind = PhotoBadge::NotAnImage;

@@ -2,6 +2,7 @@
 
 #include "editsession.h"
 #include "pageeditor.h"
+#include "photorecovery.h"
 #include "pickers.h"
 #include "placementbox.h"
 #include "prompter.h"
@@ -151,20 +152,7 @@ int CWorkEditWnd::relinkMissingPhotos()
 {
     if (!m_editor)
         return 0;
-    EditSession *session = m_editor->session();
-    const QString folder = pickers().folder(this, QStringLiteral("请选择丢失的照片现在所在的文件夹"), QString());
-    if (folder.isEmpty())
-        return 0;
-    const int relinked = session->relinkMissingPhotos(folder);
-    const int left = session->missingPhotoCount();
-    QString text;
-    if (relinked == 0)
-        text = QStringLiteral("在所选文件夹中没有找到丢失的照片。");
-    else
-        text = QStringLiteral("已重新链接 %1 张照片。").arg(relinked);
-    if (left > 0)
-        text += QStringLiteral("还有 %1 张照片没有找到。").arg(left);
-    prompter().inform(this, QStringLiteral("提示"), text);
+    const int relinked = photorecovery::find(*m_editor->session(), this).relinked;
     update();
     return relinked;
 }

@@ -62,7 +62,7 @@ public:
     // The tool tip of the badge at `p`; empty where there is none.
     QString toolTipAt(const QPoint &p) const;
     // The relink command: asks for the folder the order's missing photos are in now, relinks every
-    // one found there (EditSession::relinkMissingPhotos), tells the customer how many, repaints.
+    // one found in it and below it (photorecovery::find), tells the customer how many, repaints.
     // How many were relinked; 0 when cancelled.
     int relinkMissingPhotos();
 

@@ -515,7 +515,7 @@ TEST_F(OpenedProductTest, MissingPhotoBadgeRelinksOnAClick)
     EXPECT_EQ(e->layerView(0)->photoStatus(), PhotoCache::Status::Decoded);
     EXPECT_EQ(e->page()->layer(0)->photofile, moved + QStringLiteral("/IMG_0001.jpg"));
     ASSERT_FALSE(m_user.prompter.asked.isEmpty());
-    EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("已重新链接 1 张照片。"));
+    EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("已找回1张,仍缺0张"));
     // the click went to the badge, not to the page
     EXPECT_EQ(e->selectedLayer(), -1);
 }

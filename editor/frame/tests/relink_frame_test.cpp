@@ -1,0 +1,142 @@
+// Photos gone missing through the real editor frame against devshop's single-page album: the
+// product is filled, its photos' folder moves and the order's backups are lost; opening it again,
+// the frames show the order's copies as stand-ins and the customer is asked once to look for the
+// photos; the folder picked holds them further down, they come back as one undo step of the frame.
+#include "editsession.h"
+#include "layerkinds.h"
+#include "onmodal.h"
+#include "pageeditor.h"
+#include "pagerecord.h"
+#include "pageviewwnd.h"
+#include "profile.h"
+#include "scripteduser.h"
+#include "shopframe.h"
+#include "testphotos.h"
+#include "unfinishedorderdlg.h"
+#include "workeditwnd.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr unsigned kGoHome = 0x657;
+
+class RelinkFrameTest : public ShopFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_parent));
+    }
+    bool open()
+    {
+        return m_frame->OpenAnProduct(QStringLiteral("P01"), m_run, 10, 8, QStringLiteral("T1001"),
+                                      QStringLiteral("10寸单页相册"), QStringLiteral("1000"), QStringLiteral("album"),
+                                      QString());
+    }
+    PageEditor *shownEditor() const
+    {
+        auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
+        return view ? view->editor(CPageViewWnd::kLeftWndId) : nullptr;
+    }
+    ScopedUser m_user;
+    // Designed yesterday: the unfinished orders looked for are those of the last days.
+    const QString m_run =
+        QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000325");
+};
+
+TEST_F(RelinkFrameTest, ContinuingAnOrderWithMissingPhotosShowsStandInsAndBringsThemBackInOneUndoStep)
+{
+    ASSERT_TRUE(open());
+    QStringList photos;
+    for (int i = 0; i < 6; ++i)
+        photos << writePhoto(m_data.base() + QStringLiteral("/camera/IMG_%1.jpg").arg(i), 1600, 1200, quint32(i + 1));
+    ASSERT_EQ(session()->autofill(photos), 6);
+    ASSERT_TRUE(session()->saveLivePages(false));
+    ASSERT_TRUE(session()->saveOrderSummary());
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty()); // nothing was missing when it opened
+
+    // Every photo of the cover was prepared for upload: the order keeps a copy of each.
+    int copies = 0;
+    for (const auto &l : session()->pages().page(1)->layers) {
+        if (l->hasPhoto() && l->uploadindex >= 0)
+            copies += !writePhoto(session()->orderFolder() + QStringLiteral("photo/%1.jpg").arg(l->uploadindex), 400,
+                                  300, quint32(l->uploadindex + 1))
+                           .isEmpty();
+    }
+    ASSERT_GT(copies, 0);
+    // The camera folder moves into an archive two levels down; the backups are lost.
+    const QString archive = m_data.base() + QStringLiteral("/archive");
+    ASSERT_TRUE(QDir().mkpath(archive + QStringLiteral("/2019")));
+    ASSERT_TRUE(QDir().rename(m_data.base() + QStringLiteral("/camera"), archive + QStringLiteral("/2019/camera")));
+    ASSERT_TRUE(QDir(session()->orderFolder() + QStringLiteral("photobk")).removeRecursively());
+
+    // Kept and left; continued later: asked once, while the frames show the stand-ins.
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
+    m_frame->handleMessage(kGoHome);
+    ASSERT_TRUE(session()->basket().empty());
+    Profile::forgetAll();
+    int standIns = -1;
+    m_user.prompter.onAsked = [&](const ScriptedPrompter::Asked &a) {
+        if (!a.text.startsWith(QStringLiteral("有")))
+            return;
+        standIns = 0;
+        if (PageEditor *e = shownEditor())
+            for (int i = 0; i < e->layerCount(); ++i)
+                standIns += e->layerView(i)->showsStandIn() ? 1 : 0;
+        if (const QString dir = qEnvironmentVariable("LV_RELINK_SHOTS"); !dir.isEmpty()) {
+            // the shot waits for the page window to be on show
+            auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
+            QTest::qWaitFor([&] {
+                CWorkEditWnd *w = view ? view->workEditWnd(CPageViewWnd::kLeftWndId) : nullptr;
+                return w && w->isVisible() && !w->size().isEmpty();
+            });
+            QApplication::processEvents();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/relink-standin.png"));
+        }
+    };
+    m_user.prompter.queue(Prompter::Yes);
+    m_user.pickers.queueFolder(archive);
+    OnModal<CUnfinishedOrderDlg> choose([&](CUnfinishedOrderDlg *dlg) {
+        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
+        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+    });
+    m_frame->ShowHOList();
+    ASSERT_EQ(choose.seen(), 1);
+    ASSERT_EQ(session()->runNumber(), m_run);
+    QTRY_COMPARE_WITH_TIMEOUT(m_user.prompter.asked.size(), 2, 10000);
+    EXPECT_EQ(m_user.prompter.asked[0].text, QStringLiteral("有6张照片找不到了,要找回吗?"));
+    EXPECT_EQ(standIns, copies);
+    ASSERT_EQ(m_user.pickers.asked.size(), 1);
+    EXPECT_EQ(m_user.pickers.asked[0].kind, QStringLiteral("folder"));
+    EXPECT_EQ(m_user.prompter.asked[1].text, QStringLiteral("已找回6张,仍缺0张"));
+    EXPECT_EQ(session()->missingPhotoCount(), 0);
+    PageEditor *e = shownEditor();
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < e->layerCount(); ++i) {
+        if (!e->layerView(i)->hasPhoto())
+            continue;
+        EXPECT_FALSE(e->layerView(i)->showsStandIn()) << i;
+        EXPECT_EQ(e->layerView(i)->photoStatus(), PhotoCache::Status::Decoded) << i;
+    }
+
+    // One undo of the frame: the photos are missing again.
+    m_frame->handleMessage(CMD_UNDO);
+    EXPECT_EQ(session()->missingPhotoCount(), 6);
+    m_frame->handleMessage(CMD_REDO);
+    EXPECT_EQ(session()->missingPhotoCount(), 0);
+}
+
+} // namespace
