@@ -11,6 +11,7 @@
 #include "pagerecord.h"
 #include "preflight.h"
 #include "producteditfile.h"
+#include "profile.h"
 #include "templatesource.h"
 #include "testphotos.h"
 
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -173,10 +176,15 @@ struct FillAlbum
     bool ok = false;
 };
 
+// Made at first use, ended in main while the application still runs: the session's objects
+// must not outlive it.
+std::unique_ptr<FillAlbum> s_fillAlbum;
+
 FillAlbum &fillAlbum()
 {
-    static FillAlbum a;
-    return a;
+    if (!s_fillAlbum)
+        s_fillAlbum = std::make_unique<FillAlbum>();
+    return *s_fillAlbum;
 }
 
 void BM_Autofill(benchmark::State &state)
@@ -187,14 +195,18 @@ void BM_Autofill(benchmark::State &state)
         return;
     }
     int filled = 0;
+    quint64 writes = 0;
     for (auto _ : state) {
+        const quint64 before = Profile::persistCount();
         filled = a.session.autofill(a.photos);
+        writes = Profile::persistCount() - before;
         state.PauseTiming();
         a.session.undo(); // the frames empty again for the next run
         state.ResumeTiming();
     }
     state.counters["frames"] = filled;
     state.counters["photos"] = kPanelPhotos;
+    state.counters["file_writes"] = double(writes); // every file written, the upload list once
 }
 BENCHMARK(BM_Autofill)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -221,5 +233,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    s_fillAlbum.reset();
     return 0;
 }

@@ -17,6 +17,9 @@ constexpr const char *kStatus = "status";
 
 // One entry's section, "1", "2", ... in list order. A full write stores every key up to "bvalue";
 // "status" and "srcFile" follow it on every write (see saveEntry). "bchange" reads back as 0.
+// Open UploadListFile::Batch scopes on this thread.
+thread_local int t_batchDepth = 0;
+
 const Table<CPhotoRecord> &entryTable()
 {
     using R = CPhotoRecord;
@@ -48,6 +51,21 @@ QString UploadListFile::path(const QString &datePath, const QString &runNumber)
     return DataDir::isPlainName(runNumber) ? path(paths::join(datePath, runNumber)) : QString();
 }
 
+UploadListFile::Batch::Batch() : m_batch(std::make_unique<ProfileBatch>())
+{
+    ++t_batchDepth;
+}
+
+UploadListFile::Batch::~Batch()
+{
+    --t_batchDepth; // the outermost profile batch persists as it goes
+}
+
+bool UploadListFile::Batch::commit()
+{
+    return m_batch->commit();
+}
+
 bool UploadListFile::saveEntry(const QString &f, CPhotoRecord &r, int n, bool statusOnly)
 {
     ProfileBatch batch;
@@ -61,7 +79,7 @@ bool UploadListFile::saveEntry(const QString &f, CPhotoRecord &r, int n, bool st
     // An upload in progress is not finished: after a restart it must start again.
     Profile::writeInt(f, s, QLatin1String(kStatus), r.status == CPhotoRecord::Uploading ? 0 : r.status);
     Profile::writeString(f, s, QLatin1String(kSrcFile), r.srcFile);
-    return batch.commit();
+    return t_batchDepth > 0 || batch.commit();
 }
 
 void UploadListFile::read(const QString &f, PhotoList &list, bool *truncated)

@@ -4,9 +4,30 @@
 
 #include <QString>
 
+#include <memory>
+
+class ProfileBatch;
+
 class UploadListFile
 {
 public:
+    // RAII scope for code that saves many entries at once (automatic filling): the entries
+    // saved on this thread while it lasts are persisted together, one write per file, when the
+    // outermost scope ends or commit() is called. Nests.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        // Persists what was saved so far; true when every touched file was written.
+        bool commit();
+
+    private:
+        std::unique_ptr<ProfileBatch> m_batch;
+    };
+
     // orderFolder + "upload.spf".
     static QString path(const QString &orderFolder);
     // datePath + run + "/upload.spf". Empty when the run number is not a plain folder name.
@@ -15,7 +36,8 @@ public:
     // Writes entry `n` (list position + 1). A full write (only for an entry just appended) first
     // writes "count" = n and every key from "srcFile" to "bvalue", clearing the record's wanted
     // flag when its source is empty; every write then stores "status" (1 is written as 0) and
-    // "srcFile". One persist.
+    // "srcFile". One persist, or none inside a Batch (the batch's end writes the file; the
+    // result is then true).
     static bool saveEntry(const QString &filePath, CPhotoRecord &record, int n, bool statusOnly);
 
     // Reads every entry and appends it to `list`; a missing section gives an entry of defaults in

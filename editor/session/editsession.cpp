@@ -678,6 +678,8 @@ int EditSession::autofill(const QStringList &photos)
         byPage[frames[p.frame].page].append(p);
     int filled = 0;
     QList<int> changed;
+    // Every new record goes into the upload list in one write of the file, not one each.
+    UploadListFile::Batch listWrite;
     m_undo->beginMacro(QStringLiteral("自动填充"));
     for (auto it = byPage.cbegin(); it != byPage.cend(); ++it) {
         CPageRecord *page = m_pages.page(it.key());
@@ -708,6 +710,7 @@ int EditSession::autofill(const QStringList &photos)
         changed.append(it.key());
     }
     m_undo->endMacro();
+    listWrite.commit();
     if (filled == 0)
         return 0;
     emit photosRelinked(changed); // the shown pages are built anew from their records

@@ -115,7 +115,8 @@ protected:
 
     // Import through the window: the files, a size, then for the free size its sides in
     // centimetres, then the quantity.
-    void importPhotos(const QStringList &files, int entry, int quantity, const QString &w = {}, const QString &h = {})
+    void importPhotos(const QStringList &files, int entry, int quantity, const QString &w = {}, const QString &h = {},
+                      bool waitForUploads = true)
     {
         m_user.pickers.queueFiles(files);
         PrintDialogs dialogs(
@@ -139,6 +140,8 @@ protected:
         const QObject *strip = printDesk()->findChild<QObject *>(QStringLiteral("thumbstrip"));
         ASSERT_NE(strip, nullptr);
         ASSERT_TRUE(waitUntil([strip] { return strip->property("allLoaded").toBool(); }, 20000));
+        if (!waitForUploads)
+            return;
         ASSERT_TRUE(waitUntil(
             [this] {
                 for (const auto &r : session()->uploadList())
@@ -312,6 +315,87 @@ TEST_F(PrintsOrderTest, KeptPrintsComeBackWhenTheOrderIsContinued)
     EXPECT_EQ(back[0].angle, 2);
     EXPECT_EQ(printDesk()->GetPtListStr(), QStringLiteral("A6PR01:9:0|"));
     printShot("continued-prints");
+}
+
+// Prints kept while a photo is on its way (the shop stalls each transfer) and after they were
+// turned and bordered during it: continued, every photo has its one record again, the upload
+// list holds each once, and each photo reaches the shop once.
+TEST_F(PrintsOrderTest, PrintsKeptWhileUploadingKeepTheirRecords)
+{
+    const QString run = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000325");
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("PR01"), run, 1, 1, QStringLiteral("PR01"),
+                                       QStringLiteral("照片冲印"), QStringLiteral("0001"), QStringLiteral("print"),
+                                       QString()));
+    ASSERT_TRUE(waitUntil([&] { return printDesk()->HasCatalogue(); }, 20000));
+    // Each photo's transfer stalls a while: the order is kept with one of them on its way.
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_stall_ms"), QStringLiteral("1500"),
+                                 QStringLiteral("/zadadirud/clientupload/dbupload.asp")));
+    importPhotos(m_photos, 2, 1, {}, {}, false);
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            for (const auto &r : session()->uploadList())
+                if (r->status == CPhotoRecord::Uploading)
+                    return true;
+            return false;
+        },
+        20000));
+    printDesk()->OnShowPhoto(0);
+    printDesk()->OnBtn(1720);                                               // the first turned right
+    printDesk()->OnShowPhoto(2);                                            // the third
+    printDesk()->findChild<QPushButton *>(QStringLiteral("1840"))->click(); // with a white border
+    const QList<PrintPhotoEntry> made = *printDesk()->GetPhotoArrayHandle();
+    ASSERT_EQ(made.size(), 3);
+    QStringList remotes;
+    for (const auto &r : session()->uploadList())
+        remotes << r->dstFile;
+    ASSERT_EQ(remotes.size(), 3);
+    const QString listFile = session()->photoListPath();
+    const qint64 since = uploadshop::lastSeq(*s_shop);
+
+    m_user.prompter.queueLeave(LeaveChoice::Keep);
+    m_frame->handleMessage(0x657);
+    ASSERT_TRUE(sent(UM_GO_HOME));
+    ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_stall_ms"), QString()));
+
+    OnModal<CUnfinishedOrderDlg> choose([](CUnfinishedOrderDlg *dlg) {
+        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
+        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+    });
+    m_frame->ShowHOList();
+    ASSERT_EQ(choose.seen(), 1);
+    ASSERT_TRUE(session()->isPrintProduct());
+    const QList<PrintPhotoEntry> back = *printDesk()->GetPhotoArrayHandle();
+    ASSERT_EQ(back.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back[i].srcfile, made[i].srcfile) << i;
+        EXPECT_EQ(back[i].uploadindex, made[i].uploadindex) << i;
+    }
+    const PhotoList &uploads = session()->uploadList();
+    ASSERT_EQ(uploads.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(uploads[size_t(i)]->dstFile, remotes[i]) << i;
+    Profile::forgetAll();
+    EXPECT_EQ(Profile::readInt(listFile, QStringLiteral("main"), QStringLiteral("count")), 3);
+
+    // The photos go on to the shop, each once.
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            for (const auto &r : session()->uploadList())
+                if (r->status != CPhotoRecord::Uploaded)
+                    return false;
+            return true;
+        },
+        30000));
+    QMap<QString, int> stored;
+    QList<QJsonObject> requests;
+    uploadshop::uploadRequests(*s_shop, since, &requests);
+    for (const QJsonObject &e : requests)
+        if (e.value(QStringLiteral("upload_stored")).toBool())
+            ++stored[e.value(QStringLiteral("upload_name_text")).toString()];
+    for (const QString &remote : remotes)
+        EXPECT_EQ(stored.value(remote), 1) << remote.toStdString();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        EXPECT_TRUE(remotes.contains(it.key())) << it.key().toStdString();
 }
 
 // "追加产品" works from the print window: the product chosen starts an order of its own, the

@@ -6,10 +6,12 @@
 #include "directtemplatesource.h"
 #include "editsession.h"
 #include "pagerecord.h"
+#include "profile.h"
 #include "scripteduser.h"
 #include "tempdatadir.h"
 #include "testfiles.h"
 #include "testphotos.h"
+#include "uploadlistfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -222,6 +224,34 @@ TEST_F(AutofillSessionTest, EmptyFramesAreFilledInOneUndoStepAndFilledOnesStay)
     // Nothing left to fill: nothing happens, no step.
     EXPECT_EQ(m_session.autofill(panel), 0);
     EXPECT_EQ(m_session.undoStack()->count(), steps + 1);
+}
+
+// The records of a fill reach the upload list in one write of the file, whatever their number,
+// and read back as they are in memory.
+TEST_F(AutofillSessionTest, TheFilledPhotosReachTheUploadListInOneWrite)
+{
+    QStringList panel;
+    for (int i = 0; i < 6; ++i)
+        panel << photo(qPrintable(QStringLiteral("p%1.jpg").arg(i)), 1200, 900, 50 - i);
+    const int uploads = int(m_session.uploadList().size());
+    const quint64 writes = Profile::persistCount();
+    ASSERT_EQ(m_session.autofill(panel), 6);
+    // the upload list once, the order's summary once
+    EXPECT_LE(Profile::persistCount() - writes, 2u);
+
+    Profile::forgetAll();
+    PhotoList read;
+    UploadListFile::read(m_session.photoListPath(), read);
+    const PhotoList &list = m_session.uploadList();
+    ASSERT_EQ(read.size(), list.size());
+    ASSERT_EQ(int(list.size()), uploads + 6);
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(read[i]->srcFile, list[i]->srcFile) << i;
+        EXPECT_EQ(read[i]->dstFile, list[i]->dstFile) << i;
+        EXPECT_EQ(read[i]->SizeW, list[i]->SizeW) << i;
+        EXPECT_EQ(read[i]->pageindex, list[i]->pageindex) << i;
+        EXPECT_EQ(read[i]->bvalue, 1) << i;
+    }
 }
 
 } // namespace
