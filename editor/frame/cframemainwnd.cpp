@@ -449,8 +449,15 @@ void CFrameMainWnd::Private::showDesigned()
         QMetaObject::invokeMethod(
             q,
             [this] {
-                if (session->isEditing() && !session->isPrintProduct() && !dragging())
-                    photorecovery::offer(*session, q);
+                if (!session->isEditing() || session->isPrintProduct() || dragging())
+                    return;
+                // Nothing is sent while the customer is asked about the photos: the upload
+                // rests until the answer (and takes the photos found with it).
+                const bool uploading = !uploadDlg->isIdle();
+                uploadDlg->pause();
+                photorecovery::offer(*session, q);
+                if (uploading)
+                    uploadDlg->startCycle();
             },
             Qt::QueuedConnection);
 }
@@ -991,4 +998,9 @@ CPhotoPanel *FrameTestAccess::photoPanel() const
 CPrintDeskMain *FrameTestAccess::printDesk() const
 {
     return m_frame->d->printDesk;
+}
+
+CUpLoadDlg *FrameTestAccess::uploadDialog() const
+{
+    return m_frame->d->uploadDlg.get();
 }

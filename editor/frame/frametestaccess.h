@@ -12,6 +12,7 @@ class CPageNavBar;
 class CPageViewWnd;
 class CPhotoPanel;
 class CPrintDeskMain;
+class CUpLoadDlg;
 class EditSession;
 
 class DESIGNCORE_NO_EXPORT FrameTestAccess
@@ -27,6 +28,7 @@ public:
     CLibTabBar *libTabBar() const;
     CPhotoPanel *photoPanel() const;
     CPrintDeskMain *printDesk() const;
+    CUpLoadDlg *uploadDialog() const;
 
 private:
     const CFrameMainWnd *m_frame;

@@ -2,6 +2,7 @@
 // product is filled, its photos' folder moves and the order's backups are lost; opening it again,
 // the frames show the order's copies as stand-ins and the customer is asked once to look for the
 // photos; the folder picked holds them further down, they come back as one undo step of the frame.
+#include "cuploaddlg.h"
 #include "editsession.h"
 #include "layerkinds.h"
 #include "onmodal.h"
@@ -92,6 +93,8 @@ TEST_F(RelinkFrameTest, ContinuingAnOrderWithMissingPhotosShowsStandInsAndBrings
     m_user.prompter.onAsked = [&](const ScriptedPrompter::Asked &a) {
         if (!a.text.startsWith(QStringLiteral("有")))
             return;
+        // the upload rests while the question is open
+        EXPECT_TRUE(parts().uploadDialog()->isIdle());
         standIns = 0;
         if (PageEditor *e = shownEditor())
             for (int i = 0; i < e->layerCount(); ++i)
