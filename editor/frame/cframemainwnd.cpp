@@ -237,8 +237,11 @@ bool CFrameMainWnd::init(QWidget *parent, MessageSink sink)
     setPalette(pal);
     setCursor(Qt::ArrowCursor);
     setGeometry(QRect());
+    // The children first: made after the frame is on show (its parent already visible), they
+    // would stay hidden.
+    const bool made = initchildwnd();
     show();
-    return initchildwnd();
+    return made;
 }
 
 bool CFrameMainWnd::initchildwnd()

@@ -222,3 +222,36 @@ TEST_F(FrameTest, SysFontListHoldsTheInstalledFamiliesTheFileNames)
 }
 
 } // namespace
+
+// A frame made inside a window already on show has its children in the same state as one made
+// before the window is shown: children made after their parent was shown would stay hidden (the
+// top bar with "下单" and "返回主页" among them).
+TEST(FrameInit, ChildrenOfAFrameMadeInAWindowOnShowAreShownAsUsual)
+{
+    QTemporaryDir dir;
+    auto visibleChildren = [&](bool parentShownFirst) {
+        Profile::forgetAll();
+        QWidget parent;
+        parent.resize(1280, 738);
+        if (parentShownFirst)
+            parent.show();
+        CFrameMainWnd frame;
+        ProgramSettings settings;
+        settings.programDir = dir.path() + u'/';
+        settings.workpath = dir.path() + QStringLiteral("/data/");
+        frame.SetSettings(settings);
+        frame.SetDisplayRect(QRect(0, 0, 1280, 738));
+        frame.init(&parent, [](unsigned, std::intptr_t, std::intptr_t) {});
+        parent.show();
+        const FrameTestAccess parts(&frame);
+        const QWidget *children[] = {parts.toolBar(), parts.topBar(),    parts.pageView(),
+                                     parts.navBar(),  parts.libTabBar(), parts.printDesk()};
+        QList<bool> shown;
+        for (const QWidget *w : children)
+            shown.append(w && w->isVisibleTo(&frame));
+        return shown;
+    };
+    const QList<bool> usual = visibleChildren(false);
+    ASSERT_TRUE(usual.contains(true)); // some children are on show with the frame
+    EXPECT_EQ(visibleChildren(true), usual);
+}
