@@ -51,21 +51,6 @@ QString EditJournal::pathIn(const QString &orderFolder)
 
 namespace {
 
-// A copy of what the edit file holds of a page, for the worker.
-std::unique_ptr<CPageRecord> copyOf(const CPageRecord &page)
-{
-    auto copy = std::make_unique<CPageRecord>();
-    copy->browser = page.browser;
-    copy->noedit = page.noedit;
-    copy->tpfile = page.tpfile;
-    copy->diyfile = page.diyfile;
-    copy->diyfileclass = page.diyfileclass;
-    copy->backcolor = page.backcolor;
-    copy->editrect = page.editrect;
-    PageSnapshot::take(page).restore(*copy);
-    return copy;
-}
-
 struct Journal
 {
     QString path;
@@ -137,7 +122,7 @@ void EditJournal::writeNow()
     for (int id : {EditSession::kLeftEditor, EditSession::kRightEditor}) {
         const PageEditor *e = s.pageEditor(id);
         if (e && e->hasPage())
-            j->pages.emplace_back(e->pageIndex(), copyOf(*e->page()));
+            j->pages.emplace_back(e->pageIndex(), PageSnapshot::copyPage(*e->page()));
     }
     j->runNumber = s.runNumber();
     j->entry = s.indexId();

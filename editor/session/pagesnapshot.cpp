@@ -17,6 +17,20 @@ PageSnapshot PageSnapshot::take(const CPageRecord &page)
     return s;
 }
 
+std::unique_ptr<CPageRecord> PageSnapshot::copyPage(const CPageRecord &page)
+{
+    auto copy = std::make_unique<CPageRecord>();
+    copy->browser = page.browser;
+    copy->noedit = page.noedit;
+    copy->tpfile = page.tpfile;
+    copy->diyfile = page.diyfile;
+    copy->diyfileclass = page.diyfileclass;
+    copy->backcolor = page.backcolor;
+    copy->editrect = page.editrect;
+    take(page).restore(*copy);
+    return copy;
+}
+
 void PageSnapshot::restore(CPageRecord &page) const
 {
     page.layers.clear();

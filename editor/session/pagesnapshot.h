@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct PageSnapshot
     static PageSnapshot take(const CPageRecord &page);
     // Puts the records back; the decoded replaced background is dropped when the record changed.
     void restore(CPageRecord &page) const;
+    // A copy of the page as its records hold it (its own fields, layers, texts and background),
+    // without its cached images: for work on another thread.
+    static std::unique_ptr<CPageRecord> copyPage(const CPageRecord &page);
     // The upload list entries of the photos the page shows.
     QSet<int> uploadIndices() const;
     bool operator==(const PageSnapshot &) const = default;

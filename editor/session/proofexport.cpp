@@ -4,6 +4,7 @@
 #include "editsession.h"
 #include "pagecomposer.h"
 #include "pagerecord.h"
+#include "pagesnapshot.h"
 #include "paths.h"
 #include "templateloader.h"
 #include "textview.h"
@@ -20,27 +21,6 @@
 #include <cmath>
 
 namespace {
-
-// A copy of a page's records, without its cached images.
-std::shared_ptr<CPageRecord> copyPage(const CPageRecord &page)
-{
-    auto c = std::make_shared<CPageRecord>();
-    c->browser = page.browser;
-    c->bdiy = page.bdiy;
-    c->noedit = page.noedit;
-    c->tpfile = page.tpfile;
-    c->diyfile = page.diyfile;
-    c->diyfileclass = page.diyfileclass;
-    c->backcolor = page.backcolor;
-    c->editrect = page.editrect;
-    if (page.background)
-        c->background = std::make_unique<CLayerRecord>(*page.background);
-    for (const auto &l : page.layers)
-        c->layers.push_back(std::make_unique<CLayerRecord>(*l));
-    for (const auto &t : page.texts)
-        c->texts.push_back(std::make_unique<CTextRecord>(*t));
-    return c;
-}
 
 // The shading picture at the page's height; its width grows in the same proportion as the height
 // from the editor's page rectangle, so the gutter covers the same part of the page.
@@ -141,7 +121,7 @@ ProofSource ProofExport::snapshot(const EditSession &session, int screenPageHeig
 {
     ProofSource s;
     for (const auto &page : session.pages())
-        s.pages.push_back(copyPage(*page));
+        s.pages.push_back(PageSnapshot::copyPage(*page));
     s.inches = QSizeF(session.productWidth(), session.productHeight());
     s.facing = session.templateMain().pagestyle == 2;
     if (s.facing && !session.templateFolder().isEmpty()) {

@@ -2,6 +2,7 @@
 // devshop's pyftpdlib, which the other FTP tests use): resume, size look-up, names that a Unix
 // LIST would read as patterns, folders, and a server restart in the middle of an upload.
 // Left out (skipped) where vsftpd is not installed; CI installs it (scripts/deps --ftp).
+#include "eventwait.h"
 #include "ftpclient.h"
 #include "testfiles.h"
 
@@ -12,7 +13,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -72,16 +72,17 @@ public:
         m_process.start(QString::fromLatin1(kVsftpd), {conf.fileName()});
         if (!m_process.waitForStarted(5000))
             return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-            if (s.waitForConnected(100) && s.waitForReadyRead(1000) && s.readAll().startsWith("220"))
-                return true;
-            if (m_process.state() != QProcess::Running)
-                return false;
-            QThread::msleep(50); // the server is still coming up
-        }
-        return false;
+        // Ready once it greets a connection (or gone, when it could not start).
+        bool greeted = false;
+        uiwait::waitFor(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+                greeted = s.waitForConnected(100) && s.waitForReadyRead(1000) && s.readAll().startsWith("220");
+                return greeted || m_process.state() != QProcess::Running;
+            },
+            10000);
+        return greeted;
     }
     void stop()
     {

@@ -502,23 +502,8 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("send_delay_ms"), QStringLiteral("3000"), QString(), 1));
     bool waited = false;
     OnModal<COrderLoginDlg> login([&](COrderLoginDlg *dlg) {
-        QPoint submit;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const QVariantList r =
-                    scriptwait::answer(
-                        dlg->browser()->page(),
-                        QStringLiteral(
-                            "(function () { var e = document.getElementById('submit');"
-                            " if (document.readyState != 'complete' || !e) return [];"
-                            " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"))
-                        .toList();
-                if (r.size() == 4)
-                    submit = dlg->browser()->mapTo(dlg, QPoint(int(r[0].toDouble() + r[2].toDouble() / 2),
-                                                               int(r[1].toDouble() + r[3].toDouble() / 2)));
-                return !submit.isNull();
-            },
-            20000));
+        const QPoint submit = scriptwait::elementCentre(dlg->browser(), dlg, QStringLiteral("submit"));
+        ASSERT_FALSE(submit.isNull());
         QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
         ASSERT_TRUE(waitFor(
             [&] { return !s_shop->lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")).isEmpty(); }, 20000));

@@ -4,6 +4,7 @@
 #include "eventwait.h"
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -43,6 +44,29 @@ template <class Page> bool until(Page *page, const QString &script, int timeoutM
 inline QString holds(const QString &id)
 {
     return QStringLiteral("document.readyState == 'complete' && !!document.getElementById('%1')").arg(id);
+}
+
+// The centre of the element `id` of the loaded page in `to`'s coordinates (the browser widget
+// `view` shows the page), waited for up to `timeoutMs`; a null point when it never came.
+template <class View, class Widget>
+QPoint elementCentre(View *view, const Widget *to, const QString &id, int timeoutMs = 20000)
+{
+    QPoint centre;
+    const QString script =
+        QStringLiteral("(function () { var e = document.getElementById('%1');"
+                       " if (document.readyState != 'complete' || !e) return [];"
+                       " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+            .arg(id);
+    uiwait::waitFor(
+        [&] {
+            const QVariantList r = answer(view->page(), script).toList();
+            if (r.size() == 4)
+                centre = view->mapTo(
+                    to, QPoint(int(r[0].toDouble() + r[2].toDouble() / 2), int(r[1].toDouble() + r[3].toDouble() / 2)));
+            return !centre.isNull();
+        },
+        timeoutMs);
+    return centre;
 }
 
 } // namespace scriptwait

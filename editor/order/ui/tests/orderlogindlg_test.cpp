@@ -102,25 +102,8 @@ TEST_F(OrderLoginTest, SlowLoginTakesOneSubmission)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     // The submit button's middle, in the dialog, once the login page shows it.
-    QPoint submit;
-    QTest::qWaitFor(
-        [&] {
-            if (dlg.browser()->url().path() != QLatin1String(kLogin))
-                return false;
-            const QVariantList r =
-                scriptwait::answer(
-                    dlg.browser()->page(),
-                    QStringLiteral(
-                        "(function () { var e = document.getElementById('submit');"
-                        " if (document.readyState != 'complete' || !e) return [];"
-                        " var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"))
-                    .toList();
-            if (r.size() == 4)
-                submit = dlg.browser()->mapTo(&dlg, QPoint(int(r[0].toDouble() + r[2].toDouble() / 2),
-                                                           int(r[1].toDouble() + r[3].toDouble() / 2)));
-            return !submit.isNull();
-        },
-        20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.browser()->url().path() == QLatin1String(kLogin); }, 20000));
+    const QPoint submit = scriptwait::elementCentre(dlg.browser(), &dlg, QStringLiteral("submit"));
     ASSERT_FALSE(submit.isNull());
     QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, submit);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s_shop->lastRequest(QLatin1String(kSend)).isEmpty(); }, 20000));
