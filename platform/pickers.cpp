@@ -8,10 +8,10 @@ namespace {
 class NoPickers final : public Pickers
 {
 public:
-    QStringList openFiles(QWidget *, const QString &, const QString &, const QString &, bool) override { return {}; }
-    QString folder(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> color(QWidget *, const QColor &) override { return std::nullopt; }
+    QStringList openFiles(const QString &, const QString &, const QString &, bool) override { return {}; }
+    QString folder(const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QColor> color(const QColor &) override { return std::nullopt; }
 };
 
 std::atomic<Pickers *> g_installed{nullptr};

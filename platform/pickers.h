@@ -8,21 +8,18 @@
 #include <QStringList>
 #include <optional>
 
-class QWidget;
-
 class PLATFORM_EXPORT Pickers
 {
 public:
     virtual ~Pickers();
     // Empty list: cancelled.
-    virtual QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir,
-                                  const QString &filter, bool multiple) = 0;
+    virtual QStringList openFiles(const QString &caption, const QString &startDir, const QString &filter,
+                                  bool multiple) = 0;
     // Empty: cancelled.
-    virtual QString folder(QWidget *parent, const QString &caption, const QString &startDir) = 0;
+    virtual QString folder(const QString &caption, const QString &startDir) = 0;
     // The file to write, proposed as `startPath`; empty: cancelled.
-    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &startPath,
-                             const QString &filter) = 0;
-    virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
+    virtual QString saveFile(const QString &caption, const QString &startPath, const QString &filter) = 0;
+    virtual std::optional<QColor> color(const QColor &initial) = 0;
 };
 
 // The pickers every caller uses. Until some are installed, every chooser is cancelled.

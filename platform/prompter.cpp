@@ -10,7 +10,7 @@ class DefaultPrompter final : public Prompter
 {
 public:
     bool showsWindows() const override { return false; }
-    Answer ask(QWidget *, const QString &caption, const QString &text, Buttons, Answer defaultAnswer) override
+    Answer ask(const QString &caption, const QString &text, Buttons, Answer defaultAnswer) override
     {
         qWarning().noquote() << "unanswered question:" << caption << text;
         return defaultAnswer;

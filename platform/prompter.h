@@ -7,8 +7,6 @@
 
 #include <QString>
 
-class QWidget;
-
 class PLATFORM_EXPORT Prompter
 {
 public:
@@ -17,15 +15,11 @@ public:
 
     virtual ~Prompter();
     // Shows text with caption and buttons; `defaultAnswer` is the button focused first.
-    virtual Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-                       Answer defaultAnswer) = 0;
-    void inform(QWidget *parent, const QString &caption, const QString &text)
+    virtual Answer ask(const QString &caption, const QString &text, Buttons buttons, Answer defaultAnswer) = 0;
+    void inform(const QString &caption, const QString &text) { ask(caption, text, OkOnly, Ok); }
+    bool askYesNo(const QString &caption, const QString &text, Answer defaultAnswer = Yes)
     {
-        ask(parent, caption, text, OkOnly, Ok);
-    }
-    bool askYesNo(QWidget *parent, const QString &caption, const QString &text, Answer defaultAnswer = Yes)
-    {
-        return ask(parent, caption, text, YesNo, defaultAnswer) == Yes;
+        return ask(caption, text, YesNo, defaultAnswer) == Yes;
     }
 
     // Whether the program's own windows that are more than a question (the unfinished-order list,

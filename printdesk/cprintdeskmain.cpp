@@ -298,13 +298,13 @@ void CPrintDeskMain::Private::afterListChange()
 
 void CPrintDeskMain::Private::importPhotos()
 {
-    QStringList files = pickers().openFiles(q, QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), true);
+    QStringList files = pickers().openFiles(QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), true);
     if (files.isEmpty())
         return;
     // Files that are no pictures are named and left out before the size is asked for.
     const QStringList refused = photofilecheck::takeRefused(&files);
     if (!refused.isEmpty()) {
-        prompter().inform(q, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
+        prompter().inform(QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
         if (files.isEmpty())
             return;
     }
@@ -346,7 +346,7 @@ void CPrintDeskMain::OnCSapplysize()
     const int current = d->desk->current();
     if (d->applysize != 1 || current < 0 || current >= d->desk->count() - 1)
         return;
-    if (!prompter().askYesNo(this, QStringLiteral("重要提示!"),
+    if (!prompter().askYesNo(QStringLiteral("重要提示!"),
                              QStringLiteral("需要将后面的照片都按这个尺寸冲印吗?,点'是'确认,如果不需要就点'否'"),
                              Prompter::No))
         return;
@@ -379,7 +379,7 @@ void CPrintDeskMain::DelCurrentPhoto()
 {
     if (d->strip->isLoading() || d->desk->current() < 0)
         return;
-    if (!prompter().askYesNo(this, QStringLiteral("提示!"), QStringLiteral("确认要删除当前照片吗?"), Prompter::No))
+    if (!prompter().askYesNo(QStringLiteral("提示!"), QStringLiteral("确认要删除当前照片吗?"), Prompter::No))
         return;
     d->desk->deleteCurrent();
     d->afterListChange();

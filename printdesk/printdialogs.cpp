@@ -75,7 +75,7 @@ void CFreeSizeDlg::accept()
         bool ok = false;
         const float v = edit->text().trimmed().toFloat(&ok);
         if (!ok || !(v >= kMinSide && v <= kMaxSide)) {
-            prompter().inform(this, QStringLiteral("提示"), rangeMessage());
+            prompter().inform(QStringLiteral("提示"), rangeMessage());
             edit->setFocus();
             edit->selectAll();
             return;
@@ -126,7 +126,7 @@ void CQuantityDlg::accept()
 {
     const std::optional<int> v = wholeNumber(m_edit->text());
     if (!v || *v < kMin || *v > kMax) {
-        prompter().inform(this, QStringLiteral("提示"), rangeMessage());
+        prompter().inform(QStringLiteral("提示"), rangeMessage());
         m_edit->setFocus();
         m_edit->selectAll();
         return;
@@ -187,14 +187,14 @@ CApplyParamDlg::CApplyParamDlg(const PrintPhotoEntry &current, SizeAsker askSize
 void CApplyParamDlg::accept()
 {
     if (!m_numberBox->isChecked() && !m_operateBox->isChecked() && !m_sizeBox->isChecked()) {
-        prompter().inform(this, QStringLiteral("提示!"), QStringLiteral("没有选择一个参数项!"));
+        prompter().inform(QStringLiteral("提示!"), QStringLiteral("没有选择一个参数项!"));
         return;
     }
     PrintPhotoDesk::Apply apply;
     if (m_numberBox->isChecked()) {
         const std::optional<int> v = wholeNumber(m_number->text());
         if (!v || *v < CQuantityDlg::kMin || *v > CQuantityDlg::kMax) {
-            prompter().inform(this, QStringLiteral("提示"), CQuantityDlg::rangeMessage());
+            prompter().inform(QStringLiteral("提示"), CQuantityDlg::rangeMessage());
             m_number->setFocus();
             m_number->selectAll();
             return;

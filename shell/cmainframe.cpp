@@ -7,6 +7,7 @@
 #include "cupfilehostdlg.h"
 #include "cupfilewnd.h"
 #include "datadir.h"
+#include "dialogparent.h"
 #include "diskspace.h"
 #include "formpost.h"
 #include "orderregistration.h"
@@ -34,6 +35,7 @@ CMainFrame::CMainFrame(const QString &programDir, const QSize &screenSize, QWidg
       m_startup(new StartupSequence(startupDelays, this)), m_updateOffer(new UpdateOffer(updateWaitMs, this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
+    dialogparent::addCustomerWindow(this);
     m_params = SettingsPlace::read(m_programDir);
     m_strip.setTexts(m_params.title, m_params.vertitle);
     fillStartupSteps();
@@ -237,7 +239,7 @@ bool CMainFrame::runSettings(QWidget *owner)
     m_params.reservedday = dlg.days();
     if (!SetupSettings::apply(m_programDir, m_params.workpath, m_params.reservedday)) {
         // The values hold for this run; the next start would ask again.
-        prompter().inform(owner, QStringLiteral("提示!"), SettingsPlace::notSavedMessage(m_programDir));
+        prompter().inform(QStringLiteral("提示!"), SettingsPlace::notSavedMessage(m_programDir));
     }
     if (m_frame)
         m_frame->SetDataPath(m_params.workpath);
@@ -259,7 +261,7 @@ bool CMainFrame::selfUpFile(const QString &productList)
             .registerPackageOrder({r.runNumber, productList, r.amount, r.orderTime, r.account, packagePath});
     if (!reg.isValid()) {
         // The shop has the order; without its entry the package would never be sent.
-        prompter().inform(this, QStringLiteral("提示!"),
+        prompter().inform(QStringLiteral("提示!"),
                           QStringLiteral("订单 %1 已提交,但无法写入本地订单记录,设计包不能上传,请检查数据存放目录!")
                               .arg(r.runNumber));
         return false;
@@ -312,7 +314,7 @@ void CMainFrame::askExit()
     const QString question =
         uploadsFinished() ? QStringLiteral("确认退出本系统吗?")
                           : QStringLiteral("目前有订单没有完成上传,\r\n退出系统将会停止上传,\r\n确认退出本系统吗?");
-    if (prompter().askYesNo(this, QStringLiteral("提示"), question))
+    if (prompter().askYesNo(QStringLiteral("提示"), question))
         leave();
 }
 
@@ -456,5 +458,5 @@ void CMainFrame::warnLowDiskSpace()
 {
     const QString text = DiskSpace::warning(m_params.workpath);
     if (!text.isEmpty())
-        prompter().inform(this, QStringLiteral("特别提示!"), text);
+        prompter().inform(QStringLiteral("特别提示!"), text);
 }

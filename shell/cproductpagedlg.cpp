@@ -90,7 +90,7 @@ void CProductPageDlg::run(PageCommand::Kind kind, const QString &command)
 
 void CProductPageDlg::chooseSelfFile()
 {
-    const QStringList files = pickers().openFiles(this, ProductPageLinks::fileDialogCaption(), QString(),
+    const QStringList files = pickers().openFiles(ProductPageLinks::fileDialogCaption(), QString(),
                                                   ProductPageLinks::fileDialogFilter(), false);
     if (files.isEmpty())
         return;
@@ -100,7 +100,7 @@ void CProductPageDlg::chooseSelfFile()
         return; // the chooser only gives existing files; one that vanished meanwhile is no package
     m_packagePath = path;
     if (ProductPageLinks::packageTooLarge(info.size())) {
-        prompter().inform(this, QStringLiteral("提示!"), ProductPageLinks::tooLargeMessage());
+        prompter().inform(QStringLiteral("提示!"), ProductPageLinks::tooLargeMessage());
         return;
     }
     // The page needs the package's name to show; the folders it lies in are the customer's own
@@ -111,6 +111,6 @@ void CProductPageDlg::chooseSelfFile()
 void CProductPageDlg::showAboutBox()
 {
     const QString version = m_aboutVersion.isEmpty() ? QStringLiteral("Kovel--Lumivane数码影印系统") : m_aboutVersion;
-    prompter().inform(this, QStringLiteral("关于Lumivane"),
+    prompter().inform(QStringLiteral("关于Lumivane"),
                       version + QStringLiteral("\n版权所有 (C) Kovel Lumivane，保留所有权利。"));
 }

@@ -61,16 +61,16 @@ void CSetupDlg::setShownDir(const QString &dir)
 
 void CSetupDlg::chooseFolder()
 {
-    const QString chosen = pickers().folder(this, SetupSettings::folderCaption(), m_dirEdit->text());
+    const QString chosen = pickers().folder(SetupSettings::folderCaption(), m_dirEdit->text());
     const QString candidate = SetupSettings::candidateFolder(chosen);
     if (candidate.isEmpty()) {
-        prompter().inform(this, QStringLiteral("提示!"), SetupSettings::badFolderMessage());
+        prompter().inform(QStringLiteral("提示!"), SetupSettings::badFolderMessage());
         return;
     }
     // A folder that "param.ini" cannot give back whole would be lost, or another one used, after
     // the next start.
     if (!SetupSettings::readsBackWhole(candidate)) {
-        prompter().inform(this, QStringLiteral("提示!"), SetupSettings::unreadableFolderMessage());
+        prompter().inform(QStringLiteral("提示!"), SetupSettings::unreadableFolderMessage());
         return;
     }
     setShownDir(candidate);
@@ -80,22 +80,22 @@ void CSetupDlg::accept()
 {
     const QString shown = m_dirEdit->text();
     if (shown.isEmpty()) {
-        prompter().inform(this, QStringLiteral("提示!"), SetupSettings::emptyFolderMessage());
+        prompter().inform(QStringLiteral("提示!"), SetupSettings::emptyFolderMessage());
         return;
     }
     if (gbk::byteLength(shown) > SetupSettings::kMaxPathBytes) {
-        prompter().inform(this, QStringLiteral("提示"), SetupSettings::lengthMessage());
+        prompter().inform(QStringLiteral("提示"), SetupSettings::lengthMessage());
         return;
     }
     if (!SetupSettings::readsBackWhole(shown)) {
-        prompter().inform(this, QStringLiteral("提示!"), SetupSettings::unreadableFolderMessage());
+        prompter().inform(QStringLiteral("提示!"), SetupSettings::unreadableFolderMessage());
         return;
     }
     paths::makeDir(shown);
     bool ok = false;
     const int days = m_daysEdit->text().toInt(&ok);
     if (!ok || !SetupSettings::validDays(days)) {
-        prompter().inform(this, QStringLiteral("提示"), SetupSettings::rangeMessage());
+        prompter().inform(QStringLiteral("提示"), SetupSettings::rangeMessage());
         m_daysEdit->setFocus();
         m_daysEdit->selectAll();
         return;

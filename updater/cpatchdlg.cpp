@@ -47,7 +47,7 @@ void CPatchDlg::startWorker()
     // The worker's messages are shown on the window's thread while the worker waits for them.
     const PatchJob::Show show = [this](const QString &caption, const QString &text) {
         QMetaObject::invokeMethod(
-            this, [this, caption, text] { prompter().inform(this, caption, text); }, Qt::BlockingQueuedConnection);
+            this, [this, caption, text] { prompter().inform(caption, text); }, Qt::BlockingQueuedConnection);
     };
     // While the main program still runs the window says so; the busy text comes back once it
     // has ended.

@@ -62,7 +62,7 @@ void CUnUpOrderDlg::closeEvent(QCloseEvent *event)
 
 void CUnUpOrderDlg::onAbandon()
 {
-    if (!prompter().askYesNo(this, QStringLiteral("特别提示!:"),
+    if (!prompter().askYesNo(QStringLiteral("特别提示!:"),
                              QStringLiteral("确认要'放弃'没有上传的订单吗(放弃将不会扣款)?"), Prompter::No))
         return;
     done(Abandoned);

@@ -2,6 +2,7 @@
 
 #include "cunuporderdlg.h"
 #include "cupfiledlg.h"
+#include "dialogparent.h"
 #include "paths.h"
 #include "programsettings.h"
 #include "prompter.h"
@@ -40,7 +41,7 @@ CUpFileWnd::CUpFileWnd(const QueueDelays &delays, QWidget *parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setCursor(Qt::ArrowCursor);
-    d->queue.setPromptParent(this);
+    dialogparent::addCustomerWindow(this);
     // The tab shows the queue's line as it changes, not up to a host tick later.
     connect(&d->queue, &UploadQueue::statusTextChanged, this, [this] {
         if (d->small)

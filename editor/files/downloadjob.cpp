@@ -354,7 +354,7 @@ void DownloadJob::workerDone(int generation, Outcome outcome, bool sameLength, q
             outcome == AttemptTooLarge
                 ? tooLargeText(m_sizeLimit)
                 : noRoomText(length, DiskSpace::freeMegabytes(QFileInfo(m_localPath).absolutePath()).value_or(0));
-        prompter().inform(m_promptParent, QStringLiteral("重要提示!"), text);
+        prompter().inform(QStringLiteral("重要提示!"), text);
         finish(false);
         break;
     }
@@ -368,8 +368,7 @@ void DownloadJob::countFailure()
     emit statusTextChanged(m_statusText);
     stopWorker();
     if (m_failures > kMaxFailures) {
-        prompter().inform(m_promptParent, QStringLiteral("重要提示!"),
-                          QStringLiteral("下载失败超过10次,请确认网络是否畅通!"));
+        prompter().inform(QStringLiteral("重要提示!"), QStringLiteral("下载失败超过10次,请确认网络是否畅通!"));
         finish(false);
         return;
     }

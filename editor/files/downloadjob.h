@@ -12,7 +12,6 @@
 #include <memory>
 
 class QTimer;
-class QWidget;
 
 struct DownloadDelays
 {
@@ -60,8 +59,6 @@ public:
     // Set by the caller before start().
     void setUrl(const QString &url) { m_url = url; }
     void setLocalPath(const QString &path) { m_localPath = path; }
-    // Parent of the final failure message.
-    void setPromptParent(QWidget *parent) { m_promptParent = parent; }
     // The most a download may bring (by its Content-Length and by the bytes counted); the
     // variant's limit unless set. A larger one is stopped, its part removed and the customer told.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
@@ -128,7 +125,6 @@ private:
     DownloadDelays m_delays;
     QString m_url;
     QString m_localPath;
-    QWidget *m_promptParent = nullptr;
     qint64 m_sizeLimit = 0;
 
     int m_failures = 0;

@@ -256,9 +256,9 @@ LibraryCatalog::SolidColor LibraryCatalog::makeSolidColorPicture(const DataDir &
     return result;
 }
 
-std::optional<LibraryCatalog::SolidColor> LibraryCatalog::addSolidColor(QWidget *parent, const DataDir &dataDir)
+std::optional<LibraryCatalog::SolidColor> LibraryCatalog::addSolidColor(const DataDir &dataDir)
 {
-    const std::optional<QColor> chosen = pickers().color(parent, QColor(255, 0, 0));
+    const std::optional<QColor> chosen = pickers().color(QColor(255, 0, 0));
     if (!chosen)
         return std::nullopt;
     return makeSolidColorPicture(dataDir, *chosen);

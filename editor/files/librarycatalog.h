@@ -17,8 +17,6 @@
 #include <QStringList>
 #include <optional>
 
-class QWidget;
-
 enum class LibraryKind {
     ArtFrame,          // frame library, drop type 2
     Mask,              // mask library, drop type 3
@@ -119,7 +117,7 @@ public:
     static SolidColor makeSolidColorPicture(const DataDir &dataDir, const QColor &color);
     // Asks the colour picker (red preselected) and makes the chosen colour's picture. Nothing
     // when the user cancels.
-    static std::optional<SolidColor> addSolidColor(QWidget *parent, const DataDir &dataDir);
+    static std::optional<SolidColor> addSolidColor(const DataDir &dataDir);
 
 private:
     LibraryKind m_kind;

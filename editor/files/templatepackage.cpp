@@ -223,10 +223,10 @@ QString TemplatePackage::templateFolder() const
 }
 
 bool TemplatePackage::unpack(const QString &packageFile, const QString &folder, const QString &makerWeb,
-                             QWidget *parent, const ZipLimits &limits)
+                             const ZipLimits &limits)
 {
     const auto fail = [&](const QString &text) {
-        prompter().inform(parent, failureCaption(), text);
+        prompter().inform(failureCaption(), text);
         return false;
     };
     // No folder must not mean the working folder.
@@ -331,9 +331,9 @@ bool TemplatePackage::unpack(const QString &packageFile, const QString &folder, 
     return true;
 }
 
-bool TemplatePackage::unpack(const QString &folder, const QString &makerWeb, QWidget *parent) const
+bool TemplatePackage::unpack(const QString &folder, const QString &makerWeb) const
 {
-    return unpack(localPackageFile(), folder.isEmpty() ? templateFolder() : folder, makerWeb, parent);
+    return unpack(localPackageFile(), folder.isEmpty() ? templateFolder() : folder, makerWeb);
 }
 
 QString TemplatePackage::failureCaption()

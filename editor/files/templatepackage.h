@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class QWidget;
-
 class TemplatePackage
 {
 public:
@@ -44,10 +42,10 @@ public:
     // through prompter() with the message of its case, naming the maker's address `makerWeb`;
     // an empty `folder` counts as a package that cannot be opened. True on success.
     static bool unpack(const QString &packageFile, const QString &folder, const QString &makerWeb,
-                       QWidget *parent = nullptr, const ZipLimits &limits = packageLimits());
+                       const ZipLimits &limits = packageLimits());
     // Unpacks this template's local package into `folder`, or into templateFolder() when `folder`
     // is empty.
-    bool unpack(const QString &folder, const QString &makerWeb, QWidget *parent = nullptr) const;
+    bool unpack(const QString &folder, const QString &makerWeb) const;
 
     // Message texts, caption "数据解包失败-特别提示!": the package cannot be opened, its index
     // cannot be read, a member cannot be written.

@@ -39,8 +39,8 @@ QPushButton *CExitEditDlg::button(int id) const
 
 void CExitEditDlg::onDiscard()
 {
-    if (!prompter().askYesNo(this, QStringLiteral("重要提示!"),
-                             QStringLiteral("确认要放弃当前的编辑制作?,点'是'确认放弃"), Prompter::No))
+    if (!prompter().askYesNo(QStringLiteral("重要提示!"), QStringLiteral("确认要放弃当前的编辑制作?,点'是'确认放弃"),
+                             Prompter::No))
         return;
     m_choice = Discard;
     accept();

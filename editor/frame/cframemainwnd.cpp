@@ -19,6 +19,7 @@
 #include "designprompter.h"
 #include "desktop.h"
 #include "dialogeditordialogs.h"
+#include "dialogparent.h"
 #include "dialogtemplatesource.h"
 #include "editsession.h"
 #include "frametestaccess.h"
@@ -186,7 +187,7 @@ CFrameMainWnd::CFrameMainWnd(QWidget *parent) : QWidget(parent), d(std::make_uni
     d->session->setObjectName(QStringLiteral("editsession"));
     d->session->setProgramDir(QCoreApplication::applicationDirPath());
     d->session->setTemplateSource(&d->templates);
-    d->session->setPromptParent(this);
+    dialogparent::addCustomerWindow(this);
     connect(d->session, &EditSession::openingStage, this,
             [this](EditSession::OpenStage stage) { d->onOpeningStage(stage); });
     connect(d->session, &EditSession::released, this, [this] { d->releaseWindows(); });
@@ -380,7 +381,7 @@ bool CFrameMainWnd::RestoreLastEdit()
 {
     if (d->session->dataPath().isEmpty())
         return false;
-    const std::optional<EditJournal::Entry> journal = EditJournal::offerRestore(d->session->dataPath(), window());
+    const std::optional<EditJournal::Entry> journal = EditJournal::offerRestore(d->session->dataPath());
     return journal && d->flow.restoreJournal(*journal);
 }
 
@@ -458,7 +459,7 @@ void CFrameMainWnd::Private::showDesigned()
                 // rests until the answer (and takes the photos found with it).
                 const bool uploading = !uploadDlg->isIdle();
                 uploadDlg->pause();
-                photorecovery::offer(*session, q);
+                photorecovery::offer(*session);
                 if (uploading)
                     uploadDlg->startCycle();
             },
@@ -658,7 +659,7 @@ void CFrameMainWnd::Private::autofill(const QStringList &photos)
     if (!session->isEditing() || session->isPrintProduct() || dragging())
         return;
     if (photos.isEmpty()) {
-        prompter().inform(q, QStringLiteral("提示!"), QStringLiteral("请先点击“打开照片”,把要用的照片放进照片库。"));
+        prompter().inform(QStringLiteral("提示!"), QStringLiteral("请先点击“打开照片”,把要用的照片放进照片库。"));
         return;
     }
     int filled = 0;
@@ -667,7 +668,7 @@ void CFrameMainWnd::Private::autofill(const QStringList &photos)
         filled = session->autofill(photos);
     }
     if (filled == 0)
-        prompter().inform(q, QStringLiteral("提示!"),
+        prompter().inform(QStringLiteral("提示!"),
                           QStringLiteral("没有可以填充的空照片框,或照片库中的照片都已用在作品中了。"));
 }
 
@@ -793,7 +794,7 @@ void CFrameMainWnd::SaveEditData()
     // A save that did not reach the disk is not reported as done.
     const QString text = pages && summary ? QStringLiteral("编辑数据保存成功!")
                                           : QStringLiteral("编辑数据保存失败,请检查编辑数据存放目录!");
-    prompter().inform(this, QStringLiteral("提示"), text);
+    prompter().inform(QStringLiteral("提示"), text);
 }
 
 void CFrameMainWnd::ReleaseData()

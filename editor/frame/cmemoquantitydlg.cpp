@@ -144,7 +144,7 @@ void CMemoQuantityDlg::accept()
         bool ok = false;
         quantity = m_quantityEdit->text().trimmed().toInt(&ok);
         if (!ok || quantity < kMinQuantity || quantity > kMaxQuantity) {
-            prompter().inform(this, QStringLiteral("提示"), quantityMessage());
+            prompter().inform(QStringLiteral("提示"), quantityMessage());
             m_quantityEdit->setFocus();
             m_quantityEdit->selectAll();
             return;
@@ -152,13 +152,13 @@ void CMemoQuantityDlg::accept()
     }
     const QString memo = m_memoEdit->toPlainText();
     if (gbk::byteLength(memo) > kMaxMemo) {
-        prompter().inform(this, QStringLiteral("提示"), memoMessage());
+        prompter().inform(QStringLiteral("提示"), memoMessage());
         m_memoEdit->setFocus();
         m_memoEdit->selectAll();
         return;
     }
     if (m_name->text().size() > kMaxName) {
-        prompter().inform(this, QStringLiteral("提示"), nameMessage());
+        prompter().inform(QStringLiteral("提示"), nameMessage());
         return;
     }
     m_quantity = quantity;

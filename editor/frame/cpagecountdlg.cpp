@@ -73,7 +73,7 @@ void CPageCountDlg::accept()
         const std::optional<int> pages = m_question.parse(m_edit->text());
         if (!pages) {
             // Out of range: the message, and the dialog stays open.
-            prompter().inform(this, QStringLiteral("提示"), m_question.rangeMessage());
+            prompter().inform(QStringLiteral("提示"), m_question.rangeMessage());
             m_edit->setFocus();
             m_edit->selectAll();
             return;

@@ -66,7 +66,7 @@ CProofPdfDlg *CProofPdfDlg::exportProduct(QWidget *frame, const EditSession &ses
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const QString proposed = QDir(folder).filePath(defaultFileName(session.pname()));
-    QString path = pickers().saveFile(frame, kTitle, proposed, QStringLiteral("PDF文件 (*.pdf)"));
+    QString path = pickers().saveFile(kTitle, proposed, QStringLiteral("PDF文件 (*.pdf)"));
     if (path.isEmpty())
         return nullptr;
     if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
@@ -96,9 +96,9 @@ void CProofPdfDlg::onFinished(bool ok, bool cancelled, const QString &path)
     hide();
     QWidget *over = parentWidget();
     if (ok)
-        prompter().inform(over, kTip, QStringLiteral("PDF已导出到") + QDir::toNativeSeparators(path));
+        prompter().inform(kTip, QStringLiteral("PDF已导出到") + QDir::toNativeSeparators(path));
     else if (!cancelled)
-        prompter().inform(over, kTip, QStringLiteral("PDF导出失败,无法写入文件:") + QDir::toNativeSeparators(path));
+        prompter().inform(kTip, QStringLiteral("PDF导出失败,无法写入文件:") + QDir::toNativeSeparators(path));
     emit ended(ok, cancelled, path);
     deleteLater();
 }

@@ -7,7 +7,7 @@
 class DesignPrompter : public QtPrompter, public EditorQuestions
 {
 public:
-    LeaveChoice askLeaveEditing(QWidget *parent) override;
-    std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
-    FaultChoice reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering) override;
+    LeaveChoice askLeaveEditing() override;
+    std::optional<PageCountAnswer> askPageCount(const PageCountQuestion &question) override;
+    FaultChoice reviewFaults(const QList<PreflightFault> &faults, bool ordering) override;
 };

@@ -31,7 +31,7 @@ QString OrderFlow::mixedOrderText()
 
 bool OrderFlow::askDropIncomplete(const QString &text)
 {
-    if (!prompter().askYesNo(m_session->promptParent(), kImportant, text, Prompter::No))
+    if (!prompter().askYesNo(kImportant, text, Prompter::No))
         return false;
     m_session->dropOpenProduct();
     return true;
@@ -84,7 +84,7 @@ void OrderFlow::addProduct()
     const bool separate = print || (EditSession::isPrintKind(link->kindCode) && m_session->keptDesignedCount() > 0);
     if (separate) {
         if (link->runNumber.isEmpty()) {
-            prompter().inform(m_session->promptParent(), QStringLiteral("提示!"),
+            prompter().inform(QStringLiteral("提示!"),
                               QStringLiteral("照片冲印产品需要单独下单,请在产品中心选择该产品开始一个新的订单!"));
             m_session->restoreOpenProduct();
             m_windows->refreshBasket();
@@ -92,7 +92,7 @@ void OrderFlow::addProduct()
             m_windows->resumeUpload();
             return;
         }
-        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"), separateOrderText());
+        prompter().inform(QStringLiteral("提示!"), separateOrderText());
         // The order left stays as saved (status 1): it is listed among the unfinished orders.
         m_session->saveOrderSummary();
         m_session->writeStatus(1);
@@ -153,8 +153,7 @@ void OrderFlow::deleteFromList(int index)
     if (index < 0 || index >= int(basket.size()) || basket[size_t(index)]->bvalue != 1)
         return;
     if (basket[size_t(index)].get() != m_session->openProductRecord()) {
-        if (!prompter().askYesNo(m_session->promptParent(), kImportant, QStringLiteral("选择删除产品请点'是'!"),
-                                 Prompter::No))
+        if (!prompter().askYesNo(kImportant, QStringLiteral("选择删除产品请点'是'!"), Prompter::No))
             return;
         m_session->dropProduct(index);
         m_session->saveOrderSummary();
@@ -199,20 +198,20 @@ bool OrderFlow::order()
     m_session->saveOrderSummary();
     // Missing photos are looked for before the check lists them.
     if (!print)
-        photorecovery::offer(*m_session, m_session->promptParent());
+        photorecovery::offer(*m_session);
     bool listed = false;
     if (!checkProduct(true, &listed))
         return false;
     // The list named the empty frames already; the customer chose to order with them.
     if (!listed && !m_session->isOpenProductComplete() &&
-        !prompter().askYesNo(m_session->promptParent(), kImportant,
+        !prompter().askYesNo(kImportant,
                              QStringLiteral("尚有未完成编辑的页面,如果要继续下单,请点'是'按钮!,继续编辑请点'否'按钮"),
                              Prompter::No))
         return false;
     // An order kept from before prints were an order of their own may hold both kinds: it is
     // not sent with one kind left out.
     if (m_session->keptPrintCount() > 0 && m_session->keptDesignedCount() > 0) {
-        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"), mixedOrderText());
+        prompter().inform(QStringLiteral("提示!"), mixedOrderText());
         return false;
     }
     if (print)
@@ -220,7 +219,7 @@ bool OrderFlow::order()
     QString basketDetail;
     const QString statistics = print ? m_windows->printListString() : m_session->statistics(&basketDetail);
     if (statistics.isEmpty()) {
-        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"), QStringLiteral("没有提交任何实际的产品"));
+        prompter().inform(QStringLiteral("提示!"), QStringLiteral("没有提交任何实际的产品"));
         return false;
     }
     const QString detail = detailText(statistics, print, m_session->pname(),
@@ -251,11 +250,10 @@ bool OrderFlow::checkProduct(bool ordering, bool *listed)
             : Preflight::checkPages(m_session->pages(), QSizeF(m_session->productWidth(), m_session->productHeight()));
     if (faults.isEmpty()) {
         if (!ordering)
-            prompter().inform(m_session->promptParent(), QStringLiteral("提示!"),
-                              QStringLiteral("检查完毕,没有发现问题,可以放心下单。"));
+            prompter().inform(QStringLiteral("提示!"), QStringLiteral("检查完毕,没有发现问题,可以放心下单。"));
         return true;
     }
-    const FaultChoice choice = editorQuestions().reviewFaults(m_session->promptParent(), faults, ordering);
+    const FaultChoice choice = editorQuestions().reviewFaults(faults, ordering);
     if (listed)
         *listed = choice.listed;
     if (choice.goTo >= 0 && choice.goTo < faults.size()) {
@@ -311,8 +309,7 @@ bool OrderFlow::continueOrder(const FoundOrder &found)
     }
     m_windows->releaseShownPages();
     if (!m_session->continueOrder(found.runNumber, found.entry, found.memo)) {
-        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"),
-                          QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
+        prompter().inform(QStringLiteral("提示!"), QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
         return false;
     }
     m_windows->showOpenProduct();
@@ -340,8 +337,7 @@ bool OrderFlow::restoreJournal(const EditJournal::Entry &journal)
 {
     m_windows->releaseShownPages();
     if (!m_session->restoreJournal(journal)) {
-        prompter().inform(m_session->promptParent(), QStringLiteral("提示!"),
-                          QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
+        prompter().inform(QStringLiteral("提示!"), QStringLiteral("该订单没有可以继续编辑的产品,无法继续制作!"));
         return false;
     }
     // The windows lay the product out from its first page; the page that was shown comes back.

@@ -191,13 +191,12 @@ std::optional<EditJournal::Entry> EditJournal::read(const QString &path)
     return e;
 }
 
-std::optional<EditJournal::Entry> EditJournal::offerRestore(const QString &dataPath, QWidget *parent)
+std::optional<EditJournal::Entry> EditJournal::offerRestore(const QString &dataPath)
 {
     std::optional<Entry> found = find(dataPath);
     if (!found)
         return std::nullopt;
-    if (prompter().askYesNo(parent, QStringLiteral("提示"), QStringLiteral("上次编辑没有正常结束,要恢复吗?"),
-                            Prompter::Yes))
+    if (prompter().askYesNo(QStringLiteral("提示"), QStringLiteral("上次编辑没有正常结束,要恢复吗?"), Prompter::Yes))
         return found;
     remove(found->path);
     return std::nullopt;

@@ -23,7 +23,6 @@
 
 class EditSession;
 class QTimer;
-class QWidget;
 
 class EditJournal : public QObject
 {
@@ -74,7 +73,7 @@ public:
     // The question of a start after a crash: with a journal left in the data directory, asks
     // "上次编辑没有正常结束,要恢复吗?". Yes gives the journal to restore; No removes it (the
     // order keeps what was saved). Nothing without a journal.
-    static std::optional<Entry> offerRestore(const QString &dataPath, QWidget *parent);
+    static std::optional<Entry> offerRestore(const QString &dataPath);
     // Removes a journal file; true when it is gone.
     static bool remove(const QString &path);
 

@@ -18,17 +18,17 @@ QString PageCountQuestion::rangeMessage() const
 
 EditorQuestions::~EditorQuestions() = default;
 
-LeaveChoice EditorQuestions::askLeaveEditing(QWidget *)
+LeaveChoice EditorQuestions::askLeaveEditing()
 {
     return LeaveChoice::Stay;
 }
 
-std::optional<PageCountAnswer> EditorQuestions::askPageCount(QWidget *, const PageCountQuestion &)
+std::optional<PageCountAnswer> EditorQuestions::askPageCount(const PageCountQuestion &)
 {
     return std::nullopt;
 }
 
-FaultChoice EditorQuestions::reviewFaults(QWidget *, const QList<PreflightFault> &, bool)
+FaultChoice EditorQuestions::reviewFaults(const QList<PreflightFault> &, bool)
 {
     return FaultChoice();
 }

@@ -9,8 +9,6 @@
 #include <QString>
 #include <optional>
 
-class QWidget;
-
 // What the page-count dialog asks: the product's page count and its print colour.
 struct PageCountQuestion
 {
@@ -47,11 +45,11 @@ class EditorQuestions
 {
 public:
     virtual ~EditorQuestions();
-    virtual LeaveChoice askLeaveEditing(QWidget *parent);
-    virtual std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question);
+    virtual LeaveChoice askLeaveEditing();
+    virtual std::optional<PageCountAnswer> askPageCount(const PageCountQuestion &question);
     // The check's faults, page by page; `ordering` when "下单" asked for the check (the list then
     // offers "仍然下单"). Without a list to show, the order goes on as it would without the check.
-    virtual FaultChoice reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering);
+    virtual FaultChoice reviewFaults(const QList<PreflightFault> &faults, bool ordering);
 };
 
 // The installed prompter's answers to these questions, or those of a closed dialog.

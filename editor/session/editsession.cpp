@@ -116,7 +116,7 @@ QStringList EditSession::orderFileList() const
 
 void EditSession::inform(const QString &text) const
 {
-    prompter().inform(m_promptParent, kCaption, text);
+    prompter().inform(kCaption, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,7 +286,7 @@ EditSession::OpenResult EditSession::openDesigned(const ProductLink &link, bool 
     PageList loaded;
     if (m_templateMain.pagecount <= 0 ||
         !TemplateLoader::loadPages(m_templateFolder, m_frameIniPath, m_templateMain.pagecount, loaded)) {
-        prompter().inform(m_promptParent, TemplatePackage::failureCaption(),
+        prompter().inform(TemplatePackage::failureCaption(),
                           TemplatePackage::indexFailedText(package.localPackageFile(), m_makerWeb));
         return OpenResult::NotUnpacked;
     }
@@ -320,7 +320,7 @@ void EditSession::askPageCount()
     const PageCountChoice choice(m_productKind, m_templateMain.pagecount);
     if (!choice.wanted())
         return;
-    const std::optional<PageCountAnswer> answer = editorQuestions().askPageCount(m_promptParent, choice.question());
+    const std::optional<PageCountAnswer> answer = editorQuestions().askPageCount(choice.question());
     if (!answer)
         return;
     for (int i = choice.blankPagesFor(*answer); i > 0; --i)
@@ -450,7 +450,7 @@ QString EditSession::backupPhoto(const QString &source)
         return QString();
     // What does not decode as a picture is no photo: it is neither kept nor sent with the order.
     if (!photofilecheck::isPhoto(source)) {
-        prompter().inform(m_promptParent, QStringLiteral("提示!"), photofilecheck::refusalMessage({source}));
+        prompter().inform(QStringLiteral("提示!"), photofilecheck::refusalMessage({source}));
         return QString();
     }
     if (QFileInfo::exists(target))
@@ -972,7 +972,7 @@ bool EditSession::leave()
 {
     // A print product is kept or discarded as a designed one is: its photos are work too.
     {
-        switch (editorQuestions().askLeaveEditing(m_promptParent)) {
+        switch (editorQuestions().askLeaveEditing()) {
         case LeaveChoice::Keep: {
             // What cannot be saved stays open: leaving would lose it.
             const bool saved = savePages();

@@ -32,7 +32,6 @@ class EditorDialogs;
 class PageEditor;
 class PreviewWriter;
 class QUndoStack;
-class QWidget;
 class TemplateSource;
 
 // The nine fields of a product link ("openframe").
@@ -87,9 +86,6 @@ public:
     void setMakerWeb(const QString &address) { m_makerWeb = address; }
     // Download and unpack of templates; nothing opens a designed product without one.
     void setTemplateSource(TemplateSource *source) { m_source = source; }
-    // The window the session's questions and messages belong to.
-    void setPromptParent(QWidget *parent) { m_promptParent = parent; }
-    QWidget *promptParent() const { return m_promptParent; }
 
     // Reads "fontsys.zel" of the program directory against the installed families; false (and
     // the list as it was) when the file cannot be read or is empty.
@@ -378,7 +374,6 @@ private:
     ServerAddress m_server;
     QString m_makerWeb = ProgramSettings::defaultMakerWeb();
     TemplateSource *m_source = nullptr;
-    QWidget *m_promptParent = nullptr;
     QStringList m_sysFontList;
 
     // the order

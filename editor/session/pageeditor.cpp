@@ -886,7 +886,7 @@ void PageEditor::copyLayer()
     CLayerView *v = layerView(m_selLayer);
     CLayerRecord *r = v->record();
     if (!r->canCopy()) {
-        prompter().inform(m_session->promptParent(), kTip, QString::fromUtf16(kFixedLayerNoCopy));
+        prompter().inform(kTip, QString::fromUtf16(kFixedLayerNoCopy));
         return;
     }
     v->copyBack();
@@ -918,16 +918,15 @@ void PageEditor::deleteItem()
 {
     if (!m_page)
         return;
-    QWidget *parent = m_session->promptParent();
     if (m_selText >= 0 || m_selLayer >= 0) {
-        if (!prompter().askYesNo(parent, kTip, kDeleteOne, Prompter::No))
+        if (!prompter().askYesNo(kTip, kDeleteOne, Prompter::No))
             return;
         if (m_selText >= 0) {
             deleteText(m_selText);
             m_selText = -1;
         } else {
             if (!layerView(m_selLayer)->record()->canDelete()) {
-                prompter().inform(parent, kTip, QString::fromUtf16(kFixedLayerNoDelete));
+                prompter().inform(kTip, QString::fromUtf16(kFixedLayerNoDelete));
                 return;
             }
             deleteLayer(m_selLayer);
@@ -937,7 +936,7 @@ void PageEditor::deleteItem()
         commit(QStringLiteral("删除"));
         return;
     }
-    if (!prompter().askYesNo(parent, kTip, kDeleteAll, Prompter::No))
+    if (!prompter().askYesNo(kTip, kDeleteAll, Prompter::No))
         return;
     for (int i = layerCount() - 1; i >= 0; --i)
         if (layerView(i)->record()->canDelete())
@@ -1005,18 +1004,17 @@ bool PageEditor::importPhoto(int index)
     CLayerView *v = layerView(index);
     if (!v || !m_page)
         return false;
-    QWidget *parent = m_session->promptParent();
     const QStringList files =
-        pickers().openFiles(parent, QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), false);
+        pickers().openFiles(QString(), QString(), QStringLiteral("图片文件(*.jpg);;(*.bmp)"), false);
     if (files.isEmpty())
         return false;
     const QString file = files.first();
     // A file that is no picture is named at once, before any question about its size.
     if (!photofilecheck::isPhoto(file)) {
-        prompter().inform(parent, kTip, photofilecheck::refusalMessage({file}));
+        prompter().inform(kTip, photofilecheck::refusalMessage({file}));
         return false;
     }
-    if (fileBytes(file) < kSmallPhotoBytes && !prompter().askYesNo(parent, kImportant, kSmallPhoto, Prompter::No))
+    if (fileBytes(file) < kSmallPhotoBytes && !prompter().askYesNo(kImportant, kSmallPhoto, Prompter::No))
         return false;
     if (samePath(v->record()->photofile, file) || samePath(v->photoPath(), file))
         return true;
@@ -1028,7 +1026,7 @@ bool PageEditor::placePhoto(int index, const QString &file)
     CLayerView *v = layerView(index);
     const QString backup = m_session->backupPhoto(file);
     if (backup.isEmpty()) {
-        prompter().inform(m_session->promptParent(), kTip, kBackupFailed);
+        prompter().inform(kTip, kBackupFailed);
         return false;
     }
     v->setPhoto(backup);
@@ -1087,8 +1085,7 @@ void PageEditor::drop(int type, const QString &path, const QPoint &corner, const
 
 void PageEditor::dropPhoto(const QString &path, const QPoint &corner, const QPoint &release)
 {
-    QWidget *parent = m_session->promptParent();
-    if (fileBytes(path) < kSmallPhotoBytes && !prompter().askYesNo(parent, kImportant, kSmallPhoto, Prompter::No))
+    if (fileBytes(path) < kSmallPhotoBytes && !prompter().askYesNo(kImportant, kSmallPhoto, Prompter::No))
         return;
     for (int i = 0; i < layerCount(); ++i) {
         const CLayerView *v = layerView(i);
@@ -1111,7 +1108,7 @@ void PageEditor::dropPhoto(const QString &path, const QPoint &corner, const QPoi
         return;
     const QString backup = m_session->backupPhoto(path);
     if (backup.isEmpty()) {
-        prompter().inform(parent, kTip, kBackupFailed);
+        prompter().inform(kTip, kBackupFailed);
         return;
     }
     CLayerRecord *r = addLayer(framedPhotoLayer(package, corner), false);
@@ -1297,7 +1294,7 @@ bool PageEditor::mayHideFixedPhotos()
         const CLayerView *v = layerView(i);
         photos = v->isFixed() && v->record()->hasPhoto();
     }
-    return !photos || prompter().askYesNo(m_session->promptParent(), kTip, kHideFixedFrames, Prompter::No);
+    return !photos || prompter().askYesNo(kTip, kHideFixedFrames, Prompter::No);
 }
 
 void PageEditor::dropBackground(int type, const QString &path)
@@ -1308,7 +1305,7 @@ void PageEditor::dropBackground(int type, const QString &path)
     if (type == DropPagePicture) {
         backup = m_session->backupPhoto(path);
         if (backup.isEmpty()) {
-            prompter().inform(m_session->promptParent(), kTip, kBackupFailed);
+            prompter().inform(kTip, kBackupFailed);
             return;
         }
     }

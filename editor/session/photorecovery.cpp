@@ -9,23 +9,22 @@
 
 namespace photorecovery {
 
-Outcome offer(EditSession &session, QWidget *parent)
+Outcome offer(EditSession &session)
 {
     const int missing = session.missingPhotoCount();
     if (missing == 0)
         return {0, 0};
-    if (!prompter().askYesNo(parent, QStringLiteral("提示"),
-                             QStringLiteral("有%1张照片找不到了,要找回吗?").arg(missing)))
+    if (!prompter().askYesNo(QStringLiteral("提示"), QStringLiteral("有%1张照片找不到了,要找回吗?").arg(missing)))
         return {0, missing};
-    return find(session, parent);
+    return find(session);
 }
 
-Outcome find(EditSession &session, QWidget *parent)
+Outcome find(EditSession &session)
 {
     const int before = session.missingPhotoCount();
     if (before == 0)
         return {0, 0};
-    const QString folder = pickers().folder(parent, QStringLiteral("请选择丢失的照片现在所在的文件夹"), QString());
+    const QString folder = pickers().folder(QStringLiteral("请选择丢失的照片现在所在的文件夹"), QString());
     if (folder.isEmpty())
         return {0, before};
     QHash<QString, QString> files;
@@ -34,7 +33,7 @@ Outcome find(EditSession &session, QWidget *parent)
             continue;
         // A file of another name is taken only when the customer says it is the photo.
         if (f.how == photofind::How::Renamed &&
-            !prompter().askYesNo(parent, QStringLiteral("提示"),
+            !prompter().askYesNo(QStringLiteral("提示"),
                                  QStringLiteral("没有找到照片“%1”,但“%2”的大小和拍摄时间与它相同,要用它吗?")
                                      .arg(f.name, paths::fileName(f.path)),
                                  Prompter::No))
@@ -43,7 +42,7 @@ Outcome find(EditSession &session, QWidget *parent)
     }
     const int relinked = session.relinkFoundPhotos(files);
     const int left = session.missingPhotoCount();
-    prompter().inform(parent, QStringLiteral("提示"), QStringLiteral("已找回%1张,仍缺%2张").arg(relinked).arg(left));
+    prompter().inform(QStringLiteral("提示"), QStringLiteral("已找回%1张,仍缺%2张").arg(relinked).arg(left));
     return {relinked, left};
 }
 

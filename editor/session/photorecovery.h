@@ -4,7 +4,6 @@
 // under another name, and is told how many came back. Everything found is relinked as one undo
 // step (EditSession::relinkFoundPhotos). The answers come through prompter() and pickers().
 class EditSession;
-class QWidget;
 
 namespace photorecovery {
 
@@ -17,9 +16,9 @@ struct Outcome
 
 // With missing photos: asks "有N张照片找不到了,要找回吗?" and, when the customer says yes, finds().
 // Without, asks nothing.
-Outcome offer(EditSession &session, QWidget *parent);
+Outcome offer(EditSession &session);
 // Lets the customer pick the folder and relinks what is found there and below it; the report
 // "已找回N张,仍缺M张" follows a search. Nothing happens when the choice is cancelled.
-Outcome find(EditSession &session, QWidget *parent);
+Outcome find(EditSession &session);
 
 } // namespace photorecovery

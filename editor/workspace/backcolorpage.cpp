@@ -218,7 +218,7 @@ void CBackColorPage::fetchGradients()
 
 void CBackColorPage::addPagePictures()
 {
-    QStringList files = pickers().openFiles(this, pagePictureCaption(), QString(), pagePictureFilter(), true);
+    QStringList files = pickers().openFiles(pagePictureCaption(), QString(), pagePictureFilter(), true);
     if (files.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -226,7 +226,7 @@ void CBackColorPage::addPagePictures()
     const QStringList refused = photofilecheck::takeRefused(&files);
     if (!refused.isEmpty()) {
         QApplication::restoreOverrideCursor();
-        prompter().inform(this, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
+        prompter().inform(QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
         if (files.isEmpty())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -240,7 +240,7 @@ void CBackColorPage::addPagePictures()
 
 void CBackColorPage::addColor()
 {
-    const std::optional<LibraryCatalog::SolidColor> made = LibraryCatalog::addSolidColor(this, m_dataDir);
+    const std::optional<LibraryCatalog::SolidColor> made = LibraryCatalog::addSolidColor(m_dataDir);
     if (!made || made->outcome != LibraryCatalog::SolidColor::Created)
         return;
     m_colors->beginAdding();

@@ -14,7 +14,6 @@ DownloadDlg::DownloadDlg(DownloadJob::Variant variant, QWidget *parent, const Do
       m_templateId(variant == DownloadJob::ItemDownload ? IDD_ITEM_DOWNLOAD : IDD_TEMPLATE_DOWNLOAD)
 {
     setModal(true);
-    m_job->setPromptParent(this);
 
     auto *layout = new QVBoxLayout(this);
     auto *text = new QLabel(fixedText(variant), this);

@@ -54,7 +54,7 @@ void CLibraryPage::followLink(const QString &address)
     if (category.isEmpty())
         return;
     if (m_fetcher->pick(category) == LibraryFetcher::PickBusy)
-        prompter().inform(this, LibraryFetcher::busyTitle(), LibraryFetcher::busyText());
+        prompter().inform(LibraryFetcher::busyTitle(), LibraryFetcher::busyText());
 }
 
 void CLibraryPage::showEvent(QShowEvent *event)

@@ -273,7 +273,7 @@ bool CPageViewWnd::dropItem(const QPoint &cornerGlobal, const QPoint &releaseGlo
     // A photo or page picture that does not decode is refused before any question about it, and
     // is never backed up or recorded.
     if ((type == PageEditor::DropPhoto || type == PageEditor::DropPagePicture) && !photofilecheck::isPhoto(path)) {
-        prompter().inform(window(), QStringLiteral("提示!"), photofilecheck::refusalMessage({path}));
+        prompter().inform(QStringLiteral("提示!"), photofilecheck::refusalMessage({path}));
         return true;
     }
     e->drop(type, path, target->mapFromGlobal(cornerGlobal), target->mapFromGlobal(releaseGlobal));

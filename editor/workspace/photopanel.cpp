@@ -58,7 +58,7 @@ void CPhotoPanel::onCommand(int id)
 
 void CPhotoPanel::openPhotos()
 {
-    QStringList files = pickers().openFiles(this, QString(), QString(), fileFilter(), true);
+    QStringList files = pickers().openFiles(QString(), QString(), fileFilter(), true);
     if (files.isEmpty())
         return;
     // A file that is no picture never enters the list, so it cannot be dropped on a frame.
@@ -66,7 +66,7 @@ void CPhotoPanel::openPhotos()
     const QStringList refused = photofilecheck::takeRefused(&files);
     QApplication::restoreOverrideCursor();
     if (!refused.isEmpty()) {
-        prompter().inform(this, QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
+        prompter().inform(QStringLiteral("提示!"), photofilecheck::refusalMessage(refused));
         if (files.isEmpty())
             return;
     }

@@ -226,7 +226,7 @@ void CTextAttrDlg::alignClicked(QCheckBox *box)
 
 void CTextAttrDlg::chooseTextColor()
 {
-    if (const auto c = pickers().color(this, m_textColor)) {
+    if (const auto c = pickers().color(m_textColor)) {
         m_textColor = *c;
         paintSwatch(m_textSwatch, m_textColor);
     }
@@ -234,7 +234,7 @@ void CTextAttrDlg::chooseTextColor()
 
 void CTextAttrDlg::chooseOutlineColor()
 {
-    if (const auto c = pickers().color(this, m_outlineColor)) {
+    if (const auto c = pickers().color(m_outlineColor)) {
         m_outlineColor = *c;
         paintSwatch(m_outlineSwatch, m_outlineColor);
     }
@@ -244,15 +244,15 @@ bool CTextAttrDlg::checkFields()
 {
     const QString caption = QStringLiteral("提示");
     if (!(textlayout::readNumber(m_size->currentText()) > 0)) {
-        prompter().inform(this, caption, QStringLiteral("字体大小填写不正确!"));
+        prompter().inform(caption, QStringLiteral("字体大小填写不正确!"));
         return false;
     }
     if (!(textlayout::readNumber(m_spacing->currentText()) >= 0)) {
-        prompter().inform(this, caption, QStringLiteral("字行间距填写不正确!"));
+        prompter().inform(caption, QStringLiteral("字行间距填写不正确!"));
         return false;
     }
     if (!(textlayout::readNumber(m_width->currentText()) >= 0)) {
-        prompter().inform(this, caption, QStringLiteral("构边边厚度填写不正确!"));
+        prompter().inform(caption, QStringLiteral("构边边厚度填写不正确!"));
         return false;
     }
     return true;

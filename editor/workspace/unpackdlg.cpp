@@ -51,7 +51,7 @@ void UnpackDlg::reject() {}
 void UnpackDlg::runUnpack()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = TemplatePackage::unpack(m_packageFile, m_templateFolder, m_makerWeb, this);
+    const bool ok = TemplatePackage::unpack(m_packageFile, m_templateFolder, m_makerWeb);
     QApplication::restoreOverrideCursor();
     if (ok)
         QTimer::singleShot(m_delays.successMs, this, [this] { done(Accepted); }); // timer 5000

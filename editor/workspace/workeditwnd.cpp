@@ -152,7 +152,7 @@ int CWorkEditWnd::relinkMissingPhotos()
 {
     if (!m_editor)
         return 0;
-    const int relinked = photorecovery::find(*m_editor->session(), this).relinked;
+    const int relinked = photorecovery::find(*m_editor->session()).relinked;
     update();
     return relinked;
 }

@@ -1,5 +1,7 @@
 #include "qtprompter.h"
 
+#include "dialogparent.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLibraryInfo>
@@ -54,11 +56,10 @@ Prompter::Answer escapeAnswer(Prompter::Buttons b)
 
 } // namespace
 
-Prompter::Answer QtPrompter::ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-                                 Answer defaultAnswer)
+Prompter::Answer QtPrompter::ask(const QString &caption, const QString &text, Buttons buttons, Answer defaultAnswer)
 {
     QMessageBox box(buttons == OkOnly ? QMessageBox::Information : QMessageBox::Question, caption, text,
-                    toButtons(buttons), parent);
+                    toButtons(buttons), dialogparent::current());
     box.setDefaultButton(toButton(defaultAnswer));
     box.setEscapeButton(toButton(escapeAnswer(buttons)));
     switch (box.exec()) {

@@ -11,6 +11,6 @@ public:
     // 打开/取消 and labels. Call once the application object exists. False when the translations
     // are not installed (the standard dialogs then stay in English).
     static bool installChineseTranslations();
-    Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-               Answer defaultAnswer) override;
+    // The box comes up over dialogparent::current().
+    Answer ask(const QString &caption, const QString &text, Buttons buttons, Answer defaultAnswer) override;
 };

@@ -8,8 +8,7 @@
 class DefaultAnswers : public Prompter, public EditorQuestions
 {
 public:
-    Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-               Answer defaultAnswer) override;
-    std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
+    Answer ask(const QString &caption, const QString &text, Buttons buttons, Answer defaultAnswer) override;
+    std::optional<PageCountAnswer> askPageCount(const PageCountQuestion &question) override;
     bool showsWindows() const override { return false; }
 };

@@ -40,12 +40,12 @@ QString StartupChecks::defaultLockPath()
 StartupChecks::Result StartupChecks::run(const Environment &env, Prompter &prompter)
 {
     if (!screenLargeEnough(env.screenSize)) {
-        prompter.inform(nullptr, QStringLiteral("提示"), screenMessage());
+        prompter.inform(QStringLiteral("提示"), screenMessage());
         return ScreenTooSmall;
     }
     const QString warning = dateWarning(env.today);
     if (!warning.isEmpty())
-        prompter.inform(nullptr, QStringLiteral("特别提示!"), warning);
+        prompter.inform(QStringLiteral("特别提示!"), warning);
     if (!lockInstance(env.lockPath))
         return AlreadyRunning; // silently: the running copy is not disturbed
     return Proceed;

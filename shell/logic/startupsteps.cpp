@@ -16,7 +16,7 @@ StartupSequence::Action screen(const QSize &screenSize)
             reply(Outcome::Next);
             return;
         }
-        prompter().inform(nullptr, QStringLiteral("提示"), StartupChecks::screenMessage());
+        prompter().inform(QStringLiteral("提示"), StartupChecks::screenMessage());
         reply(Outcome::Stop);
     };
 }
@@ -26,7 +26,7 @@ StartupSequence::Action date(const QDate &today)
     return [today](const StartupSequence::Reply &reply) {
         const QString warning = StartupChecks::dateWarning(today);
         if (!warning.isEmpty())
-            prompter().inform(nullptr, QStringLiteral("特别提示!"), warning);
+            prompter().inform(QStringLiteral("特别提示!"), warning);
         reply(Outcome::Next);
     };
 }
@@ -49,7 +49,7 @@ StartupSequence::Action diskSpace(std::function<QString()> dataDir)
     return [dataDir = std::move(dataDir)](const StartupSequence::Reply &reply) {
         const QString text = DiskSpace::warning(dataDir());
         if (!text.isEmpty())
-            prompter().inform(nullptr, QStringLiteral("特别提示!"), text);
+            prompter().inform(QStringLiteral("特别提示!"), text);
         reply(Outcome::Next);
     };
 }

@@ -72,10 +72,10 @@ bool UpdateCheck::isPackageInstall(const QString &programDir)
 bool UpdateCheck::askToUpdate(const QString &programDir)
 {
     if (isPackageInstall(programDir)) {
-        prompter().inform(nullptr, QStringLiteral("提示"), packageNotice());
+        prompter().inform(QStringLiteral("提示"), packageNotice());
         return false;
     }
-    return prompter().askYesNo(nullptr, QStringLiteral("提示"), question());
+    return prompter().askYesNo(QStringLiteral("提示"), question());
 }
 
 QString UpdateCheck::updaterPath(const QString &programDir)

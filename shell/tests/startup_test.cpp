@@ -199,14 +199,14 @@ TEST(AtriumOptionsLine, PhotosToDropAreFilesAndTheFoldersPhotos)
 TEST(DefaultAnswerPrompter, AnswersAsTheDialogsDoWhenConfirmedAtOnce)
 {
     DefaultAnswers answers;
-    EXPECT_EQ(answers.ask(nullptr, "提示", "?", Prompter::YesNo, Prompter::No), Prompter::No);
-    EXPECT_EQ(answers.ask(nullptr, "提示", "?", Prompter::YesNoCancel, Prompter::Cancel), Prompter::Cancel);
-    EXPECT_EQ(answers.askLeaveEditing(nullptr), LeaveChoice::Stay);
+    EXPECT_EQ(answers.ask("提示", "?", Prompter::YesNo, Prompter::No), Prompter::No);
+    EXPECT_EQ(answers.ask("提示", "?", Prompter::YesNoCancel, Prompter::Cancel), Prompter::Cancel);
+    EXPECT_EQ(answers.askLeaveEditing(), LeaveChoice::Stay);
     // The page-count dialog's OK with the count it starts with: in range, in colour.
     PageCountQuestion q;
     q.asksColour = true;
     q.initialPageCount = 12;
-    const std::optional<PageCountAnswer> a = answers.askPageCount(nullptr, q);
+    const std::optional<PageCountAnswer> a = answers.askPageCount(q);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->pageCount, 12);
     EXPECT_TRUE(a->colourPrint);

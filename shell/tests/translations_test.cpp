@@ -37,8 +37,7 @@ TEST_F(ChineseDialogs, AQuestionsButtonsReadYesAndNoInChinese)
     });
     poll.start(10);
     QtPrompter prompter;
-    EXPECT_EQ(prompter.ask(nullptr, QStringLiteral("提示"), QStringLiteral("确认退出本系统吗?"), Prompter::YesNo,
-                           Prompter::Yes),
+    EXPECT_EQ(prompter.ask(QStringLiteral("提示"), QStringLiteral("确认退出本系统吗?"), Prompter::YesNo, Prompter::Yes),
               Prompter::No);
     ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.filter(QRegularExpression(QStringLiteral("^是"))).size() == 1) << texts.join('|').toStdString();
@@ -62,8 +61,7 @@ TEST_F(ChineseDialogs, AFileChoosersButtonsReadOpenAndCancelInChinese)
     });
     poll.start(10);
     QtPickers pickers;
-    EXPECT_TRUE(
-        pickers.openFiles(nullptr, QStringLiteral("选择照片"), dir.path(), QStringLiteral("*.jpg"), true).isEmpty());
+    EXPECT_TRUE(pickers.openFiles(QStringLiteral("选择照片"), dir.path(), QStringLiteral("*.jpg"), true).isEmpty());
     ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("打开")) || texts[1].startsWith(QStringLiteral("打开")))
         << texts.join('|').toStdString();

@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(c.make(zipPath()));
         const QMap<QString, QByteArray> around = filesAround();
 
-        const bool ok = TemplatePackage::unpack(zipPath(), folder(), kMaker, nullptr, c.limits);
+        const bool ok = TemplatePackage::unpack(zipPath(), folder(), kMaker, c.limits);
 
         EXPECT_EQ(ok, c.outcome == Unpacked);
         QStringList expected;

@@ -3,7 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-Prompter::Answer ScriptedPrompter::ask(QWidget *, const QString &caption, const QString &text, Buttons buttons,
+Prompter::Answer ScriptedPrompter::ask(const QString &caption, const QString &text, Buttons buttons,
                                        Answer defaultAnswer)
 {
     asked.append(Asked{caption, text, buttons, defaultAnswer});
@@ -27,19 +27,19 @@ Prompter::Answer ScriptedPrompter::ask(QWidget *, const QString &caption, const 
     return a;
 }
 
-LeaveChoice ScriptedPrompter::askLeaveEditing(QWidget *)
+LeaveChoice ScriptedPrompter::askLeaveEditing()
 {
     ++leaveAsked;
     return m_leave.isEmpty() ? LeaveChoice::Stay : m_leave.takeFirst();
 }
 
-std::optional<PageCountAnswer> ScriptedPrompter::askPageCount(QWidget *, const PageCountQuestion &question)
+std::optional<PageCountAnswer> ScriptedPrompter::askPageCount(const PageCountQuestion &question)
 {
     pageCountAsked.append(question);
     return m_pageCounts.isEmpty() ? std::nullopt : m_pageCounts.takeFirst();
 }
 
-FaultChoice ScriptedPrompter::reviewFaults(QWidget *, const QList<PreflightFault> &faults, bool)
+FaultChoice ScriptedPrompter::reviewFaults(const QList<PreflightFault> &faults, bool)
 {
     faultsShown.append(faults);
     if (m_faultChoices.isEmpty())
@@ -57,8 +57,8 @@ QStringList ScriptedPrompter::texts() const
     return out;
 }
 
-QStringList ScriptedPickers::openFiles(QWidget *, const QString &caption, const QString &startDir,
-                                       const QString &filter, bool multiple)
+QStringList ScriptedPickers::openFiles(const QString &caption, const QString &startDir, const QString &filter,
+                                       bool multiple)
 {
     asked.append(Asked{QStringLiteral("files"), caption, startDir, filter});
     if (m_files.isEmpty())
@@ -69,7 +69,7 @@ QStringList ScriptedPickers::openFiles(QWidget *, const QString &caption, const 
     return files;
 }
 
-QString ScriptedPickers::folder(QWidget *, const QString &caption, const QString &startDir)
+QString ScriptedPickers::folder(const QString &caption, const QString &startDir)
 {
     asked.append(Asked{QStringLiteral("folder"), caption, startDir, QString()});
     if (m_folders.isEmpty())
@@ -77,7 +77,7 @@ QString ScriptedPickers::folder(QWidget *, const QString &caption, const QString
     return m_folders.takeFirst();
 }
 
-QString ScriptedPickers::saveFile(QWidget *, const QString &caption, const QString &startPath, const QString &filter)
+QString ScriptedPickers::saveFile(const QString &caption, const QString &startPath, const QString &filter)
 {
     asked.append(Asked{QStringLiteral("save"), caption, startPath, filter});
     if (m_saveFiles.isEmpty())
@@ -85,7 +85,7 @@ QString ScriptedPickers::saveFile(QWidget *, const QString &caption, const QStri
     return m_saveFiles.takeFirst();
 }
 
-std::optional<QColor> ScriptedPickers::color(QWidget *, const QColor &)
+std::optional<QColor> ScriptedPickers::color(const QColor &)
 {
     asked.append(Asked{QStringLiteral("color"), QString(), QString(), QString()});
     if (m_colors.isEmpty())

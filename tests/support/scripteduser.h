@@ -22,12 +22,11 @@ public:
         Buttons buttons;
         Answer defaultAnswer;
     };
-    Answer ask(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
-               Answer defaultAnswer) override;
-    LeaveChoice askLeaveEditing(QWidget *parent) override;
-    std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &question) override;
+    Answer ask(const QString &caption, const QString &text, Buttons buttons, Answer defaultAnswer) override;
+    LeaveChoice askLeaveEditing() override;
+    std::optional<PageCountAnswer> askPageCount(const PageCountQuestion &question) override;
     // Unscripted, the list of faults is left at once and the order goes on.
-    FaultChoice reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering) override;
+    FaultChoice reviewFaults(const QList<PreflightFault> &faults, bool ordering) override;
 
     void queue(Answer a) { m_answers.append(a); }
     // An answer that comes late: the user thinks for `thinkMs` while the event loop runs, as it
@@ -69,12 +68,12 @@ public:
         QString kind; // "files", "folder", "save", "color"
         QString caption, startDir, filter;
     };
-    QStringList openFiles(QWidget *parent, const QString &caption, const QString &startDir, const QString &filter,
+    QStringList openFiles(const QString &caption, const QString &startDir, const QString &filter,
                           bool multiple) override;
-    QString folder(QWidget *parent, const QString &caption, const QString &startDir) override;
+    QString folder(const QString &caption, const QString &startDir) override;
     // The proposed path is kept in Asked::startDir.
-    QString saveFile(QWidget *parent, const QString &caption, const QString &startPath, const QString &filter) override;
-    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
+    QString saveFile(const QString &caption, const QString &startPath, const QString &filter) override;
+    std::optional<QColor> color(const QColor &initial) override;
 
     void queueFiles(const QStringList &f) { m_files.append(f); }
     void queueFolder(const QString &f) { m_folders.append(f); }

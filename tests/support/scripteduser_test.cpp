@@ -9,10 +9,10 @@ TEST(ScriptedPrompter, AnswersInTurnThenTheDefault)
 {
     ScriptedPrompter p;
     p.queue(Prompter::No);
-    EXPECT_FALSE(p.askYesNo(nullptr, "重要提示!", "确认要放弃吗?"));
-    EXPECT_TRUE(p.askYesNo(nullptr, "提示", "again", Prompter::Yes));
-    EXPECT_EQ(p.ask(nullptr, "提示", "third", Prompter::YesNoCancel, Prompter::Cancel), Prompter::Cancel);
-    p.inform(nullptr, "提示!", "done");
+    EXPECT_FALSE(p.askYesNo("重要提示!", "确认要放弃吗?"));
+    EXPECT_TRUE(p.askYesNo("提示", "again", Prompter::Yes));
+    EXPECT_EQ(p.ask("提示", "third", Prompter::YesNoCancel, Prompter::Cancel), Prompter::Cancel);
+    p.inform("提示!", "done");
     ASSERT_EQ(p.asked.size(), 4);
     EXPECT_EQ(p.asked[0].caption, "重要提示!");
     EXPECT_EQ(p.asked[0].buttons, Prompter::YesNo);
@@ -25,16 +25,16 @@ TEST(ScriptedPrompter, ScopedUserInstallsAndRestoresTheDefaults)
     {
         ScopedUser user;
         user.prompter.queueLeave(LeaveChoice::Keep);
-        prompter().inform(nullptr, "提示", "x");
-        EXPECT_EQ(editorQuestions().askLeaveEditing(nullptr), LeaveChoice::Keep);
+        prompter().inform("提示", "x");
+        EXPECT_EQ(editorQuestions().askLeaveEditing(), LeaveChoice::Keep);
         EXPECT_EQ(user.prompter.asked.size(), 1);
         EXPECT_EQ(user.prompter.leaveAsked, 1);
     }
     // Nobody installed: every question gets its default answer, the editor's dialogs stay closed.
-    EXPECT_EQ(prompter().ask(nullptr, "提示", "y", Prompter::YesNo, Prompter::No), Prompter::No);
-    EXPECT_EQ(editorQuestions().askLeaveEditing(nullptr), LeaveChoice::Stay);
-    EXPECT_FALSE(editorQuestions().askPageCount(nullptr, PageCountQuestion{}).has_value());
-    EXPECT_TRUE(pickers().folder(nullptr, "目录", "/").isEmpty());
+    EXPECT_EQ(prompter().ask("提示", "y", Prompter::YesNo, Prompter::No), Prompter::No);
+    EXPECT_EQ(editorQuestions().askLeaveEditing(), LeaveChoice::Stay);
+    EXPECT_FALSE(editorQuestions().askPageCount(PageCountQuestion{}).has_value());
+    EXPECT_TRUE(pickers().folder("目录", "/").isEmpty());
 }
 
 TEST(ScriptedPickers, NothingQueuedMeansCancelled)
@@ -43,11 +43,11 @@ TEST(ScriptedPickers, NothingQueuedMeansCancelled)
     setPickers(&p);
     p.queueFiles({"/a.jpg", "/b.jpg"});
     p.queueColor(QColor(Qt::red));
-    EXPECT_EQ(pickers().openFiles(nullptr, "选择", "/", "*.jpg", false), QStringList({"/a.jpg"}));
-    EXPECT_TRUE(pickers().openFiles(nullptr, "选择", "/", "*.jpg", true).isEmpty());
-    EXPECT_TRUE(pickers().folder(nullptr, "目录", "/").isEmpty());
-    EXPECT_EQ(pickers().color(nullptr, Qt::black), QColor(Qt::red));
-    EXPECT_FALSE(pickers().color(nullptr, Qt::black).has_value());
+    EXPECT_EQ(pickers().openFiles("选择", "/", "*.jpg", false), QStringList({"/a.jpg"}));
+    EXPECT_TRUE(pickers().openFiles("选择", "/", "*.jpg", true).isEmpty());
+    EXPECT_TRUE(pickers().folder("目录", "/").isEmpty());
+    EXPECT_EQ(pickers().color(Qt::black), QColor(Qt::red));
+    EXPECT_FALSE(pickers().color(Qt::black).has_value());
     setPickers(nullptr);
     ASSERT_EQ(p.asked.size(), 5);
     EXPECT_EQ(p.asked[0].kind, "files");

@@ -25,7 +25,7 @@ UploadQueue::UploadQueue(const QueueDelays &delays, QObject *parent)
     connect(&m_transfer, &OrderTransfer::uploaded, this, &UploadQueue::onUploaded);
     connect(&m_transfer, &OrderTransfer::orderFailed, this, &UploadQueue::onOrderFailed);
     connect(&m_transfer, &OrderTransfer::notice, this,
-            [this](const QString &text) { prompter().inform(m_promptParent, QStringLiteral("提示"), text); });
+            [this](const QString &text) { prompter().inform(QStringLiteral("提示"), text); });
 }
 
 UploadQueue::~UploadQueue()
@@ -251,8 +251,7 @@ void UploadQueue::onAttemptFailed()
 
 void UploadQueue::onPackageMissing(const QString &path)
 {
-    prompter().inform(m_promptParent, QStringLiteral("特别提示!"),
-                      QStringLiteral("原始数据包文件丢失,请恢复：\r\n%1").arg(path));
+    prompter().inform(QStringLiteral("特别提示!"), QStringLiteral("原始数据包文件丢失,请恢复：\r\n%1").arg(path));
 }
 
 void UploadQueue::onUploaded(const QString &md5)
@@ -290,7 +289,7 @@ void UploadQueue::onConfirmed(OrderConfirmation::Outcome outcome)
     const QueueItem item = m_item;
     const QPointer<UploadQueue> self(this);
     if (outcome != OrderConfirmation::Outcome::Confirmed) {
-        prompter().inform(m_promptParent, QStringLiteral("提示!"), OrderConfirmation::message(outcome));
+        prompter().inform(QStringLiteral("提示!"), OrderConfirmation::message(outcome));
         if (!self)
             return;
         const int row = m_pending.find(item);
@@ -322,7 +321,7 @@ void UploadQueue::onConfirmed(OrderConfirmation::Outcome outcome)
     restartTick(m_delays.successTickMs);
     resetProgress();
     prompter().inform(
-        m_promptParent, QStringLiteral("重要提示!"),
+        QStringLiteral("重要提示!"),
         QStringLiteral("订单:'%1' 上传成功!请确认;\r\n如有异议或改变请及时与冲印服务商联系").arg(item.runNumber));
 }
 
@@ -348,5 +347,5 @@ void UploadQueue::onOrderFailed()
 
 void UploadQueue::onWarning()
 {
-    prompter().inform(m_promptParent, QStringLiteral("网冲特别提示!"), QStringLiteral("上传失败!请确认网络畅通!"));
+    prompter().inform(QStringLiteral("网冲特别提示!"), QStringLiteral("上传失败!请确认网络畅通!"));
 }

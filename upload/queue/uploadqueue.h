@@ -20,8 +20,6 @@
 #include <QObject>
 #include <QTimer>
 
-class QWidget;
-
 struct QueueDelays
 {
     int firstTickMs = 2000;   // the queue timer after the queue was made
@@ -60,8 +58,6 @@ public:
     void setDataDir(const QString &dataDir);
     DataDir dataDir() const { return m_dir; }
     UploadLog log() const { return m_log; }
-    // The parent of the queue's messages.
-    void setPromptParent(QWidget *parent) { m_promptParent = parent; }
 
     QueueListModel *pendingList() { return &m_pending; }
     QueueListModel *finishedList() { return &m_finished; }
@@ -138,7 +134,6 @@ private:
     DataDir m_dir;
     UploadLog m_log;
     FormPost m_post;
-    QWidget *m_promptParent = nullptr;
 
     QueueListModel m_pending;
     QueueListModel m_finished;

@@ -25,7 +25,7 @@ class PrintingPrompter : public Prompter
 {
 public:
     bool showsWindows() const override { return false; }
-    Answer ask(QWidget *, const QString &caption, const QString &text, Buttons, Answer defaultAnswer) override
+    Answer ask(const QString &caption, const QString &text, Buttons, Answer defaultAnswer) override
     {
         QString line = text;
         line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));

@@ -199,7 +199,7 @@ TEST(LibraryCatalog, SolidColoursAreOnePictureEach)
     // An install has no solid-colour folder (not even "backcolor/"): the first colour makes it.
     ASSERT_FALSE(QFileInfo::exists(tmp.path("backcolor")));
     user.pickers.queueColor(colour);
-    std::optional<LibraryCatalog::SolidColor> made = LibraryCatalog::addSolidColor(nullptr, data);
+    std::optional<LibraryCatalog::SolidColor> made = LibraryCatalog::addSolidColor(data);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->outcome, LibraryCatalog::SolidColor::Created);
     EXPECT_EQ(made->path, tmp.path("backcolor/solidcolor/1971210.jpg"));
@@ -216,13 +216,13 @@ TEST(LibraryCatalog, SolidColoursAreOnePictureEach)
     // The same colour again: one file, and the list is told not to add it.
     const QByteArray first = readFile(made->path);
     user.pickers.queueColor(colour);
-    made = LibraryCatalog::addSolidColor(nullptr, data);
+    made = LibraryCatalog::addSolidColor(data);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->outcome, LibraryCatalog::SolidColor::Existed);
     EXPECT_EQ(readFile(made->path), first);
     // Cancelled: nothing.
     user.pickers.queueColor(std::nullopt);
-    EXPECT_FALSE(LibraryCatalog::addSolidColor(nullptr, data));
+    EXPECT_FALSE(LibraryCatalog::addSolidColor(data));
     EXPECT_EQ(filesBelow(tmp.path("backcolor/solidcolor")), QStringList{QStringLiteral("1971210.jpg")});
 
     // The local list: JPEG files only, sub-folders skipped, sorted.

@@ -137,7 +137,7 @@ TEST(DesignPrompter, PageCountDialogShowsTheArrowOverTheWaitCursor)
         QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
     });
     DesignPrompter prompter;
-    const auto answer = prompter.askPageCount(nullptr, PageCountChoice(1, 10).question());
+    const auto answer = prompter.askPageCount(PageCountChoice(1, 10).question());
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->pageCount, 14);
     EXPECT_EQ(whileAsked, Qt::ArrowCursor);
@@ -158,7 +158,7 @@ TEST(DesignPrompter, LeaveEditingAnswersWithTheButtonClicked)
         OnModal<CExitEditDlg> user(
             [&](CExitEditDlg *dlg) { QTest::mouseClick(dlg->button(c.button), Qt::LeftButton); });
         DesignPrompter prompter;
-        EXPECT_EQ(prompter.askLeaveEditing(nullptr), c.choice) << c.button;
+        EXPECT_EQ(prompter.askLeaveEditing(), c.choice) << c.button;
         EXPECT_EQ(user.seen(), 1);
     }
 }

@@ -330,10 +330,10 @@ TEST_F(OrderingTest, PageCountIsAskedUnderTheProductsName)
     {
         CEditTopBar *bar = nullptr;
         QStringList labels;
-        std::optional<PageCountAnswer> askPageCount(QWidget *parent, const PageCountQuestion &q) override
+        std::optional<PageCountAnswer> askPageCount(const PageCountQuestion &q) override
         {
             labels << bar->labelText();
-            return ScriptedPrompter::askPageCount(parent, q);
+            return ScriptedPrompter::askPageCount(q);
         }
     } labelled;
     labelled.bar = parts().topBar();

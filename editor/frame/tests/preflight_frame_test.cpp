@@ -31,10 +31,10 @@ namespace {
 class ListingUser : public ScriptedPrompter
 {
 public:
-    FaultChoice reviewFaults(QWidget *parent, const QList<PreflightFault> &faults, bool ordering) override
+    FaultChoice reviewFaults(const QList<PreflightFault> &faults, bool ordering) override
     {
         faultsShown.append(faults);
-        return DesignPrompter().reviewFaults(parent, faults, ordering);
+        return DesignPrompter().reviewFaults(faults, ordering);
     }
 };
 

@@ -84,7 +84,7 @@ void COrderLoginDlg::setWaiting(bool waiting)
 void COrderLoginDlg::reject()
 {
     if (m_waiting && !m_result &&
-        !prompter().askYesNo(this, QStringLiteral("提示!"),
+        !prompter().askYesNo(QStringLiteral("提示!"),
                              QStringLiteral("订单正在提交,请等待网站的答复;现在关闭将无法得知下单结果,确定要关闭吗?"),
                              Prompter::No))
         return;
@@ -120,7 +120,7 @@ void COrderLoginDlg::finish()
         accept();
         return;
     }
-    prompter().inform(this, QStringLiteral("提示!"), m_result->failureMessage());
+    prompter().inform(QStringLiteral("提示!"), m_result->failureMessage());
     reject();
 }
 

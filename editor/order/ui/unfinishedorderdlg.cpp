@@ -109,8 +109,8 @@ void CUnfinishedOrderDlg::onDiscard()
     const int row = selectedRow();
     if (row < 0)
         return;
-    if (!prompter().askYesNo(this, QStringLiteral("重要提示!"),
-                             QStringLiteral("确认要放弃选择的制作单吗?如果点'是',放弃"), Prompter::No))
+    if (!prompter().askYesNo(QStringLiteral("重要提示!"), QStringLiteral("确认要放弃选择的制作单吗?如果点'是',放弃"),
+                             Prompter::No))
         return;
     // When the index cannot be written the order is still unfinished, and the list says so.
     if (!UnfinishedOrders::discard(m_dir, m_orders.at(row)))

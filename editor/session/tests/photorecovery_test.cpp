@@ -96,7 +96,7 @@ TEST_F(PhotoRecoveryTest, MissingPhotosShowTheOrdersCopyAndComeBackFromBelowTheP
     ASSERT_TRUE(m_editor.savePage());
     ASSERT_TRUE(m_session.saveOrderSummary());
     // Nothing missing: nothing is asked.
-    EXPECT_EQ(photorecovery::offer(m_session, nullptr).missing, 0);
+    EXPECT_EQ(photorecovery::offer(m_session).missing, 0);
     EXPECT_TRUE(m_user.prompter.asked.isEmpty());
 
     // The beach photo was prepared for upload: its copy is in the order's "photo/" folder.
@@ -131,13 +131,13 @@ TEST_F(PhotoRecoveryTest, MissingPhotosShowTheOrdersCopyAndComeBackFromBelowTheP
     // Declined: nothing changes. Then yes, the folder above the photos.
     const int steps = m_session.undoStack()->count();
     m_user.prompter.queue(Prompter::No);
-    EXPECT_EQ(photorecovery::offer(m_session, nullptr).relinked, 0);
+    EXPECT_EQ(photorecovery::offer(m_session).relinked, 0);
     ASSERT_EQ(m_user.prompter.asked.size(), 1);
     EXPECT_EQ(m_user.prompter.asked[0].text, QStringLiteral("有2张照片找不到了,要找回吗?"));
     EXPECT_TRUE(m_user.pickers.asked.isEmpty());
     m_user.prompter.queue(Prompter::Yes);
     m_user.pickers.queueFolder(m_data.base() + QStringLiteral("/moved"));
-    const photorecovery::Outcome outcome = photorecovery::offer(m_session, nullptr);
+    const photorecovery::Outcome outcome = photorecovery::offer(m_session);
     EXPECT_EQ(outcome.relinked, 2);
     EXPECT_EQ(outcome.missing, 0);
     EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("已找回2张,仍缺0张"));
@@ -170,11 +170,11 @@ TEST_F(PhotoRecoveryTest, WhatIsNotFoundIsCountedAndACancelledChoiceChangesNothi
     ASSERT_EQ(m_session.missingPhotoCount(), 1);
 
     m_user.prompter.queue(Prompter::Yes); // and the chooser is cancelled
-    EXPECT_EQ(photorecovery::offer(m_session, nullptr).missing, 1);
+    EXPECT_EQ(photorecovery::offer(m_session).missing, 1);
     EXPECT_EQ(m_user.prompter.asked.size(), 1);
 
     m_user.pickers.queueFolder(m_data.base());
-    const photorecovery::Outcome outcome = photorecovery::find(m_session, nullptr);
+    const photorecovery::Outcome outcome = photorecovery::find(m_session);
     EXPECT_EQ(outcome.relinked, 0);
     EXPECT_EQ(m_user.prompter.asked.last().text, QStringLiteral("已找回0张,仍缺1张"));
 }

@@ -15,13 +15,13 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
     Q_UNUSED(securityOrigin);
-    prompter().inform(dialogParent(), dialogCaption(), msg);
+    prompter().inform(dialogCaption(), msg);
 }
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
     Q_UNUSED(securityOrigin);
-    return prompter().ask(dialogParent(), dialogCaption(), msg, Prompter::OkCancel, Prompter::Ok) == Prompter::Ok;
+    return prompter().ask(dialogCaption(), msg, Prompter::OkCancel, Prompter::Ok) == Prompter::Ok;
 }
 
 QWidget *BrowserPage::dialogParent() const

@@ -23,7 +23,7 @@ TEST(QtPrompter, ShowsCaptionTextAndFocusesTheDefault)
         box->button(QMessageBox::Yes)->click();
     });
     QtPrompter p;
-    const auto answer = p.ask(nullptr, "特别提示!", "确认退出吗?", Prompter::YesNo, Prompter::No);
+    const auto answer = p.ask("特别提示!", "确认退出吗?", Prompter::YesNo, Prompter::No);
     EXPECT_EQ(answer, Prompter::Yes);
     EXPECT_EQ(caption, "特别提示!");
     EXPECT_EQ(text, "确认退出吗?");

@@ -115,7 +115,7 @@ void CWaitUploadDlg::onSourceMissing(int index)
     bool cancelled = false;
     for (;;) {
         const Prompter::Answer answer =
-            prompter().ask(this, QStringLiteral("提示!"), question, Prompter::YesNoCancel, Prompter::Cancel);
+            prompter().ask(QStringLiteral("提示!"), question, Prompter::YesNoCancel, Prompter::Cancel);
         if (answer == Prompter::No) {
             m_upload->leaveOut(index);
             break;
@@ -124,13 +124,12 @@ void CWaitUploadDlg::onSourceMissing(int index)
             cancelled = true;
             break;
         }
-        const QString folder =
-            pickers().folder(this, QStringLiteral("请选择照片“%1”所在的文件夹").arg(name), QString());
+        const QString folder = pickers().folder(QStringLiteral("请选择照片“%1”所在的文件夹").arg(name), QString());
         if (folder.isEmpty())
             continue;
         if (m_upload->findMissing(index, folder))
             break;
-        prompter().inform(this, QStringLiteral("提示!"),
+        prompter().inform(QStringLiteral("提示!"),
                           QStringLiteral("在文件夹“%1”中没有找到照片“%2”。").arg(folder, name));
     }
     m_asking = false;

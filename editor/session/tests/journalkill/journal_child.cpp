@@ -24,10 +24,7 @@ class DefaultAnswers : public Prompter
 {
 public:
     bool showsWindows() const override { return false; }
-    Answer ask(QWidget *, const QString &, const QString &, Buttons, Answer defaultAnswer) override
-    {
-        return defaultAnswer;
-    }
+    Answer ask(const QString &, const QString &, Buttons, Answer defaultAnswer) override { return defaultAnswer; }
 };
 
 const QSize kPage(500, 400);
