@@ -70,6 +70,32 @@ protected:
                                    quint32(i + 1));
     }
 
+    // The question of the tool bar's "delete all", answered No with the mouse: how often it came
+    // up, and over which window.
+    struct BoxSeen
+    {
+        int seen = 0;
+        QWidget *parent = nullptr;
+        bool modal = false;
+    };
+    BoxSeen answerDeleteAllWithNo()
+    {
+        BoxSeen b;
+        OnModal<QMessageBox> no([&](QMessageBox *box) {
+            b.parent = box->parentWidget();
+            b.modal = box->isModal();
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        });
+        auto *toolBar = parts().toolBar();
+        if (!toolBar) {
+            ADD_FAILURE() << "no tool bar";
+            return b;
+        }
+        QTest::mouseClick(toolBar->button(1217), Qt::LeftButton);
+        b.seen = no.seen();
+        return b;
+    }
+
     // With LV_EDITING_SHOTS naming a folder, the editor's window is saved there as a picture at
     // the steps worth looking at.
     void shot(const char *name)
@@ -227,21 +253,42 @@ TEST_F(EditingTest, UndoKeysWorkRightAfterAMessageBox)
     ASSERT_EQ(photos(), 1);
 
     // A real question: "delete all" with nothing selected in the page pressed last, answered No
-    // with the mouse.
+    // with the mouse. The page editor asks it naming no window; it comes up over the editor's
+    // window, modal to it.
     QTest::mouseClick(window(CPageViewWnd::kLeftWndId), Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_EQ(editor(CPageViewWnd::kLeftWndId)->selectedLayer(), -1);
     setPrompter(CFrameMainWnd::editorPrompter());
-    OnModal<QMessageBox> no([](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); });
-    auto *toolBar = parts().toolBar();
-    ASSERT_NE(toolBar, nullptr);
-    QTest::mouseClick(toolBar->button(1217), Qt::LeftButton);
-    ASSERT_EQ(no.seen(), 1);
+    const BoxSeen no = answerDeleteAllWithNo();
+    ASSERT_EQ(no.seen, 1);
+    EXPECT_EQ(no.parent, m_frame->window());
+    EXPECT_TRUE(no.modal);
     ASSERT_EQ(photos(), 1);
 
     QTest::keyClick(m_parent.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(photos(), 0);
     QTest::keyClick(m_parent.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(photos(), 1);
+}
+
+// A question the logic asks while no window of the program is active (the customer is in another
+// program) still comes up over the editor's window, which the frame named as the customer's.
+TEST_F(EditingTest, AQuestionAskedWhileNoWindowIsActiveComesUpOverTheEditor)
+{
+    ASSERT_TRUE(m_frame->OpenAnProduct(QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8, QStringLiteral("T1001"),
+                                       QStringLiteral("10寸单页相册"), QStringLiteral("1000"), QStringLiteral("album"),
+                                       QString()));
+    ASSERT_EQ(m_frame->DropPhotos(m_photos.mid(0, 1)), 1);
+    QTest::mouseClick(window(CPageViewWnd::kLeftWndId), Qt::LeftButton, {}, QPoint(3, 3));
+    setPrompter(CFrameMainWnd::editorPrompter());
+    QWidget other; // a window of the program that came up later, not the customer's
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    const BoxSeen no = answerDeleteAllWithNo();
+    ASSERT_EQ(no.seen, 1);
+    EXPECT_EQ(no.parent, m_frame->window());
+    EXPECT_TRUE(no.modal);
 }
 
 // What the customer sees of the selection handles and of a page with an edit rectangle, in the
