@@ -201,3 +201,13 @@ function(lv_add_deliverable name)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
 endfunction()
+
+# lv_internal_library(target): a shared library that holds process-wide state for the others
+# (LvPlatform, LvCore, LvUi) exports all of our code but keeps its copies of the standard library's
+# templates to itself (cmake/internal.map says why), so no system library loaded into the same
+# process can stand in for them.
+function(lv_internal_library target)
+  set(map ${PROJECT_SOURCE_DIR}/cmake/internal.map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()

@@ -1,10 +1,14 @@
-# Run by the test "deliverables_export_only_their_classes" (and by the check's own tests):
-#   cmake -DNM=nm -DLIBS="Class=path;..." [-DPLATFORM=path] -P check_exports.cmake
-# Each library shows only its exported class: its members, its type information and vtable, and
-# the thunks into it. Every other defined dynamic symbol is a leak, whatever its kind: weak
-# symbols (template instantiations, inline functions) and the members of nested classes such as
-# the class's Private count too. The process-wide state of the platform layer (profile cache,
-# prompter and pickers registries) is defined in the platform library alone.
+# Run by the tests "deliverables_export_only_their_classes" and
+# "internal_libraries_keep_standard_templates_local" (and by the check's own tests):
+#   cmake -DNM=nm [-DLIBS="Class=path;..."] [-DPLATFORM=path] [-DINTERNAL="path;..."] -P check_exports.cmake
+# Each library of LIBS shows only its exported class: its members, its type information and
+# vtable, and the thunks into it. Every other defined dynamic symbol that another object can bind
+# to is a leak, whatever its kind: weak symbols (template instantiations, inline functions) and the
+# members of nested classes such as the class's Private count too. (Entries of local binding, which
+# a sanitizer build leaves in the dynamic table for its checks' type information, bind nothing.)
+# The process-wide state of the platform layer (profile cache, prompter and pickers registries) is
+# defined in the platform library alone. Each library of INTERNAL exports our code but none of its
+# copies of the standard library's templates (cmake/internal.map).
 function(defined_symbols file out)
   execute_process(COMMAND ${NM} -D -C --defined-only ${file} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -28,6 +32,10 @@ foreach(entry ${LIBS})
       continue()
     endif()
     set(name "${CMAKE_MATCH_2}")
+    # Lower case but weak (v, w), unique (u) or indirect (i): a local entry.
+    if(CMAKE_MATCH_1 MATCHES "^[a-htj-z]$" AND NOT CMAKE_MATCH_1 MATCHES "^[uvw]$")
+      continue()
+    endif()
     math(EXPR total "${total} + 1")
     # Symbols the linker defines in every shared object.
     if(name MATCHES "^(_edata|_end|__bss_start|_init|_fini)$")
@@ -58,6 +66,33 @@ if(PLATFORM)
     endif()
   endforeach()
 endif()
+foreach(file ${INTERNAL})
+  execute_process(COMMAND ${NM} -D --defined-only ${file} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${file}")
+  endif()
+  # Mangled names of std:: (and its abbreviations Sa, Sb, Ss, Si, So, Sd) and __gnu_cxx:: entities:
+  # functions, members, vtables, type information, local statics and their guards, thunks.
+  string(REGEX MATCHALL "[ \t][A-Za-z] _Z(T[VIS]|GVZ|Z|Th[n0-9_]+|Tv[n0-9_]+)?(N[rVKRO]*)?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx)[A-Za-z0-9_.$]*"
+    found "${text}")
+  set(shown 0)
+  foreach(entry ${found})
+    string(STRIP "${entry}" entry)
+    if(entry MATCHES "^[a-htj-z] " AND NOT entry MATCHES "^[uvw] ")
+      continue()
+    endif()
+    math(EXPR shown "${shown} + 1")
+    message(SEVERE_ERROR "${file} exports the standard library's ${entry}")
+    set(failed TRUE)
+  endforeach()
+  string(REGEX MATCHALL "\n[0-9a-fA-F]* *[A-Z] " exported "\n${text}")
+  list(LENGTH exported count)
+  if(count EQUAL 0)
+    message(SEVERE_ERROR "${file} exports nothing")
+    set(failed TRUE)
+  endif()
+  message(STATUS "${file}: ${count} strong dynamic symbols, ${shown} of the standard library")
+endforeach()
 if(failed)
   message(FATAL_ERROR "export check failed")
 endif()

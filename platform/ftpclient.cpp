@@ -294,7 +294,10 @@ static void setCommon(CurlEasy &e, FtpTransfer &t, const FtpAccount &account, co
     CURL *c = e.curl;
     if (share)
         curl_easy_setopt(c, CURLOPT_SHARE, static_cast<CURLSH *>(share));
-    QByteArray url = "ftp://" + account.host.toUtf8() + ':' + QByteArray::number(account.port) + '/';
+    // An IPv6 literal goes in brackets, so that its colons do not read as the port's.
+    const QByteArray host = account.host.toUtf8();
+    QByteArray url =
+        "ftp://" + (host.contains(':') ? '[' + host + ']' : host) + ':' + QByteArray::number(account.port) + '/';
     // Percent-encoded GBK bytes: libcurl decodes them back, and with NOCWD it sends the whole name
     // in one command, so a "\" (or "/") stays inside the one name the shop server expects.
     url += pathPart.toPercentEncoding("/");

@@ -6,7 +6,7 @@ foreach(t ${TARGETS})
     message(FATAL_ERROR "cannot build ${t}")
   endif()
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -DNM=${NM} -DCXXFILT=${CXXFILT} "-DLIBS=${LIBS}" "-DFILES=${FILES}" -P ${CHECK}
+execute_process(COMMAND ${CMAKE_COMMAND} -DNM=${NM} -DCXXFILT=${CXXFILT} "-DLIBS=${LIBS}" "-DFILES=${FILES}" "-DINTERNAL=${INTERNAL}" -P ${CHECK}
   RESULT_VARIABLE rc)
 if(rc EQUAL 0)
   message(STATUS "check passed")

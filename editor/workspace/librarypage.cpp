@@ -2,6 +2,7 @@
 
 #include "browserview.h"
 #include "libraryfetcher.h"
+#include "pagecommand.h"
 #include "prompter.h"
 #include "slimscrollbar.h"
 #include "thumblist.h"
@@ -63,8 +64,13 @@ void CLibraryPage::showEvent(QShowEvent *event)
     if (!m_browser) {
         m_browser = new BrowserView(this);
         m_browser->setObjectName(QStringLiteral("categoryPage"));
+        // Only the shop's own category pages pick a category; a link of an outside site or frame
+        // is a plain link.
         connect(m_browser, &BrowserView::navigationAboutToStart, this,
-                [this](const QUrl &, const QString &address) { followLink(address); });
+                [this](const QUrl &url, const QString &address, const QUrl &frame, const QUrl &top) {
+                    if (PageCommand::takenFrom(url, frame, top, m_server.host(), m_server.port()))
+                        followLink(address);
+                });
         resizeEvent(nullptr);
         m_browser->show();
     }

@@ -20,18 +20,19 @@ namespace {
 
 const char kVsftpd[] = "/usr/sbin/vsftpd";
 
-// A free loopback port (taken, then given back).
-int freePort()
+// A free port of the loopback address (taken, then given back).
+int freePort(const QHostAddress &address)
 {
     QTcpServer s;
-    return s.listen(QHostAddress::LocalHost) ? s.serverPort() : 0;
+    return s.listen(address) ? s.serverPort() : 0;
 }
 
-// vsftpd with anonymous writes into "up/" of a folder of its own, on free loopback ports.
+// vsftpd with anonymous writes into "up/" of a folder of its own, on free ports of a loopback
+// address (IPv4's or IPv6's).
 class VsFtpd
 {
 public:
-    VsFtpd()
+    explicit VsFtpd(const QString &address = QStringLiteral("127.0.0.1")) : m_address(address)
     {
         QDir().mkpath(root() + QStringLiteral("up"));
         QDir().mkpath(m_dir.path() + QStringLiteral("/empty"));
@@ -44,30 +45,37 @@ public:
     QString root() const { return m_dir.path() + QStringLiteral("/root/"); }
     QString up() const { return root() + QStringLiteral("up/"); }
     int port() const { return m_port; }
-    FtpAccount account() const { return {QStringLiteral("127.0.0.1"), m_port, QStringLiteral("anonymous"), "x"}; }
+    FtpAccount account() const { return {m_address, m_port, QStringLiteral("anonymous"), "x"}; }
 
     // Starts the server (on the port it had before, when restarted) and waits for its greeting.
     bool start()
     {
+        const QHostAddress address(m_address);
+        const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
         if (!m_port)
-            m_port = freePort();
-        const int pasv = freePort();
+            m_port = freePort(address);
+        const int pasv = freePort(address);
         QFile conf(m_dir.path() + QStringLiteral("/vsftpd.conf"));
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        conf.write(QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
-                                  "background=NO\nrun_as_launching_user=YES\nanonymous_enable=YES\n"
-                                  "no_anon_password=YES\nanon_root=%2\nanon_upload_enable=YES\n"
-                                  "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
-                                  "anon_world_readable_only=NO\nanon_umask=022\nwrite_enable=YES\nlocal_enable=NO\n"
-                                  "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port=%3\npasv_max_port=%3\n"
-                                  "secure_chroot_dir=%4/empty\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
-                                  "xferlog_enable=NO\ndirmessage_enable=NO\n")
-                       .arg(m_port)
-                       .arg(root())
-                       .arg(pasv)
-                       .arg(m_dir.path())
-                       .toUtf8());
+        // On IPv6 the client asks for the data port by EPSV, which needs no address.
+        const QString listen =
+            v6 ? QStringLiteral("listen=NO\nlisten_ipv6=YES\nlisten_address6=%1\n").arg(m_address)
+               : QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=%1\npasv_address=%1\n").arg(m_address);
+        conf.write(
+            (listen + QStringLiteral("listen_port=%1\n"
+                                     "background=NO\nrun_as_launching_user=YES\nanonymous_enable=YES\n"
+                                     "no_anon_password=YES\nanon_root=%2\nanon_upload_enable=YES\n"
+                                     "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
+                                     "anon_world_readable_only=NO\nanon_umask=022\nwrite_enable=YES\nlocal_enable=NO\n"
+                                     "pasv_enable=YES\npasv_min_port=%3\npasv_max_port=%3\n"
+                                     "secure_chroot_dir=%4/empty\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
+                                     "xferlog_enable=NO\ndirmessage_enable=NO\n")
+                          .arg(m_port)
+                          .arg(root())
+                          .arg(pasv)
+                          .arg(m_dir.path()))
+                .toUtf8());
         conf.close();
         m_process.start(QString::fromLatin1(kVsftpd), {conf.fileName()});
         if (!m_process.waitForStarted(5000))
@@ -77,7 +85,7 @@ public:
         uiwait::waitFor(
             [&] {
                 QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+                s.connectToHost(address, quint16(m_port));
                 greeted = s.waitForConnected(100) && s.waitForReadyRead(1000) && s.readAll().startsWith("220");
                 return greeted || m_process.state() != QProcess::Running;
             },
@@ -93,6 +101,7 @@ public:
     }
 
 private:
+    QString m_address;
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
@@ -195,6 +204,31 @@ TEST_F(VsftpdTest, AnUploadCutByARestartResumesToAnIdenticalFile)
     ASSERT_TRUE(ftp.upload("up/restarted.zip", local, partial, &sent)) << ftp.lastError().toStdString();
     EXPECT_EQ(sent, data.size() - partial);
     EXPECT_EQ(readFile(m_server.up() + "restarted.zip"), data);
+}
+
+// An account whose host is an IPv6 literal (as the shop's account reply may give it) reaches
+// vsftpd on IPv6's loopback address: the address goes in brackets. Skipped where the machine has
+// no IPv6 loopback.
+TEST(VsftpdOnIpv6Test, AnIpv6LiteralHostTakesUploadsAndLookUps)
+{
+    if (!QFileInfo(QString::fromLatin1(kVsftpd)).isExecutable())
+        GTEST_SKIP() << "vsftpd is not installed (scripts/deps --ftp)";
+    if (!freePort(QHostAddress::LocalHostIPv6))
+        GTEST_SKIP() << "no IPv6 loopback address";
+    VsFtpd server(QStringLiteral("::1"));
+    ASSERT_TRUE(server.start());
+    QTemporaryDir tmp;
+    const QByteArray data = randomBytes(70000, 14);
+    const QString local = tmp.filePath("v6.zip");
+    ASSERT_TRUE(writeFile(local, data));
+    FtpClient ftp(server.account());
+    ASSERT_TRUE(ftp.upload("up/v6.zip", local, 0)) << ftp.lastError().toStdString();
+    bool exists = false;
+    qint64 size = 0;
+    ASSERT_TRUE(ftp.lookUp("up/v6.zip", &exists, &size)) << ftp.lastError().toStdString();
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(size, data.size());
+    EXPECT_EQ(readFile(server.up() + "v6.zip"), data);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <arpa/inet.h>
+
 namespace {
 
 // Where each scrambled character came from: character i of the reply is character kOrder[i] of
@@ -43,7 +45,12 @@ QString UploadAccount::unscramble(const QString &password)
 bool UploadAccount::isHostName(const QString &host)
 {
     // It goes into the transfer's address as it stands: a "/", "@", ":" or blank would change where
-    // the files go. A dotted IPv4 address is a name of digits by these rules too.
+    // the files go. A dotted IPv4 address is a name of digits by these rules too. An IPv6 literal
+    // (hexadecimal digits, colons and perhaps a dotted IPv4 tail, no zone) goes in brackets there.
+    if (host.contains(u':')) {
+        in6_addr address;
+        return host.size() < INET6_ADDRSTRLEN && inet_pton(AF_INET6, host.toLatin1().constData(), &address) == 1;
+    }
     if (host.isEmpty() || host.size() > 253)
         return false;
     for (const QStringView label : QStringView(host).split(u'.')) {
@@ -67,7 +74,9 @@ bool UploadAccount::applyReply(const QString &text, FtpAccount *account)
     // A key whose value reads as empty (no closing "%") names nothing: an empty host or user would
     // only make every later attempt fail, so the value held before stays.
     const auto take = [&text](const char *key) { return FormPost::value(text, QLatin1String(key)); };
-    const QString host = take("host=");
+    QString host = take("host=");
+    if (host.size() > 2 && host.startsWith(u'[') && host.endsWith(u']') && host.contains(u':'))
+        host = host.mid(1, host.size() - 2); // an IPv6 literal as it stands in an address
     if (isHostName(host))
         account->host = host;
     const QString user = take("user=");

@@ -19,7 +19,8 @@ public:
     // `account`; a value that reads as empty, a host that is no host name or address, or a port
     // that is no port number, leaves the one held. False, with the account unchanged, when the reply lacks "status=0".
     static bool applyReply(const QString &reply, FtpAccount *account);
-    // A host name (letters, digits and "-" in dot-separated labels) or a dotted IPv4 address.
+    // A host name (letters, digits and "-" in dot-separated labels), a dotted IPv4 address or an
+    // IPv6 literal without zone (which the reply may also give in brackets).
     static bool isHostName(const QString &host);
     // The upload queue's query: "usercode=<user code>".
     static bool queryByUserCode(const FormPost &post, const QString &userCode, FtpAccount *account);

@@ -1,6 +1,7 @@
 #include "orderlogindlg.h"
 
 #include "browserview.h"
+#include "pagecommand.h"
 #include "prompter.h"
 
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ QRect centred(const QRect &area, int width, int height)
 
 COrderLoginDlg::COrderLoginDlg(const ServerAddress &server, const LoginParams &params, QWidget *parent,
                                const QString &browserName)
-    : QDialog(parent), m_address(LoginAddress::address(server, params))
+    : QDialog(parent), m_address(LoginAddress::address(server, params)), m_server(server)
 {
     setWindowTitle(QStringLiteral("下单登录"));
     setGeometry(centred(screenArea(parent), kWidth, kHeight));
@@ -44,7 +45,9 @@ COrderLoginDlg::COrderLoginDlg(const ServerAddress &server, const LoginParams &p
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QDialog::reject);
     connect(m_browser, &BrowserView::navigationAboutToStart, this,
-            [this](const QUrl &, const QString &address) { onNavigation(address); });
+            [this](const QUrl &url, const QString &address, const QUrl &frame, const QUrl &top) {
+                onNavigation(address, PageCommand::takenFrom(url, frame, top, m_server.host(), m_server.port()));
+            });
     connect(m_browser, &BrowserView::navigationCompleted, this,
             [this](const QUrl &url, bool) { onLoaded(url.toString()); });
     // Loading starts before the dialog is first shown: a browser that first loads while its
@@ -91,16 +94,20 @@ void COrderLoginDlg::reject()
     QDialog::reject();
 }
 
-void COrderLoginDlg::onNavigation(const QString &address)
+void COrderLoginDlg::onNavigation(const QString &address, bool fromShop)
 {
     if (m_result)
         return; // the first result decides; the page may navigate on
-    std::optional<LoginResult> r = LoginResult::parse(address);
+    // Only the shop's own pages report the order's result: an outside site, at the top or in a
+    // frame, cannot close the dialog with a made-up one.
+    std::optional<LoginResult> r = fromShop ? LoginResult::parse(address) : std::nullopt;
     if (!r) {
         // Another document of the shop (the login form sent, the confirmation asked for): the
-        // dialog waits for it. Links within the page on show do not wait.
+        // dialog waits for it. Links within the page on show, and those of an outside site or
+        // frame, do not wait.
         const QUrl target(address);
-        if (m_firstLoaded && target.adjusted(QUrl::RemoveFragment) != m_browser->url().adjusted(QUrl::RemoveFragment))
+        if (fromShop && m_firstLoaded &&
+            target.adjusted(QUrl::RemoveFragment) != m_browser->url().adjusted(QUrl::RemoveFragment))
             setWaiting(true);
         return;
     }

@@ -1,8 +1,11 @@
 #pragma once
 // The login dialog of an order: the shop's login pages in an embedded browser. It starts loading
-// the login address as it is made and watches every navigation: a "toorder" result closes it, with OK on success and
-// with Cancel after the failure's message. Closing it without a result counts as not sent. The editor (caption
-// "下单登录", browser 6038) and the main program's package login use it.
+// the login address as it is made and watches every navigation: a "toorder" result closes it,
+// with OK on success and with Cancel after the failure's message. Only a result from the shop's
+// own pages counts (a navigation to the shop that starts in a shop page under a shop page at the
+// top); one from an outside site or frame is a plain link. Closing it without a result counts as
+// not sent. The editor (caption "下单登录", browser 6038) and the main program's package login
+// use it.
 //
 // The browser lies at (-2, -2), 20 pixels wider than the dialog, so that no frame or scroll bar
 // of the page shows at its edges. Once the shop's confirmation page ("sendorder.asp") has loaded
@@ -51,13 +54,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void onNavigation(const QString &address);
+    void onNavigation(const QString &address, bool fromShop);
     void onLoaded(const QString &address);
     void finish();
     void placeBrowser();
     void setWaiting(bool waiting);
 
     QString m_address;
+    ServerAddress m_server;
     BrowserView *m_browser = nullptr;
     std::optional<LoginResult> m_result;
     bool m_sendOrderLayout = false; // the confirmation page's size has been taken

@@ -5,8 +5,10 @@
 
 #include "browserview.h"
 #include "devshoptest.h"
+#include "gbk.h"
 #include "scripteduser.h"
 #include "scriptwait.h"
+#include "shopfiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,6 +241,77 @@ TEST_F(OrderLoginTest, MalformedOrderGetsTheShopsErrorPage)
     EXPECT_TRUE(error.contains(QStringLiteral("runno"))) << error.toStdString();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.result());
+}
+
+// Only the shop's pages report the order's result: the result link of an outside site, in a frame
+// of a shop page or at the top, and the outside site's link to a shop page with a result, neither
+// close the dialog nor make it wait; the shop's own result link afterwards does. The outside site
+// is a second devshop on another loopback port.
+TEST_F(OrderLoginTest, ResultOfAnOutsideSiteOrFrameIsNotTaken)
+{
+    DevShop outside;
+    ASSERT_TRUE(outside.start());
+    const QString result = QStringLiteral("#toorder|%1|1|0.01|evil|2|2024-03-15%2010:11:12|0|");
+    const QString host = QStringLiteral("/zadadirud/clientproduct/foreign/login.htm");
+    // The outside page clicks its own link when its parent names it.
+    ASSERT_TRUE(shopfiles::serve(
+        outside, QStringLiteral("/evil.htm"),
+        gbk::encode(QStringLiteral("<html><body><a id='result' href='%1'>result</a>"
+                                   "<a id='toshop' href='%2%1'>shop</a><script>"
+                                   "window.addEventListener('message', function (e) {"
+                                   "  document.getElementById(e.data).click(); });</script></body></html>")
+                        .arg(result.arg(QStringLiteral("EVIL")), s_shop->url(host)))));
+    ASSERT_TRUE(shopfiles::serve(
+        *s_shop, host,
+        gbk::encode(QStringLiteral("<html><body><a id='mine' href='%1'>mine</a>"
+                                   "<iframe id='ad' src='%2'></iframe></body></html>")
+                        .arg(result.arg(QStringLiteral("MINE")), outside.url(QStringLiteral("/evil.htm"))))));
+    COrderLoginDlg dlg(server(), order());
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
+    BrowserView *browser = dlg.browser();
+    QStringList reported;
+    QObject::connect(browser, &BrowserView::navigationAboutToStart,
+                     [&](const QUrl &, const QString &address) { reported.append(address); });
+    // Waits for a load of `path` to complete after `start`.
+    const auto loadedAfter = [&](const std::function<void()> &start, const QString &path) {
+        QSignalSpy completed(browser, &BrowserView::navigationCompleted);
+        start();
+        return QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant> &c : completed)
+                    if (c[0].toUrl().path() == path)
+                        return true;
+                return false;
+            },
+            20000);
+    };
+    const auto clicked = [&](const QString &script, const QString &tail) {
+        reported.clear();
+        browser->page()->runJavaScript(script);
+        return QTest::qWaitFor([&] { return !reported.isEmpty() && reported.last().endsWith(tail); }, 20000);
+    };
+    const QString evilTail = QStringLiteral("toorder|EVIL|1|0.01|evil|2|2024-03-15 10:11:12|0|");
+    ASSERT_TRUE(loadedAfter([&] { dlg.show(); }, QLatin1String(kLogin)));
+
+    // At the top: its result link, and its link to a shop page (the one framing it) with a result.
+    ASSERT_TRUE(
+        loadedAfter([&] { browser->Navigate(outside.url(QStringLiteral("/evil.htm"))); }, QStringLiteral("/evil.htm")));
+    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('result').click();"), evilTail));
+    ASSERT_TRUE(loadedAfter(
+        [&] { ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('toshop').click();"), evilTail)); }, host));
+    // In a frame of that shop page.
+    ASSERT_TRUE(
+        clicked(QStringLiteral("document.getElementById('ad').contentWindow.postMessage('result', '*');"), evilTail));
+    EXPECT_FALSE(dlg.waiting());
+    EXPECT_FALSE(dlg.result());
+    EXPECT_TRUE(dlg.isVisible());
+
+    // The shop's own result link on that page is the first result taken.
+    browser->page()->runJavaScript(QStringLiteral("document.getElementById('mine').click();"));
+    ASSERT_TRUE(accepted.wait(20000));
+    ASSERT_TRUE(dlg.result());
+    EXPECT_EQ(dlg.result()->runNumber, QStringLiteral("MINE"));
+    EXPECT_TRUE(m_user.prompter.asked.isEmpty());
 }
 
 } // namespace
