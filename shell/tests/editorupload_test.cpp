@@ -4,6 +4,7 @@
 // re-encoded copy in the order's "photo/" folder. With LV_UPLOAD_SHOTS naming a folder, the
 // upload dialog's large view is saved there while a transfer runs.
 #include "browserview.h"
+#include "browserwait.h"
 #include "cframemainwnd.h"
 #include "cmainframe.h"
 #include "cproductpagedlg.h"
@@ -101,7 +102,7 @@ TEST_F(EditorUpload, PhotosPlacedInTheAtriumWindowReachTheShopReencoded)
     });
     main.show();
     ASSERT_TRUE(waitFor([&] { return loaded; }, 60000));
-    uiwait::pump(300);
+    ASSERT_TRUE(browserwait::settle(main.productPage()->browser()));
 
     // The customer clicks the single-page album on the shop's page.
     main.productPage()->browser()->page()->runJavaScript(
@@ -125,7 +126,9 @@ TEST_F(EditorUpload, PhotosPlacedInTheAtriumWindowReachTheShopReencoded)
     ASSERT_GE(first, 1);
 
     // The customer opens the transfer details while the photos go.
-    uiwait::pump(1200);
+    ASSERT_TRUE(waitFor(
+        [&] { return !s_shop->lastRequest(QStringLiteral("/zadadirud/clientupload/getfilesize.asp")).isEmpty(); },
+        30000));
     shot(upload, "upload-small-view");
     auto *details = upload->findChild<QPushButton *>(QStringLiteral("6059"));
     ASSERT_NE(details, nullptr);

@@ -75,8 +75,7 @@ TEST_F(PackageUpload, APackageOrderFromTheProductPageEndsUploadedOnTheShopsServe
     main.startUp();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
-    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
-    uiwait::pump(300);
+    ASSERT_TRUE(browserwait::settle(main.productPage()->browser()));
     CUpFileHostDlg *host = main.uploadHost();
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 2000));

@@ -39,6 +39,7 @@ namespace {
 
 using browserwait::jsString;
 using browserwait::loadAndWait;
+using browserwait::settle;
 using uiwait::waitFor;
 
 class ShopPages : public ::testing::Test
@@ -96,13 +97,7 @@ protected:
         ASSERT_TRUE(loadAndWait(
             s_page->browser(), [] { s_page->loadMainPage(); }, "mainproduct.asp"));
         // The page script is connected once a fragment set by script comes back.
-        int reports = 0;
-        const auto c = QObject::connect(s_page->browser(), &BrowserView::navigationAboutToStart,
-                                        [&](const QUrl &, const QString &) { ++reports; });
-        s_page->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready' + Date.now();"));
-        const bool ready = waitFor([&] { return reports > 0; });
-        QObject::disconnect(c);
-        ASSERT_TRUE(ready);
+        ASSERT_TRUE(settle(s_page->browser()));
     }
     void click(const QString &id)
     {
@@ -141,7 +136,7 @@ TEST_F(ShopPages, OpenFrameLinkClickedTwiceOpensTheProductTwice)
     ASSERT_TRUE(waitFor([&] { return opened.size() >= 1; }));
     click("prod-P01");
     ASSERT_TRUE(waitFor([&] { return opened.size() >= 2; }));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(s_page->browser()));
     ASSERT_EQ(opened.size(), 2);
     for (const OpenFrameArgs &a : opened) {
         EXPECT_EQ(a.pcode, QStringLiteral("P01"));
@@ -179,7 +174,7 @@ TEST_F(ShopPages, CommandLinksReachTheirEntryPoints)
     ASSERT_TRUE(waitFor([&] { return hoLists == 1; }));
     click("cmd-delhdata");
     ASSERT_TRUE(waitFor([&] { return housekeeping == 1; }));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(s_page->browser()));
     EXPECT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(hoLists, 1);
     EXPECT_EQ(housekeeping, 1);
@@ -217,7 +212,7 @@ TEST_F(ShopPages, CommandLinksInsideFramesRunWhenTheirClickGoesOn)
     prompts.queue(Prompter::Cancel);
     s_page->browser()->page()->runJavaScript(about);
     ASSERT_TRUE(waitFor([&] { return prompts.asked.size() == 1; }));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(s_page->browser(), QStringLiteral("frames['menu']")));
     ASSERT_EQ(prompts.asked.size(), 1) << prompts.texts().join(u' ').toStdString(); // no about box
     EXPECT_EQ(prompts.asked[0].text, QStringLiteral("查看?"));
 
@@ -468,8 +463,7 @@ TEST_F(MainWindow, ProductLinkOpensTheEditorAndHomeComesBack)
     main.create();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
-    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
 
     // The template is fetched from the shop and unpacked; the editor then covers the window and
     // the product page is hidden.
@@ -581,8 +575,7 @@ TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
     main.create();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
-    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
     const QString package = tmp.filePath("设计 包.zip");
     {
         QFile f(package);
@@ -602,7 +595,7 @@ TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
     choosePackage();
     ASSERT_TRUE(waitFor([&] { return !prompts.asked.isEmpty(); }, 60000));
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("提示!: 用户名密码错误!")});
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
     EXPECT_TRUE(main.productPage()->browser()->url().path().endsWith("selectzipproduct.asp"));
     EXPECT_TRUE(main.queued.isEmpty());
     EXPECT_TRUE(QDir(dataDir + "orderpath").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -610,7 +603,7 @@ TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
     // Accepted, from the main product page again.
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.productPage()->loadMainPage(); }, "mainproduct.asp"));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
     ASSERT_TRUE(s_shop->setFault("login_status", ""));
     prompts.asked.clear();
     QString caption, browserName;

@@ -191,7 +191,8 @@ TEST_F(UploadHost, EditingHidesTheHostAndHomeShowsTheTab)
     main.hideUploadHost();
     EXPECT_EQ(host->geometry(), QRect(1919, 1049, 1, 1));
     QCursor::setPos(100, 100);
-    uiwait::pump(1300);
+    // The pointer check has looked since.
+    uiwait::passTimersDueWithin(CUpFileHostDlg::kCheckMs + 300);
     EXPECT_EQ(host->geometry(), QRect(1919, 1049, 1, 1));
     main.handleMessage(UM_GO_HOME);
     EXPECT_EQ(host->geometry(), host->tabRect());
@@ -411,7 +412,7 @@ void shoot(QWidget *w, const QString &name)
     if (shots.isEmpty() || !w)
         return;
     QDir().mkpath(shots);
-    uiwait::pump(200); // painted
+    uiwait::paintShownWindows();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png");
     else
@@ -586,7 +587,7 @@ TEST_F(UploadHost, Screenshot)
     ASSERT_NE(speed, nullptr);
     ASSERT_TRUE(waitFor([&] { return speed->text().startsWith(QStringLiteral("上传速度")); }, 30000));
     ASSERT_FALSE(host->isCollapsed());
-    uiwait::pump(100);
+    uiwait::paintShownWindows();
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(screen.save(shots + "/main_with_queue.png"));
     EXPECT_TRUE(screen.copy(host->frameGeometry()).save(shots + "/queue_expanded.png"));
@@ -595,7 +596,9 @@ TEST_F(UploadHost, Screenshot)
     // And the tab, once the pointer has left.
     QCursor::setPos(100, 100);
     ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 1600));
-    uiwait::pump(1200); // a tick more: the tab takes the status line
+    // A check more: the tab takes the status line.
+    uiwait::passTimersDueWithin(CUpFileHostDlg::kCheckMs + 300);
+    uiwait::paintShownWindows();
     EXPECT_TRUE(
         QGuiApplication::primaryScreen()->grabWindow(0).copy(host->frameGeometry()).save(shots + "/queue_tab.png"));
 }
