@@ -9,6 +9,7 @@
 #include "cmainframe.h"
 #include "cproductpagedlg.h"
 #include "devshoptest.h"
+#include "installedprogram.h"
 #include "profile.h"
 #include "scripteduser.h"
 #include "setupsettings.h"
@@ -60,19 +61,7 @@ protected:
         DevShopTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_programDir = m_tmp.path() + "/prog/";
-        m_dataDir = m_tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(m_programDir));
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(m_dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        ASSERT_TRUE(writeFile(m_programDir + "param.ini",
-                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n"
-                                             "reservedday=60\r\n")
-                                  .arg(port, m_dataDir)
-                                  .toUtf8()));
-        ASSERT_TRUE(writeFile(m_programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
-        Profile::forgetAll();
+        installProgram(m_tmp.path(), s_shop->httpPort(), &m_programDir, &m_dataDir, "reservedday=60\r\n");
     }
     void shot(QWidget *dialog, const char *name)
     {

@@ -15,6 +15,7 @@
 #include "cupfilewnd.h"
 #include "datadir.h"
 #include "devshoptest.h"
+#include "installedprogram.h"
 #include "onmodal.h"
 #include "orderflow.h"
 #include "orderindex.h"
@@ -86,19 +87,7 @@ protected:
             return;
         ASSERT_TRUE(s_shop->reset());
         ASSERT_TRUE(tmp.isValid());
-        programDir = tmp.path() + "/prog/";
-        dataDir = tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(programDir));
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        ASSERT_TRUE(writeFile(programDir + "param.ini",
-                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n"
-                                             "reservedday=60\r\n")
-                                  .arg(port, dataDir)
-                                  .toUtf8()));
-        ASSERT_TRUE(writeFile(programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
-        Profile::forgetAll();
+        installProgram(tmp.path(), s_shop->httpPort(), &programDir, &dataDir, "reservedday=60\r\n");
         QCursor::setPos(5, 5);
         for (int i = 0; i < 3; ++i)
             photos << writePhoto(tmp.path() + QStringLiteral("/photos/p%1.jpg").arg(i), 3000, 2250, quint32(i + 1));

@@ -10,6 +10,7 @@
 #include "datadir.h"
 #include "devshop.h"
 #include "gbk.h"
+#include "installedprogram.h"
 #include "messagesink.h"
 #include "onmodal.h"
 #include "orderindex.h"
@@ -355,25 +356,7 @@ protected:
     void SetUp() override
     {
         ShopPages::SetUp();
-        programDir = tmp.path() + "/prog/";
-        dataDir = tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(programDir));
-        // The data folders, as the settings dialog leaves them.
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        QFile ini(programDir + "param.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n"
-                                 "reservedday=60\r\n")
-                      .arg(port, dataDir)
-                      .toUtf8());
-        ini.close();
-        const QString family = QFontDatabase::families().value(0);
-        QFile fonts(programDir + "fontsys.zel");
-        ASSERT_TRUE(fonts.open(QIODevice::WriteOnly));
-        fonts.write(("[" + family + "]").toUtf8());
-        Profile::forgetAll();
+        installProgram(tmp.path(), s_shop->httpPort(), &programDir, &dataDir, "reservedday=60\r\n");
     }
     QString programDir, dataDir;
 };

@@ -9,6 +9,7 @@
 #include "datadir.h"
 #include "devshoptest.h"
 #include "diskspace.h"
+#include "installedprogram.h"
 #include "messagesink.h"
 #include "orderindex.h"
 #include "orderjourney.h"
@@ -88,18 +89,7 @@ protected:
     {
         DevShopTest::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        programDir = tmp.path() + "/prog/";
-        dataDir = tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(programDir));
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        ASSERT_TRUE(writeFile(programDir + "param.ini",
-                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n")
-                                  .arg(port, dataDir)
-                                  .toUtf8()));
-        ASSERT_TRUE(writeFile(programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
-        Profile::forgetAll();
+        installProgram(tmp.path(), s_shop->httpPort(), &programDir, &dataDir);
         QCursor::setPos(5, 5);
     }
 
