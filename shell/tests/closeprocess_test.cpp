@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLockFile>
 #include <QProcess>
 #include <QScreen>
@@ -81,8 +82,18 @@ void shoot(const QString &name)
     if (shots.isEmpty())
         return;
     QDir().mkpath(shots);
-    uiwait::pump(2000); // the other process paints what it has just done
-    QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png");
+    // The other process paints what it has just done: the screen once two grabs in a row agree.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QImage last = screen->grabWindow(0).toImage();
+    uiwait::waitFor(
+        [&] {
+            const QImage now = screen->grabWindow(0).toImage();
+            const bool same = now == last;
+            last = now;
+            return same;
+        },
+        10000);
+    last.save(shots + "/" + name + ".png");
 }
 
 class CloseProcess : public DevShopTest

@@ -4,10 +4,12 @@
 // re-encoded copy in the order's "photo/" folder. With LV_UPLOAD_SHOTS naming a folder, the
 // upload dialog's large view is saved there while a transfer runs.
 #include "browserview.h"
+#include "browserwait.h"
 #include "cframemainwnd.h"
 #include "cmainframe.h"
 #include "cproductpagedlg.h"
 #include "devshoptest.h"
+#include "installedprogram.h"
 #include "profile.h"
 #include "scripteduser.h"
 #include "setupsettings.h"
@@ -59,19 +61,7 @@ protected:
         DevShopTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_programDir = m_tmp.path() + "/prog/";
-        m_dataDir = m_tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(m_programDir));
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(m_dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        ASSERT_TRUE(writeFile(m_programDir + "param.ini",
-                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n"
-                                             "reservedday=60\r\n")
-                                  .arg(port, m_dataDir)
-                                  .toUtf8()));
-        ASSERT_TRUE(writeFile(m_programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
-        Profile::forgetAll();
+        installProgram(m_tmp.path(), s_shop->httpPort(), &m_programDir, &m_dataDir, "reservedday=60\r\n");
     }
     void shot(QWidget *dialog, const char *name)
     {
@@ -101,7 +91,7 @@ TEST_F(EditorUpload, PhotosPlacedInTheAtriumWindowReachTheShopReencoded)
     });
     main.show();
     ASSERT_TRUE(waitFor([&] { return loaded; }, 60000));
-    uiwait::pump(300);
+    ASSERT_TRUE(browserwait::settle(main.productPage()->browser()));
 
     // The customer clicks the single-page album on the shop's page.
     main.productPage()->browser()->page()->runJavaScript(
@@ -125,7 +115,9 @@ TEST_F(EditorUpload, PhotosPlacedInTheAtriumWindowReachTheShopReencoded)
     ASSERT_GE(first, 1);
 
     // The customer opens the transfer details while the photos go.
-    uiwait::pump(1200);
+    ASSERT_TRUE(waitFor(
+        [&] { return !s_shop->lastRequest(QStringLiteral("/zadadirud/clientupload/getfilesize.asp")).isEmpty(); },
+        30000));
     shot(upload, "upload-small-view");
     auto *details = upload->findChild<QPushButton *>(QStringLiteral("6059"));
     ASSERT_NE(details, nullptr);

@@ -15,10 +15,12 @@
 #include "cupfilewnd.h"
 #include "datadir.h"
 #include "devshoptest.h"
+#include "installedprogram.h"
 #include "onmodal.h"
 #include "orderflow.h"
 #include "orderindex.h"
 #include "orderinfofile.h"
+#include "orderjourney.h"
 #include "orderlogindlg.h"
 #include "orderregistration.h"
 #include "printphotolistfile.h"
@@ -63,6 +65,7 @@
 
 namespace {
 
+using namespace orderjourney;
 using uiwait::waitFor;
 
 // The main window with its package queue within reach, as the upload host's tests have it.
@@ -74,77 +77,6 @@ public:
     using CMainFrame::uploadsFinished;
 };
 
-// Acts on the first modal dialog of the named class that comes up (the editor's dialogs are its
-// own classes, not exported: the window is what the customer sees).
-class OnDialog
-{
-public:
-    OnDialog(const char *className, std::function<void(QDialog *)> act) : m_class(className), m_act(std::move(act))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (dlg && m_class == dlg->metaObject()->className()) {
-                m_timer.stop();
-                ++m_seen;
-                m_act(dlg);
-            }
-        });
-        m_timer.start(10);
-    }
-    int seen() const { return m_seen; }
-
-private:
-    QByteArray m_class;
-    std::function<void(QDialog *)> m_act;
-    QTimer m_timer;
-    int m_seen = 0;
-};
-
-// Answers the photo-print window's dialogs as they come up, by their names.
-class PrintDialogs
-{
-public:
-    using Act = std::function<void(QDialog *)>;
-    explicit PrintDialogs(std::map<QString, Act> acts) : m_acts(std::move(acts))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dlg || dlg == m_last || !m_acts.count(dlg->objectName()))
-                return;
-            m_last = dlg;
-            seen << dlg->objectName();
-            m_acts[dlg->objectName()](dlg);
-        });
-        m_timer.start(10);
-    }
-    QStringList seen;
-
-private:
-    std::map<QString, Act> m_acts;
-    QTimer m_timer;
-    QDialog *m_last = nullptr;
-};
-
-QPushButton *buttonNamed(QWidget *w, const QString &text)
-{
-    for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
-// Requests of the upload queue (account, folders, confirmation) since `since`.
-QStringList queueRequests(const DevShop &shop, qint64 since)
-{
-    QStringList paths;
-    for (const QJsonObject &e : shop.requestLog(since)) {
-        const QString path = e.value("path").toString();
-        if (path.startsWith("/zadadirud/clientupload/") || path.startsWith("/zadadirud/webif/"))
-            paths.append(path);
-    }
-    return paths;
-}
-
 class Journey : public DevShopTest
 {
 protected:
@@ -155,19 +87,7 @@ protected:
             return;
         ASSERT_TRUE(s_shop->reset());
         ASSERT_TRUE(tmp.isValid());
-        programDir = tmp.path() + "/prog/";
-        dataDir = tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(programDir));
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        ASSERT_TRUE(writeFile(programDir + "param.ini",
-                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n"
-                                             "reservedday=60\r\n")
-                                  .arg(port, dataDir)
-                                  .toUtf8()));
-        ASSERT_TRUE(writeFile(programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
-        Profile::forgetAll();
+        installProgram(tmp.path(), s_shop->httpPort(), &programDir, &dataDir, "reservedday=60\r\n");
         QCursor::setPos(5, 5);
         for (int i = 0; i < 3; ++i)
             photos << writePhoto(tmp.path() + QStringLiteral("/photos/p%1.jpg").arg(i), 3000, 2250, quint32(i + 1));
@@ -225,7 +145,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
         EXPECT_GE(placed, pages);
     };
     auto copies = [&](int n) {
-        OnDialog type("CMemoQuantityDlg", [n](QDialog *dlg) {
+        OnModal<QDialog> type("CMemoQuantityDlg", [n](QDialog *dlg) {
             dlg->findChild<QLineEdit *>("edit6045")->setText(QString::number(n));
             dlg->findChild<QPushButton *>("1")->click();
         });
@@ -233,7 +153,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
         ASSERT_EQ(type.seen(), 1);
     };
     auto pick = [&](const char *id) {
-        OnDialog dialog("CAddProductDlg", [id](QDialog *dlg) {
+        OnModal<QDialog> dialog("CAddProductDlg", [id](QDialog *dlg) {
             auto *browser = dlg->findChild<BrowserView *>("6031");
             ASSERT_TRUE(scriptwait::until(browser->page(), scriptwait::holds(QLatin1String(id))));
             browser->page()->runJavaScript(
@@ -241,14 +161,6 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
         });
         frame->handleMessage(MSG_ADD_PRODUCT);
         ASSERT_EQ(dialog.seen(), 1);
-    };
-    auto chooseRun = [](const QString &run) {
-        return [run](CUnfinishedOrderDlg *dlg) {
-            for (int i = 0; i < dlg->list()->topLevelItemCount(); ++i)
-                if (dlg->list()->topLevelItem(i)->text(0) == run)
-                    dlg->list()->setCurrentItem(dlg->list()->topLevelItem(i));
-            dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-        };
     };
     auto continueRun = [&](const QString &run) {
         OnModal<CUnfinishedOrderDlg> choose(chooseRun(run));
@@ -350,7 +262,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
         // Three photos, 6寸 (the catalogue's third size), three of each.
         user.pickers.queueFiles(photos);
         {
-            PrintDialogs dialogs(
+            NamedModals dialogs(
                 {{QStringLiteral("sizechooser"),
                   [](QDialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2 + 46, 2 + 2 * 66 + 33)); }},
                  {QStringLiteral("1000"), [](QDialog *d) {
@@ -423,29 +335,10 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
 
     // --- The second start: the waiting package is given up after a long think. ---
     ASSERT_TRUE(s_shop->clearFaults());
-    const qint64 restartSeq = uploadshop::lastSeq(*s_shop);
     user.prompter.asked.clear();
-    constexpr int kThinkMs = 6000; // three periods of the queue's first tick
     JourneyFrame second(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
-    QElapsedTimer open;
-    QStringList sentBeforeAnswer{"<no answer>"};
-    QTimer customer;
-    QObject::connect(&customer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QLatin1String("1002"))
-            return;
-        if (!open.isValid()) {
-            open.start();
-            shoot(modal, "restart_unfinished_uploads_question");
-        }
-        if (open.elapsed() < kThinkMs)
-            return;
-        customer.stop();
-        sentBeforeAnswer = queueRequests(*s_shop, restartSeq);
-        user.prompter.queueLate(Prompter::Yes, 2000);
-        QTest::mouseClick(modal->findChild<QPushButton *>("btn1010"), Qt::LeftButton);
-    });
-    customer.start(20);
+    GiveUpUploadsLate customer(*s_shop, user.prompter, 3 * GiveUpUploadsLate::kQueuePeriodMs, 2000,
+                               [&](QWidget *modal) { shoot(modal, "restart_unfinished_uploads_question"); });
     // The unfinished orders come up at the end of the start: the prints are continued.
     OnModal<CUnfinishedOrderDlg> atStart([&](CUnfinishedOrderDlg *dlg) {
         shoot(dlg, "restart_unfinished_orders");
@@ -454,7 +347,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
     second.startUp(); // which makes the window and shows it
     ASSERT_TRUE(waitFor([&] { return second.startupFinished(); }, 60000));
     frame = second.frame();
-    EXPECT_TRUE(sentBeforeAnswer.isEmpty()) << sentBeforeAnswer.join(' ').toStdString();
+    EXPECT_TRUE(customer.sentBeforeAnswer().isEmpty()) << customer.sentBeforeAnswer().join(' ').toStdString();
     ASSERT_GE(user.prompter.asked.size(), 1) << user.prompter.texts().join('|').toStdString();
     EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("确认要'放弃'没有上传的订单吗(放弃将不会扣款)?"));
     ASSERT_EQ(atStart.seen(), 1);
@@ -472,16 +365,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
     ASSERT_TRUE(desk && desk->isVisible());
     // The customer sees the editor's top bar (its "下单") over the photo-print window.
     EXPECT_TRUE(frame->findChild<QWidget *>("1004")->isVisible());
-    const QList<PrintPhotoEntry> back = *desk->GetPhotoArrayHandle();
-    ASSERT_EQ(back.size(), designedPrints.size());
-    for (int i = 0; i < back.size(); ++i) {
-        EXPECT_EQ(back[i].srcfile, designedPrints[i].srcfile) << i;
-        EXPECT_EQ(back[i].productid, designedPrints[i].productid) << i;
-        EXPECT_EQ(back[i].SizeW, designedPrints[i].SizeW) << i;
-        EXPECT_EQ(back[i].SizeH, designedPrints[i].SizeH) << i;
-        EXPECT_EQ(back[i].number, designedPrints[i].number) << i;
-        EXPECT_EQ(back[i].rcDst, designedPrints[i].rcDst) << i;
-    }
+    expectSamePrints(*desk->GetPhotoArrayHandle(), designedPrints);
     EXPECT_EQ(desk->GetPtListStr(), QStringLiteral("A6PR01:9:0|"));
     // The strip shows them once their thumbnails are made.
     const QWidget *strip = desk->findChild<QWidget *>(QStringLiteral("thumbstrip"));
@@ -493,7 +377,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
     // The prints ordered through a slow shop: the customer clicks "登录" three times.
     QStringList details;
     auto onSuccess = [&] {
-        return std::make_unique<OnDialog>("COrderSuccessDlg", [&](QDialog *dlg) {
+        return std::make_unique<OnModal<QDialog>>("COrderSuccessDlg", [&](QDialog *dlg) {
             details << dlg->findChild<QPlainTextEdit *>("edit6037")->toPlainText();
             shoot(dlg, details.size() == 1 ? "prints_order_success" : "album_order_success");
             dlg->findChild<QPushButton *>("1")->click();
@@ -502,18 +386,7 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("send_delay_ms"), QStringLiteral("3000"), QString(), 1));
     bool waited = false;
     OnModal<COrderLoginDlg> login([&](COrderLoginDlg *dlg) {
-        const QPoint submit = scriptwait::elementCentre(dlg->browser(), dlg, QStringLiteral("submit"));
-        ASSERT_FALSE(submit.isNull());
-        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
-        ASSERT_TRUE(waitFor(
-            [&] { return !s_shop->lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")).isEmpty(); }, 20000));
-        waited = dlg->waiting();
-        shoot(dlg, "slow_login_waiting");
-        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
-        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
-        ASSERT_TRUE(waitFor([&] { return dlg->size() == QSize(750, 600) && !dlg->waiting(); }, 30000));
-        ASSERT_TRUE(scriptwait::until(dlg->browser()->page(), QStringLiteral("!!document.getElementById('toorder')")));
-        dlg->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('toorder').click();"));
+        loginThroughSlowShop(dlg, *s_shop, &waited, [&] { shoot(dlg, "slow_login_waiting"); });
     });
     {
         auto done = onSuccess();
@@ -572,47 +445,13 @@ TEST_F(Journey, DesignLeaveRestartContinueAndOrderEverything)
               QStringList({QStringLiteral("(产品:照片冲印)(照片:3张)(数量:9)"),
                            QStringLiteral("(产品:12寸台历页数:13)(数量:3)\n(产品:10寸单页相册页数:4)(数量:4)")}));
 
-    // The shop's copies of the order files are the editor's, field by field.
-    const DataDir dir(dataDir);
-    for (const QString &run : {printRun, designedRun}) {
-        SCOPED_TRACE(run.toStdString());
-        const QString local = dir.orderFolder(date, run);
-        const QString remote = date + u'\\' + run + u'\\';
-        const QStringList files = QDir(local).entryList({QStringLiteral("*.spf")}, QDir::Files);
-        ASSERT_TRUE(files.contains(QStringLiteral("orderinfo.spf")));
-        for (const QString &name : files)
-            EXPECT_EQ(readFile(uploadshop::served(*s_shop, remote + name)), readFile(local + name))
-                << name.toStdString();
-        const OrderInfo shopInfo =
-            OrderInfoFile::read(uploadshop::served(*s_shop, remote + QStringLiteral("orderinfo.spf")));
-        if (run == printRun) {
-            ASSERT_EQ(shopInfo.products.size(), 1u);
-            EXPECT_EQ(shopInfo.products[0]->pcode, QStringLiteral("PR01"));
-            const QList<PrintPhotoEntry> shopPrints = PrintPhotoListFile::read(
-                uploadshop::served(*s_shop, remote + QStringLiteral("PR01_%1.spf").arg(shopInfo.products[0]->makeid)));
-            ASSERT_EQ(shopPrints.size(), designedPrints.size());
-            for (int i = 0; i < shopPrints.size(); ++i) {
-                EXPECT_EQ(shopPrints[i].srcfile, designedPrints[i].srcfile) << i;
-                EXPECT_EQ(shopPrints[i].productid, designedPrints[i].productid) << i;
-                EXPECT_EQ(shopPrints[i].SizeW, designedPrints[i].SizeW) << i;
-                EXPECT_EQ(shopPrints[i].SizeH, designedPrints[i].SizeH) << i;
-                EXPECT_EQ(shopPrints[i].number, designedPrints[i].number) << i;
-                EXPECT_EQ(shopPrints[i].rcDst, designedPrints[i].rcDst) << i;
-                EXPECT_EQ(shopPrints[i].uploadindex, designedPrints[i].uploadindex) << i;
-            }
-        } else {
-            ASSERT_EQ(shopInfo.products.size(), 2u);
-            EXPECT_EQ(shopInfo.products[0]->pcode, QStringLiteral("P03"));
-            EXPECT_EQ(shopInfo.products[0]->num, 3);
-            EXPECT_EQ(shopInfo.products[0]->pagenum, 13);
-            EXPECT_EQ(shopInfo.products[1]->pcode, QStringLiteral("P01"));
-            EXPECT_EQ(shopInfo.products[1]->num, 4);
-            EXPECT_EQ(shopInfo.products[1]->bvalue, 1);
-            // The gradient travelled with the order.
-            EXPECT_EQ(readFile(uploadshop::served(*s_shop, remote + gradientCopy)), readFile(local + gradientCopy));
-            EXPECT_FALSE(readFile(local + gradientCopy).isEmpty());
-        }
-    }
+    // The shop's copies of the order files are the editor's, field by field; the gradient
+    // travelled with the album's order.
+    expectShopCopiesOfOrders(*s_shop, DataDir(dataDir), date, printRun, designedRun, designedPrints);
+    const QString album = DataDir(dataDir).orderFolder(date, designedRun);
+    EXPECT_FALSE(readFile(album + gradientCopy).isEmpty());
+    EXPECT_EQ(readFile(uploadshop::served(*s_shop, date + u'\\' + designedRun + u'\\' + gradientCopy)),
+              readFile(album + gradientCopy));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "datadir.h"
 #include "devshoptest.h"
 #include "gbk.h"
+#include "installedprogram.h"
 #include "orderindex.h"
 #include "profile.h"
 #include "scripteduser.h"
@@ -44,18 +45,7 @@ protected:
         DevShopTest::SetUp();
         ASSERT_TRUE(tmp.isValid());
         ASSERT_TRUE(s_shop->clearLog());
-        programDir = tmp.path() + "/prog/";
-        dataDir = tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(programDir));
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        ASSERT_TRUE(writeFile(programDir + "param.ini",
-                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n")
-                                  .arg(port, dataDir)
-                                  .toUtf8()));
-        ASSERT_TRUE(writeFile(programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
-        Profile::forgetAll();
+        installProgram(tmp.path(), s_shop->httpPort(), &programDir, &dataDir);
         QCursor::setPos(5, 5); // off the upload host: it folds into its tab
     }
 
@@ -75,8 +65,7 @@ TEST_F(PackageUpload, APackageOrderFromTheProductPageEndsUploadedOnTheShopsServe
     main.startUp();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
-    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
-    uiwait::pump(300);
+    ASSERT_TRUE(browserwait::settle(main.productPage()->browser()));
     CUpFileHostDlg *host = main.uploadHost();
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 2000));

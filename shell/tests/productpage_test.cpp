@@ -10,6 +10,7 @@
 #include "datadir.h"
 #include "devshop.h"
 #include "gbk.h"
+#include "installedprogram.h"
 #include "messagesink.h"
 #include "onmodal.h"
 #include "orderindex.h"
@@ -39,6 +40,7 @@ namespace {
 
 using browserwait::jsString;
 using browserwait::loadAndWait;
+using browserwait::settle;
 using uiwait::waitFor;
 
 class ShopPages : public ::testing::Test
@@ -96,13 +98,7 @@ protected:
         ASSERT_TRUE(loadAndWait(
             s_page->browser(), [] { s_page->loadMainPage(); }, "mainproduct.asp"));
         // The page script is connected once a fragment set by script comes back.
-        int reports = 0;
-        const auto c = QObject::connect(s_page->browser(), &BrowserView::navigationAboutToStart,
-                                        [&](const QUrl &, const QString &) { ++reports; });
-        s_page->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready' + Date.now();"));
-        const bool ready = waitFor([&] { return reports > 0; });
-        QObject::disconnect(c);
-        ASSERT_TRUE(ready);
+        ASSERT_TRUE(settle(s_page->browser()));
     }
     void click(const QString &id)
     {
@@ -141,7 +137,7 @@ TEST_F(ShopPages, OpenFrameLinkClickedTwiceOpensTheProductTwice)
     ASSERT_TRUE(waitFor([&] { return opened.size() >= 1; }));
     click("prod-P01");
     ASSERT_TRUE(waitFor([&] { return opened.size() >= 2; }));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(s_page->browser()));
     ASSERT_EQ(opened.size(), 2);
     for (const OpenFrameArgs &a : opened) {
         EXPECT_EQ(a.pcode, QStringLiteral("P01"));
@@ -179,7 +175,7 @@ TEST_F(ShopPages, CommandLinksReachTheirEntryPoints)
     ASSERT_TRUE(waitFor([&] { return hoLists == 1; }));
     click("cmd-delhdata");
     ASSERT_TRUE(waitFor([&] { return housekeeping == 1; }));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(s_page->browser()));
     EXPECT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(hoLists, 1);
     EXPECT_EQ(housekeeping, 1);
@@ -217,7 +213,7 @@ TEST_F(ShopPages, CommandLinksInsideFramesRunWhenTheirClickGoesOn)
     prompts.queue(Prompter::Cancel);
     s_page->browser()->page()->runJavaScript(about);
     ASSERT_TRUE(waitFor([&] { return prompts.asked.size() == 1; }));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(s_page->browser(), QStringLiteral("frames['menu']")));
     ASSERT_EQ(prompts.asked.size(), 1) << prompts.texts().join(u' ').toStdString(); // no about box
     EXPECT_EQ(prompts.asked[0].text, QStringLiteral("查看?"));
 
@@ -360,25 +356,7 @@ protected:
     void SetUp() override
     {
         ShopPages::SetUp();
-        programDir = tmp.path() + "/prog/";
-        dataDir = tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(programDir));
-        // The data folders, as the settings dialog leaves them.
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        QFile ini(programDir + "param.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n"
-                                 "reservedday=60\r\n")
-                      .arg(port, dataDir)
-                      .toUtf8());
-        ini.close();
-        const QString family = QFontDatabase::families().value(0);
-        QFile fonts(programDir + "fontsys.zel");
-        ASSERT_TRUE(fonts.open(QIODevice::WriteOnly));
-        fonts.write(("[" + family + "]").toUtf8());
-        Profile::forgetAll();
+        installProgram(tmp.path(), s_shop->httpPort(), &programDir, &dataDir, "reservedday=60\r\n");
     }
     QString programDir, dataDir;
 };
@@ -468,8 +446,7 @@ TEST_F(MainWindow, ProductLinkOpensTheEditorAndHomeComesBack)
     main.create();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
-    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
 
     // The template is fetched from the shop and unpacked; the editor then covers the window and
     // the product page is hidden.
@@ -581,8 +558,7 @@ TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
     main.create();
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.show(); }, "mainproduct.asp"));
-    main.productPage()->browser()->page()->runJavaScript(QStringLiteral("location.hash = 'ready';"));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
     const QString package = tmp.filePath("设计 包.zip");
     {
         QFile f(package);
@@ -602,7 +578,7 @@ TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
     choosePackage();
     ASSERT_TRUE(waitFor([&] { return !prompts.asked.isEmpty(); }, 60000));
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("提示!: 用户名密码错误!")});
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
     EXPECT_TRUE(main.productPage()->browser()->url().path().endsWith("selectzipproduct.asp"));
     EXPECT_TRUE(main.queued.isEmpty());
     EXPECT_TRUE(QDir(dataDir + "orderpath").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -610,7 +586,7 @@ TEST_F(MainWindow, PackageLoginRegistersThePackageOrder)
     // Accepted, from the main product page again.
     ASSERT_TRUE(loadAndWait(
         main.productPage()->browser(), [&] { main.productPage()->loadMainPage(); }, "mainproduct.asp"));
-    uiwait::pump(300);
+    ASSERT_TRUE(settle(main.productPage()->browser()));
     ASSERT_TRUE(s_shop->setFault("login_status", ""));
     prompts.asked.clear();
     QString caption, browserName;

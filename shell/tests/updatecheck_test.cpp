@@ -109,7 +109,7 @@ TEST_F(UpdateRequest, AFailedOrUnexpectedReplyGivesNoDate)
 }
 
 // The main window against devshop, with an updater in its program directory that notes its
-// argument.
+// arguments, one start after the other.
 class UpdatePrompt : public DevShopTest
 {
 protected:
@@ -127,7 +127,7 @@ protected:
                                   .toUtf8()));
         ASSERT_TRUE(writeFile(programDir + "ver_ctrl.ini", "[version_control]\r\nupdate=2018-11-08\r\n"));
         ASSERT_TRUE(writeFile(programDir + "updata.exe",
-                              "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/updater-args\"\n"));
+                              "#!/bin/sh\nprintf '%s|' \"$@\" >> \"$(dirname \"$0\")/updater-args\"\n"));
         QFile::setPermissions(programDir + "updata.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Profile::forgetAll();
     }
@@ -137,6 +137,16 @@ protected:
         DevShopTest::TearDown();
     }
     bool asked() const { return !user.prompter.asked.isEmpty(); }
+    // Whether the program started no updater: the test starts one of its own now and waits for
+    // its note, after the note of any the program had started before.
+    bool noUpdaterStarted() const
+    {
+        const QString args = programDir + "updater-args";
+        if (!UpdateCheck::startUpdater(programDir, QStringLiteral("2000-01-01")))
+            return false;
+        uiwait::waitFor([&] { return readFile(args).contains("2000-01-01|"); }, 10000);
+        return readFile(args) == "2000-01-01|";
+    }
 
     QTemporaryDir tmp;
     QString programDir, dataDir;
@@ -161,7 +171,7 @@ TEST_F(UpdatePrompt, YesClosesTheWindowAndStartsTheUpdaterWithTheServersDate)
     EXPECT_TRUE(closed);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(main.serverDataDate(), QStringLiteral("2019-01-20"));
-    ASSERT_TRUE(uiwait::waitFor([&] { return QFileInfo::exists(programDir + "updater-args"); }, 10000));
+    ASSERT_TRUE(uiwait::waitFor([&] { return !readFile(programDir + "updater-args").isEmpty(); }, 10000));
     EXPECT_EQ(readFile(programDir + "updater-args"), "2019-01-20|");
 }
 
@@ -174,10 +184,10 @@ TEST_F(UpdatePrompt, NoKeepsTheProgramRunningAndStartsNothing)
     main.startUp();
     main.show();
     ASSERT_TRUE(uiwait::waitFor([&] { return asked(); }, 20000));
-    uiwait::pump(300);
+    ASSERT_TRUE(uiwait::waitFor([&] { return main.startupFinished(); }, 20000));
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.serverDataDate(), QStringLiteral("2019-01-20"));
-    EXPECT_FALSE(QFileInfo::exists(programDir + "updater-args"));
+    EXPECT_TRUE(noUpdaterStarted());
 }
 
 // A package install (marked by the package) is updated by the package manager: the customer is
@@ -197,7 +207,7 @@ TEST_F(UpdatePrompt, APackageInstallSaysThePackageManagerUpdatesIt)
     EXPECT_EQ(q.buttons, Prompter::OkOnly);
     ASSERT_TRUE(uiwait::waitFor([&] { return main.startupFinished(); }, 20000));
     EXPECT_TRUE(main.isVisible());
-    EXPECT_FALSE(QFileInfo::exists(programDir + "updater-args"));
+    EXPECT_TRUE(noUpdaterStarted());
 }
 
 // Telling a package install apart: the package's mark, or a program folder no file can be made in.
@@ -217,8 +227,7 @@ TEST_F(UpdatePrompt, TheSameDateAsInstalledAsksNothingButIsKept)
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
     main.startUp();
-    ASSERT_TRUE(uiwait::waitFor([&] { return !main.serverDataDate().isEmpty(); }, 20000));
-    uiwait::pump(300);
+    ASSERT_TRUE(uiwait::waitFor([&] { return main.startupFinished(); }, 20000));
     EXPECT_EQ(main.serverDataDate(), QStringLiteral("2018-11-8"));
     EXPECT_FALSE(asked()) << user.prompter.texts().join("|").toStdString();
 }
@@ -230,13 +239,12 @@ TEST_F(UpdatePrompt, ADateThatIsNotPlainIsNoUpdate)
     CMainFrame main(programDir, QSize(1920, 1080));
     main.create();
     main.startUp();
-    ASSERT_TRUE(uiwait::waitFor([&] { return !main.serverDataDate().isEmpty(); }, 20000));
-    uiwait::pump(300);
+    ASSERT_TRUE(uiwait::waitFor([&] { return main.startupFinished(); }, 20000));
+    EXPECT_FALSE(main.serverDataDate().isEmpty());
     EXPECT_FALSE(asked()) << user.prompter.texts().join("|").toStdString();
     EXPECT_FALSE(UpdateCheck::startUpdater(programDir, main.serverDataDate()));
     EXPECT_FALSE(UpdateCheck::startUpdater(programDir, QStringLiteral("-2019")));
-    uiwait::pump(300);
-    EXPECT_FALSE(QFileInfo::exists(programDir + "updater-args"));
+    EXPECT_TRUE(noUpdaterStarted());
 }
 
 TEST_F(UpdatePrompt, DelhdataCleansUpOldOrdersThenChecksAgain)

@@ -9,8 +9,10 @@
 #include "datadir.h"
 #include "devshoptest.h"
 #include "diskspace.h"
+#include "installedprogram.h"
 #include "messagesink.h"
 #include "orderindex.h"
+#include "orderjourney.h"
 #include "orderregistration.h"
 #include "profile.h"
 #include "scripteduser.h"
@@ -38,7 +40,9 @@
 
 namespace {
 
+using orderjourney::GiveUpUploadsLate;
 using uiwait::waitFor;
+using uploadshop::queueRequests;
 
 // The main window with its upload host hooks within reach of the test.
 class HostFrame : public CMainFrame
@@ -85,18 +89,7 @@ protected:
     {
         DevShopTest::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        programDir = tmp.path() + "/prog/";
-        dataDir = tmp.path() + "/data/lumivane/";
-        ASSERT_TRUE(QDir().mkpath(programDir));
-        for (const QString &f : SetupSettings::dataFolders())
-            ASSERT_TRUE(QDir().mkpath(dataDir + f));
-        const QString port = QString::number(s_shop->httpPort());
-        ASSERT_TRUE(writeFile(programDir + "param.ini",
-                              QStringLiteral("[main]\r\nweb=127.0.0.1\r\nwebport=%1\r\nhttpport=%1\r\nworkpath=%2\r\n")
-                                  .arg(port, dataDir)
-                                  .toUtf8()));
-        ASSERT_TRUE(writeFile(programDir + "fontsys.zel", ("[" + QFontDatabase::families().value(0) + "]").toUtf8()));
-        Profile::forgetAll();
+        installProgram(tmp.path(), s_shop->httpPort(), &programDir, &dataDir);
         QCursor::setPos(5, 5);
     }
 
@@ -191,7 +184,8 @@ TEST_F(UploadHost, EditingHidesTheHostAndHomeShowsTheTab)
     main.hideUploadHost();
     EXPECT_EQ(host->geometry(), QRect(1919, 1049, 1, 1));
     QCursor::setPos(100, 100);
-    uiwait::pump(1300);
+    // The pointer check has looked since.
+    uiwait::passTimersDueWithin(CUpFileHostDlg::kCheckMs + 300);
     EXPECT_EQ(host->geometry(), QRect(1919, 1049, 1, 1));
     main.handleMessage(UM_GO_HOME);
     EXPECT_EQ(host->geometry(), host->tabRect());
@@ -346,19 +340,6 @@ TEST_F(UploadHost, ExitQuestionIsTheLongerOneWhileAnOrderWaits)
     EXPECT_FALSE(main.isVisible());
 }
 
-// Requests of the upload queue that reached the shop: account, folders, sizes, checksums,
-// confirmation.
-QStringList queueRequests(const DevShop &shop)
-{
-    QStringList paths;
-    for (const QJsonObject &e : shop.requestLog()) {
-        const QString path = e.value("path").toString();
-        if (path.startsWith("/zadadirud/clientupload/") || path.startsWith("/zadadirud/webif/"))
-            paths.append(path);
-    }
-    return paths;
-}
-
 // The customer answers the unfinished-uploads question late: the question stays open for three
 // of the queue's periods while the event loop runs. Nothing of the waiting order reaches the
 // shop before the answer, and "放弃上传" (confirmed, itself after a pause) leaves it unsent and
@@ -368,30 +349,14 @@ TEST_F(UploadHost, NothingIsSentWhileTheWaitingOrdersQuestionIsOpenAndAbandonSen
     ASSERT_TRUE(s_shop->clearLog());
     const auto reg = registerOrder("tester", randomBytes(20000), todayRun(2));
     ASSERT_TRUE(reg.isValid());
-    constexpr int kQueuePeriodMs = 2000; // the queue's first tick after it is made
-    constexpr int kThinkMs = 3 * kQueuePeriodMs;
+    constexpr int kQueuePeriodMs = GiveUpUploadsLate::kQueuePeriodMs;
     HostFrame main(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
-    QElapsedTimer open;
-    QStringList sentBeforeAnswer{"<no answer>"};
-    QTimer customer;
-    QObject::connect(&customer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QLatin1String("1002"))
-            return;
-        if (!open.isValid())
-            open.start();
-        if (open.elapsed() < kThinkMs)
-            return;
-        customer.stop();
-        sentBeforeAnswer = queueRequests(*s_shop);
+    GiveUpUploadsLate customer(*s_shop, user.prompter, 3 * kQueuePeriodMs, kQueuePeriodMs, {}, [&] {
         EXPECT_TRUE(main.startup()->current() == StartupSequence::Step::UnfinishedUploads);
-        user.prompter.queueLate(Prompter::Yes, kQueuePeriodMs);
-        QTest::mouseClick(modal->findChild<QPushButton *>("btn1010"), Qt::LeftButton);
     });
-    customer.start(20);
     main.startUp();
     ASSERT_TRUE(waitFor([&] { return main.startupFinished(); }, 60000));
-    EXPECT_TRUE(sentBeforeAnswer.isEmpty()) << sentBeforeAnswer.join(' ').toStdString();
+    EXPECT_TRUE(customer.sentBeforeAnswer().isEmpty()) << customer.sentBeforeAnswer().join(' ').toStdString();
     ASSERT_EQ(user.prompter.asked.size(), 1) << user.prompter.texts().join('|').toStdString();
     EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("确认要'放弃'没有上传的订单吗(放弃将不会扣款)?"));
 
@@ -411,7 +376,7 @@ void shoot(QWidget *w, const QString &name)
     if (shots.isEmpty() || !w)
         return;
     QDir().mkpath(shots);
-    uiwait::pump(200); // painted
+    uiwait::paintShownWindows();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png");
     else
@@ -451,42 +416,13 @@ TEST_F(UploadHost, JourneyARestartWithAWaitingPackageOrderAnsweredLate)
         EXPECT_TRUE(user.prompter.asked.last().text.startsWith(QStringLiteral("目前有订单没有完成上传")));
     }
     ASSERT_TRUE(s_shop->clearFaults());
-    const qint64 restartSeq = s_shop->requestLog().isEmpty() ? 0 : s_shop->requestLog().last().value("seq").toInteger();
-    auto queueRequestsSinceRestart = [&] {
-        QStringList paths;
-        for (const QJsonObject &e : s_shop->requestLog(restartSeq)) {
-            const QString path = e.value("path").toString();
-            if (path.startsWith("/zadadirud/clientupload/") || path.startsWith("/zadadirud/webif/"))
-                paths.append(path);
-        }
-        return paths;
-    };
-
     user.prompter.asked.clear();
-    constexpr int kThinkMs = 6000; // three periods of the queue's first tick
     HostFrame second(programDir, QSize(1920, 1080), nullptr, StartupDelays{0, 0});
-    QElapsedTimer open;
-    QStringList sentBeforeAnswer{"<no answer>"};
-    QTimer customer;
-    QObject::connect(&customer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QLatin1String("1002"))
-            return;
-        if (!open.isValid()) {
-            open.start();
-            shoot(modal, "journey_2_unfinished_uploads_question");
-        }
-        if (open.elapsed() < kThinkMs)
-            return;
-        customer.stop();
-        sentBeforeAnswer = queueRequestsSinceRestart();
-        user.prompter.queueLate(Prompter::Yes, 2000);
-        QTest::mouseClick(modal->findChild<QPushButton *>("btn1010"), Qt::LeftButton);
-    });
-    customer.start(20);
+    GiveUpUploadsLate customer(*s_shop, user.prompter, 3 * GiveUpUploadsLate::kQueuePeriodMs, 2000,
+                               [&](QWidget *modal) { shoot(modal, "journey_2_unfinished_uploads_question"); });
     second.startUp();
     ASSERT_TRUE(waitFor([&] { return second.startupFinished(); }, 60000));
-    EXPECT_TRUE(sentBeforeAnswer.isEmpty()) << sentBeforeAnswer.join(' ').toStdString();
+    EXPECT_TRUE(customer.sentBeforeAnswer().isEmpty()) << customer.sentBeforeAnswer().join(' ').toStdString();
     EXPECT_TRUE(second.uploadsFinished());
     OrderIndex index(DataDir(dataDir), reg.dateFolder);
     EXPECT_EQ(index.number(reg.entry, "bvalue", -1), 0);
@@ -586,7 +522,7 @@ TEST_F(UploadHost, Screenshot)
     ASSERT_NE(speed, nullptr);
     ASSERT_TRUE(waitFor([&] { return speed->text().startsWith(QStringLiteral("上传速度")); }, 30000));
     ASSERT_FALSE(host->isCollapsed());
-    uiwait::pump(100);
+    uiwait::paintShownWindows();
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(screen.save(shots + "/main_with_queue.png"));
     EXPECT_TRUE(screen.copy(host->frameGeometry()).save(shots + "/queue_expanded.png"));
@@ -595,7 +531,9 @@ TEST_F(UploadHost, Screenshot)
     // And the tab, once the pointer has left.
     QCursor::setPos(100, 100);
     ASSERT_TRUE(waitFor([&] { return host->isCollapsed(); }, 1600));
-    uiwait::pump(1200); // a tick more: the tab takes the status line
+    // A check more: the tab takes the status line.
+    uiwait::passTimersDueWithin(CUpFileHostDlg::kCheckMs + 300);
+    uiwait::paintShownWindows();
     EXPECT_TRUE(
         QGuiApplication::primaryScreen()->grabWindow(0).copy(host->frameGeometry()).save(shots + "/queue_tab.png"));
 }

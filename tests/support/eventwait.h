@@ -4,30 +4,24 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 
 namespace uiwait {
 
-inline void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
+// Runs the event loop until `done` holds (true) or `timeoutMs` has passed (false). The loop
+// sleeps until an event comes; a timer of its own wakes it every few milliseconds to look at a
+// condition that no event of this thread announces (a worker's flag, a file).
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
 {
     QElapsedTimer t;
     t.start();
+    QTimer look;
+    look.start(5);
     while (!done()) {
         if (t.elapsed() > timeoutMs)
             return false;
-        pump(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -41,6 +35,14 @@ inline void passTimersDueWithin(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+    // What the last timers posted before the loop ended arrives too.
+    QCoreApplication::sendPostedEvents();
+}
+
+// Runs the event loop for `ms`: for the few checks not yet waiting for an event of their own.
+inline void pump(int ms)
+{
+    passTimersDueWithin(ms);
 }
 
 } // namespace uiwait

@@ -1,15 +1,14 @@
 #include "shopfiles.h"
 
+#include "eventwait.h"
 #include "gbk.h"
 #include "httpclient.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThread>
 #include <QUrlQuery>
 
 #ifdef Q_OS_UNIX
@@ -85,18 +84,7 @@ QString header(const QJsonObject &request, const QString &name)
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-void spin(int ms)
-{
-    waitUntil([] { return false; }, ms);
+    return uiwait::waitFor(done, timeoutMs);
 }
 
 } // namespace shopfiles

@@ -28,7 +28,5 @@ void clearLog(const DevShop &shop);
 QList<QJsonObject> requests(const DevShop &shop);
 QString header(const QJsonObject &request, const QString &name);
 bool waitUntil(const std::function<bool()> &done, int timeoutMs);
-// Runs the event loop for a while (to see that nothing more happens).
-void spin(int ms);
 
 } // namespace shopfiles

@@ -2,6 +2,7 @@
 // Waiting in window tests: the event-loop waits of eventwait.h, and input helpers.
 #include "eventwait.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -28,6 +29,15 @@ inline void click(QWidget *w, const QPoint &pos)
 {
     press(w, pos);
     release(w, pos);
+}
+
+// Paints every shown window now, so that a grab of the screen shows them as they are.
+inline void paintShownWindows()
+{
+    QCoreApplication::sendPostedEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->repaint();
 }
 
 } // namespace uiwait

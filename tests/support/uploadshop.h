@@ -34,6 +34,20 @@ inline QStringList uploadRequests(const DevShop &shop, qint64 since = 0, QList<Q
     return out;
 }
 
+// The upload queue's requests that reached the shop since `since` (account, folders, sizes,
+// checksums, confirmation), by their paths.
+inline QStringList queueRequests(const DevShop &shop, qint64 since = 0)
+{
+    QStringList paths;
+    for (const QJsonObject &e : shop.requestLog(since)) {
+        const QString path = e.value(QStringLiteral("path")).toString();
+        if (path.startsWith(QStringLiteral("/zadadirud/clientupload/")) ||
+            path.startsWith(QStringLiteral("/zadadirud/webif/")))
+            paths.append(path);
+    }
+    return paths;
+}
+
 inline qint64 lastSeq(const DevShop &shop)
 {
     const QList<QJsonObject> log = shop.requestLog();

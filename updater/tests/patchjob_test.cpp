@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -332,12 +331,18 @@ TEST_F(ProgramDir, WaitsForTheMainProgramsLockToBeFree)
     QLockFile held(lockPath);
     ASSERT_TRUE(held.tryLock(0));
     EXPECT_FALSE(PatchJob::waitForLock(lockPath, 50));
-    std::thread release([&] {
-        QThread::msleep(100);
-        held.unlock();
+    // Released once another thread waits for it: that wait ends with the lock.
+    std::atomic_bool waiting = false;
+    bool got = false;
+    std::thread waiter([&] {
+        waiting = true;
+        got = PatchJob::waitForLock(lockPath, 30000);
     });
-    EXPECT_TRUE(PatchJob::waitForLock(lockPath, 5000));
-    release.join();
+    while (!waiting)
+        std::this_thread::yield();
+    held.unlock();
+    waiter.join();
+    EXPECT_TRUE(got);
 }
 
 // The main program still runs (it holds its lock): the installer waits for as long as that

@@ -132,7 +132,6 @@ TEST_F(PatchWindow, SaysThatItWaitsForTheMainProgramAndGoesOnOnceItHasEnded)
     const QString shots = qEnvironmentVariable("LV_STARTUP_SHOTS");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
-        uiwait::pump(200);
         dlg.grab().save(shots + "/patchkit_waiting.png");
     }
     running.reset();

@@ -3,10 +3,14 @@
 #include "devshoptest.h"
 #include "diskspace.h"
 #include "downloadjob.h"
+#include "eventwait.h"
 #include "prompter.h"
 #include "scripteduser.h"
 #include "shopfiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -18,6 +22,26 @@ using namespace shopfiles;
 namespace {
 
 const DownloadDelays kFast{1, 5, 1, 1, 1, 1, 10000};
+
+// Whether this process holds `path` open. A worker's file closes when the worker has ended: from
+// then on it writes nothing, and what it reported is already on its way.
+bool heldOpen(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+// Waits until no worker holds `path` open, then delivers what the workers reported before.
+bool workersLetGo(const QString &path)
+{
+    const bool done = waitUntil([&] { return !heldOpen(path); }, 10000);
+    QCoreApplication::sendPostedEvents();
+    return done;
+}
 
 // Everything a job reports, in order.
 struct Recorder
@@ -211,8 +235,9 @@ TEST_F(DownloadTest, NoContentLengthFailsElevenTimesThenGivesUp)
     EXPECT_EQ(m_prompter.asked[0].buttons, Prompter::OkOnly);
     EXPECT_FALSE(QFileInfo::exists(m_local)); // nothing written without a length
 
-    // No attempt after the eleventh.
-    spin(100);
+    // No attempt after the eleventh: the timers of the retries are past, and none started a worker.
+    uiwait::passTimersDueWithin(kFast.retryMs + kFast.failureMs + 100);
+    EXPECT_FALSE(job->workerRunning());
     EXPECT_EQ(getsOf("/files/nolength.bin"), 11);
     EXPECT_EQ(rec.failureStatuses().size(), 11);
 }
@@ -278,8 +303,8 @@ TEST_F(DownloadTest, CancelStopsAfterTheChunkInProgressAndKeepsThePartialFile)
     EXPECT_LT(partial, 60000);
     EXPECT_EQ(partial, job->received());
     EXPECT_EQ(readAll(m_local), data.left(partial));
-    // Nothing is written after the dialog ended.
-    spin(200);
+    // Nothing is written after the dialog ended, up to the worker's end.
+    ASSERT_TRUE(workersLetGo(m_local));
     EXPECT_EQ(QFileInfo(m_local).size(), partial);
     EXPECT_EQ(getsOf("/files/slow.bin"), 1);
 }
@@ -357,7 +382,7 @@ TEST_F(DownloadTest, StoppedWorkerWritesAndReportsNothingMore)
     EXPECT_FALSE(job->workerRunning());
     const qint64 size = QFileInfo(m_local).size();
     const qsizetype chunks = rec.chunks.size();
-    spin(300);
+    ASSERT_TRUE(workersLetGo(m_local));
     EXPECT_EQ(QFileInfo(m_local).size(), size);
     EXPECT_EQ(rec.chunks.size(), chunks);
     EXPECT_TRUE(rec.failureStatuses().isEmpty());

@@ -8,6 +8,7 @@
 #include "shopfiles.h"
 #include "tempdatadir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -481,7 +482,9 @@ TEST_F(LibraryFetcherTest, OneLoaderAtATimeAndCancel)
     EXPECT_EQ(f->pick(QStringLiteral("slow")), LibraryFetcher::PickUnchanged);
     EXPECT_FALSE(f->start(QStringLiteral("cartoon")));
     EXPECT_EQ(f->currentCategory(), QStringLiteral("slow"));
-    spin(200);
+    // Cancelled while the big thumbnail comes.
+    ASSERT_TRUE(waitUntil(
+        [&] { return requestedPaths().contains(QStringLiteral("/zadadirud/sigil/slow/thumb/big.jpg")); }, 10000));
     f->cancel();
     ASSERT_TRUE(waitUntil([&] { return m_load.has_value(); }, 5000));
     EXPECT_TRUE(m_load->cancelled);
@@ -497,7 +500,8 @@ TEST_F(LibraryFetcherTest, OneLoaderAtATimeAndCancel)
     ASSERT_EQ(f->pick(QStringLiteral("slow")), LibraryFetcher::PickStarted);
     ASSERT_TRUE(waitUntil([&] { return !m_itemsRead.isEmpty(); }, 10000));
     f.reset();
-    spin(100); // reports still queued for the destroyed loader go nowhere
+    // The loader's worker has ended with it; reports still queued for it go nowhere.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(filesBelow(m_tmp.path("sigil/slow")), QStringList());
 }
 

@@ -15,6 +15,7 @@
 #include "onmodal.h"
 #include "orderflow.h"
 #include "orderinfofile.h"
+#include "orderjourney.h"
 #include "orderlogindlg.h"
 #include "photoreencode.h"
 #include "printphotolistfile.h"
@@ -50,48 +51,15 @@
 #include <functional>
 #include <map>
 
+using namespace orderjourney;
 using shopfiles::waitUntil;
 
 namespace {
-
-// Answers PrintDesk's dialogs as they come up, by their names: its classes are its own, the
-// window is what the customer sees.
-class PrintDialogs
-{
-public:
-    using Act = std::function<void(QDialog *)>;
-    explicit PrintDialogs(std::map<QString, Act> acts) : m_acts(std::move(acts))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dlg || dlg == m_last || !m_acts.count(dlg->objectName()))
-                return;
-            m_last = dlg;
-            seen << dlg->objectName();
-            m_acts[dlg->objectName()](dlg);
-        });
-        m_timer.start(10);
-    }
-    QStringList seen;
-
-private:
-    std::map<QString, Act> m_acts;
-    QTimer m_timer;
-    QDialog *m_last = nullptr;
-};
 
 // The chooser's cells run top to bottom in columns of three for a small catalogue.
 QPoint cellCentre(int entry)
 {
     return QPoint(2 + (entry / 3) * 92 + 46, 2 + (entry % 3) * 66 + 33);
-}
-
-QPushButton *buttonNamed(QWidget *w, const QString &text)
-{
-    for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
 }
 
 class PrintsOrderTest : public ShopFrameTest
@@ -119,20 +87,19 @@ protected:
                       bool waitForUploads = true)
     {
         m_user.pickers.queueFiles(files);
-        PrintDialogs dialogs(
-            {{QStringLiteral("sizechooser"),
-              [entry](QDialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, cellCentre(entry)); }},
-             {QStringLiteral("1020"),
-              [w, h](QDialog *d) {
-                  d->findChild<QRadioButton *>(QStringLiteral("1024"))->setChecked(true);
-                  d->findChild<QLineEdit *>(QStringLiteral("1025"))->setText(w);
-                  d->findChild<QLineEdit *>(QStringLiteral("1026"))->setText(h);
-                  buttonNamed(d, QStringLiteral("确定"))->click();
-              }},
-             {QStringLiteral("1000"), [quantity](QDialog *d) {
-                  d->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(QString::number(quantity));
-                  buttonNamed(d, QStringLiteral("确定"))->click();
-              }}});
+        NamedModals dialogs({{QStringLiteral("sizechooser"),
+                              [entry](QDialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, cellCentre(entry)); }},
+                             {QStringLiteral("1020"),
+                              [w, h](QDialog *d) {
+                                  d->findChild<QRadioButton *>(QStringLiteral("1024"))->setChecked(true);
+                                  d->findChild<QLineEdit *>(QStringLiteral("1025"))->setText(w);
+                                  d->findChild<QLineEdit *>(QStringLiteral("1026"))->setText(h);
+                                  buttonNamed(d, QStringLiteral("确定"))->click();
+                              }},
+                             {QStringLiteral("1000"), [quantity](QDialog *d) {
+                                  d->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(QString::number(quantity));
+                                  buttonNamed(d, QStringLiteral("确定"))->click();
+                              }}});
         button(1714)->click();
         ASSERT_TRUE(dialogs.seen.contains(QStringLiteral("1000"))) << dialogs.seen.join(u',').toStdString();
         // The strip makes its thumbnails, and the upload sends the photos, before the list can
@@ -300,17 +267,7 @@ TEST_F(PrintsOrderTest, KeptPrintsComeBackWhenTheOrderIsContinued)
     EXPECT_EQ(printDesk()->runNumber(), run);
     const QList<PrintPhotoEntry> back = *printDesk()->GetPhotoArrayHandle();
     ASSERT_EQ(back.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(back[i].srcfile, made[i].srcfile) << i;
-        EXPECT_EQ(back[i].productid, made[i].productid) << i;
-        EXPECT_EQ(back[i].SizeW, made[i].SizeW) << i;
-        EXPECT_EQ(back[i].SizeH, made[i].SizeH) << i;
-        EXPECT_EQ(back[i].number, made[i].number) << i;
-        EXPECT_EQ(back[i].operate, made[i].operate) << i;
-        EXPECT_EQ(back[i].angle, made[i].angle) << i;
-        EXPECT_EQ(back[i].uploadindex, made[i].uploadindex) << i;
-    }
-    EXPECT_EQ(back[0].rcDst, made[0].rcDst);
+    expectSamePrints(back, made);
     EXPECT_EQ(back[1].operate, 2);
     EXPECT_EQ(back[0].angle, 2);
     EXPECT_EQ(printDesk()->GetPtListStr(), QStringLiteral("A6PR01:9:0|"));
@@ -463,12 +420,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
         ASSERT_EQ(dialog.seen(), 1);
     };
     auto continueRun = [&](const QString &run) {
-        OnModal<CUnfinishedOrderDlg> choose([run](CUnfinishedOrderDlg *dlg) {
-            for (int i = 0; i < dlg->list()->topLevelItemCount(); ++i)
-                if (dlg->list()->topLevelItem(i)->text(0) == run)
-                    dlg->list()->setCurrentItem(dlg->list()->topLevelItem(i));
-            dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-        });
+        OnModal<CUnfinishedOrderDlg> choose(chooseRun(run));
         m_frame->ShowHOList();
         ASSERT_EQ(choose.seen(), 1);
         ASSERT_EQ(session()->runNumber(), run);
@@ -518,18 +470,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("send_delay_ms"), QStringLiteral("3000"), QString(), 1));
     bool waited = false;
     OnModal<COrderLoginDlg> login([&](COrderLoginDlg *dlg) {
-        const QPoint submit = scriptwait::elementCentre(dlg->browser(), dlg, QStringLiteral("submit"));
-        ASSERT_FALSE(submit.isNull());
-        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
-        ASSERT_TRUE(waitUntil(
-            [&] { return !s_shop->lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")).isEmpty(); }, 20000));
-        waited = dlg->waiting();
-        printShot("journey-login-waiting");
-        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
-        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
-        ASSERT_TRUE(waitUntil([&] { return dlg->size() == QSize(750, 600) && !dlg->waiting(); }, 30000));
-        ASSERT_TRUE(scriptwait::until(dlg->browser()->page(), QStringLiteral("!!document.getElementById('toorder')")));
-        dlg->browser()->page()->runJavaScript(QStringLiteral("document.getElementById('toorder').click();"));
+        loginThroughSlowShop(dlg, *s_shop, &waited, [&] { printShot("journey-login-waiting"); });
     });
     {
         auto done = onSuccess();
@@ -567,40 +508,7 @@ TEST_F(PrintsOrderTest, JourneyAlbumCalendarAndPrintsWithASlowLogin)
     EXPECT_EQ(m_data.entry(date, designedEntry, "status"), QStringLiteral("2"));
 
     // The shop's copies of the order files are the editor's, field by field.
-    const DataDir dir(m_data.data());
-    for (const QString &run : {printRun, designedRun}) {
-        const QString local = dir.orderFolder(date, run);
-        const QString remote = date + u'\\' + run + u'\\';
-        QStringList files = QDir(local).entryList({QStringLiteral("*.spf")}, QDir::Files);
-        ASSERT_TRUE(files.contains(QStringLiteral("orderinfo.spf"))) << run.toStdString();
-        for (const QString &name : files)
-            EXPECT_EQ(readFile(uploadshop::served(*s_shop, remote + name)), readFile(local + name))
-                << (run + u'/' + name).toStdString();
-        const OrderInfo shopInfo =
-            OrderInfoFile::read(uploadshop::served(*s_shop, remote + QStringLiteral("orderinfo.spf")));
-        if (run == printRun) {
-            ASSERT_EQ(shopInfo.products.size(), 1u);
-            EXPECT_EQ(shopInfo.products[0]->pcode, QStringLiteral("PR01"));
-            const QList<PrintPhotoEntry> shopPrints = PrintPhotoListFile::read(
-                uploadshop::served(*s_shop, remote + QStringLiteral("PR01_%1.spf").arg(shopInfo.products[0]->makeid)));
-            ASSERT_EQ(shopPrints.size(), designedPrints.size());
-            for (int i = 0; i < shopPrints.size(); ++i) {
-                EXPECT_EQ(shopPrints[i].srcfile, designedPrints[i].srcfile) << i;
-                EXPECT_EQ(shopPrints[i].productid, designedPrints[i].productid) << i;
-                EXPECT_EQ(shopPrints[i].number, designedPrints[i].number) << i;
-                EXPECT_EQ(shopPrints[i].rcDst, designedPrints[i].rcDst) << i;
-                EXPECT_EQ(shopPrints[i].uploadindex, designedPrints[i].uploadindex) << i;
-            }
-        } else {
-            ASSERT_EQ(shopInfo.products.size(), 2u);
-            EXPECT_EQ(shopInfo.products[0]->pcode, QStringLiteral("P03"));
-            EXPECT_EQ(shopInfo.products[0]->num, 3);
-            EXPECT_EQ(shopInfo.products[0]->pagenum, 13);
-            EXPECT_EQ(shopInfo.products[1]->pcode, QStringLiteral("P01"));
-            EXPECT_EQ(shopInfo.products[1]->num, 4);
-            EXPECT_EQ(shopInfo.products[1]->bvalue, 1);
-        }
-    }
+    expectShopCopiesOfOrders(*s_shop, DataDir(m_data.data()), date, printRun, designedRun, designedPrints);
 }
 
 TEST_F(PrintsOrderTest, PrintProductWithoutPhotosIsNotOrdered)

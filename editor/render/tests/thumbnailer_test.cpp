@@ -1,6 +1,7 @@
 // Thumbnails of real JPEGs: their size in the cell, the eight Exif orientations shown upright,
 // the embedded Exif thumbnail taken when it is large enough (a camera's black bands cut off), damaged and hostile
 // files, and the background loader's order, stop and restart.
+#include "eventwait.h"
 #include "render_fixtures.h"
 #include "testphotos.h"
 #include "thumbnailer.h"
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -28,19 +28,8 @@ namespace {
 
 const QSize kCell(60, 60);
 
-// Runs the event loop until `done` holds (false after 30 s), or for `ms` when no condition.
-bool waitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using uiwait::waitFor;
+
 // Every decode on the shared pool has ended and what it reported has arrived: after this, a
 // thumbnail that was still on its way has been reported or dropped.
 void settlePool()

@@ -6,6 +6,7 @@
 //
 // Size: LV_CAMPAIGN_PACKAGES (default 6), LV_CAMPAIGN_PHOTOS (default 12), LV_CAMPAIGN_SEED
 // (default 2019). The figures go to standard output and to the test's properties.
+#include "eventwait.h"
 #include "ftptransfer.h"
 #include "httptransfer.h"
 #include "orderconfirmation.h"
@@ -17,8 +18,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,6 @@ int knob(const char *name, int fallback)
 constexpr int kIdleTimeoutMs = 800;
 constexpr int kStallMs = 2000;     // longer than the idle time-out: the attempt fails
 constexpr int kShortStallMs = 300; // shorter: the attempt goes through
-constexpr int kRetryPauseMs = 200; // the queue waits 1000 ms; the campaign does not need to
 constexpr int kQueueAttempts = 10; // per order and round, then the order waits for the next round
 constexpr int kPhotoAttempts = 40; // per photo
 constexpr int kRounds = 6;
@@ -167,6 +167,21 @@ void countFired(const DevShop &shop, Figures *f)
 
 // Every file under the shop's upload folder must be one of `expected` (path relative to it, "/"
 // separated) and hold exactly its bytes; nothing else may be there.
+// Whether the FTP server greets now. Before another attempt the campaign waits for that instead
+// of the queue's pause: a restart keeps the server away for a while, and no attempt is spent on a
+// server that is not there.
+bool ftpGreets(const DevShop &shop)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, quint16(shop.ftpPort()));
+    if (!probe.waitForConnected(1000))
+        return false;
+    QByteArray greeting;
+    while (!greeting.contains('\n') && probe.waitForReadyRead(1000))
+        greeting += probe.readAll();
+    return greeting.startsWith("220");
+}
+
 // A stalled upload that the client gave up on is still being read by its server thread for a
 // moment, into the temporary file the shop never takes for a photo; it must go once that ends.
 bool temporaryFilesLeft(const QByteArray &root)
@@ -180,10 +195,7 @@ bool temporaryFilesLeft(const QByteArray &root)
 void checkServerFiles(const DevShop &shop, const QMap<QByteArray, QString> &expected, Figures *f)
 {
     const QByteArray root = QFile::encodeName(shop.ftpRoot());
-    QElapsedTimer settle;
-    settle.start();
-    while (temporaryFilesLeft(root) && settle.elapsed() < 3 * kStallMs)
-        QThread::msleep(50);
+    uiwait::waitFor([&] { return !temporaryFilesLeft(root); }, 3 * kStallMs);
     int seen = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root.toStdString())) {
         if (!entry.is_regular_file())
@@ -251,7 +263,7 @@ void runPackages(DevShop &shop, const QString &folder, int count, quint32 seed, 
             }
             for (int attempt = 0; started && attempt < kQueueAttempts && !done; ++attempt) {
                 if (attempt > 0) {
-                    QThread::msleep(kRetryPauseMs);
+                    uiwait::waitFor([&] { return ftpGreets(shop); }, 10000);
                     injectMaybe(ftpFaults(), shop, gen, size, f);
                     if (!UploadAccount::queryByUserCode(post, QStringLiteral("tester"), &account)) {
                         ++f->attempts;
@@ -324,8 +336,8 @@ void runPhotos(DevShop &shop, const QString &folder, int count, quint32 seed, Fi
         if (i % 10 == 0) {
             const QString run = QStringLiteral("20190108%1").arg(i / 10 + 1, 6, 10, QLatin1Char('0'));
             int tries = 0;
-            while (!HttpTransfer::createDirectories(post, QStringLiteral("2019-1-8"), run) && ++tries < 5)
-                QThread::msleep(kRetryPauseMs);
+            while (!HttpTransfer::createDirectories(post, QStringLiteral("2019-1-8"), run) && ++tries < 5) {
+            }
         }
         const auto &[local, remote] = photos.at(i);
         const qint64 size = QFileInfo(local).size();

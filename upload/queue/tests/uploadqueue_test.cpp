@@ -168,7 +168,7 @@ TEST_F(UploadQueueTest, TenFailedOrdersInARowWarnOnceAndKeepTheOrderAtTheHead)
     });
     q->start();
     ASSERT_TRUE(waitFor([&] { return q->failures() == 10; }, 30000));
-    pump(200); // the warning's own delay
+    ASSERT_TRUE(waitFor([&] { return !user.prompter.asked.isEmpty(); }, 10000)); // after its own delay
 
     EXPECT_EQ(user.prompter.texts(), QStringList{QStringLiteral("网冲特别提示!: 上传失败!请确认网络畅通!")});
     EXPECT_EQ(q->currentIndex(), 0);
@@ -248,7 +248,8 @@ TEST_F(UploadQueueTest, APausedRowIsSkipped)
     EXPECT_EQ(q->finishedList()->item(0).runNumber, item(next).runNumber);
     ASSERT_EQ(q->pendingList()->count(), 1);
     EXPECT_EQ(q->pendingList()->state(0), UploadQueue::pausedRowText());
-    pump(200); // more ticks pass it over as well
+    // The queue's next ticks pass it over as well.
+    uiwait::passTimersDueWithin(fastDelays().successTickMs + 10 * fastDelays().skipTickMs);
     EXPECT_EQ(confirmations(*s_shop), QStringList{item(next).runNumber});
     EXPECT_EQ(requestsTo(*s_shop, "/zadadirud/clientupload/GetServerInfo.asp").size(), 1);
     EXPECT_EQ(entryKey(dir, paused.dateFolder, paused.entry, "status"), "1");
@@ -321,7 +322,8 @@ TEST_F(UploadQueueTest, StoppingTheQueueAbortsTheOrderAndStartingGoesOn)
     EXPECT_FALSE(q->isWorking());
     EXPECT_EQ(q->pendingList()->state(0), UploadQueue::insertedRowText());
     EXPECT_EQ(q->statusText(), UploadQueue::idleText());
-    pump(300);
+    // The queue's and the transfer's timers of now are past: none started the order again.
+    uiwait::passTimersDueWithin(300);
     EXPECT_FALSE(q->isWorking());
     EXPECT_EQ(entryKey(dir, reg.dateFolder, reg.entry, "status"), "1");
     q->setEnabled(true);

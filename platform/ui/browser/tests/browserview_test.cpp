@@ -4,10 +4,12 @@
 #include "devshop.h"
 #include "prompter.h"
 #include "scripteduser.h"
+#include "scriptwait.h"
 #include "uiwait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -146,16 +148,32 @@ protected:
         uiwait::click(input, p);
     }
 
-    // Waits for `n` reports, then a little longer to see that no extra one follows.
-    QStringList collect(const Reports &reports, int n)
+    // Waits for `n` reports. With `frames` (script expressions naming windows of the page), each
+    // of them then sets a fragment of its own once the tasks it had queued are done, twice through
+    // its timers (a click's report waits for one): a report still due from a frame comes before
+    // that frame's mark, so that the list is complete. The marks are left out of it.
+    QStringList collect(const Reports &reports, int n, const QStringList &frames = {})
     {
         waitFor([&] { return reports.count() >= n; });
-        uiwait::pump(400);
-        return reports.addresses;
+        for (const QString &frame : frames) {
+            const QString mark = QStringLiteral("lvsettle%1").arg(++s_marks);
+            s_view->page()->runJavaScript(
+                QStringLiteral("(function (w) { w.setTimeout(function () { w.setTimeout(function () {"
+                               " w.location.hash = '%1'; }, 0); }, 0); })(%2);")
+                    .arg(mark, frame));
+            EXPECT_TRUE(waitFor([&] { return reports.addresses.filter(u'#' + mark).size() == 1; }))
+                << frame.toStdString();
+        }
+        QStringList got;
+        for (const QString &a : reports.addresses)
+            if (!a.contains(QStringLiteral("#lvsettle")))
+                got.append(a);
+        return got;
     }
 
     static QTemporaryDir *s_dir;
     static BrowserView *s_view;
+    static inline int s_marks = 0;
 };
 QTemporaryDir *BrowserViewTest::s_dir = nullptr;
 BrowserView *BrowserViewTest::s_view = nullptr;
@@ -171,7 +189,7 @@ TEST_F(BrowserViewTest, SameFragmentLinkClickedTwiceIsReportedTwiceWithDecodedTe
                                QStringLiteral("#openframe|P01|R1|8|10|T01|相册|1001|album|big|"));
 
     click(QStringLiteral("cmd"));
-    const QStringList both = collect(spy, 2);
+    const QStringList both = collect(spy, 2, {QStringLiteral("window")});
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both.at(1), both.at(0));
 }
@@ -181,7 +199,7 @@ TEST_F(BrowserViewTest, LinkWithTwoHashesKeepsBoth)
     loadPage();
     Reports spy(s_view);
     click(QStringLiteral("two"));
-    const QStringList got = collect(spy, 1);
+    const QStringList got = collect(spy, 1, {QStringLiteral("window")});
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("#x#about"))) << got.at(0).toStdString();
 }
@@ -191,7 +209,7 @@ TEST_F(BrowserViewTest, ClickOnElementInsideLinkReportsTheLink)
     loadPage();
     Reports spy(s_view);
     click(QStringLiteral("innerspan"));
-    const QStringList got = collect(spy, 1);
+    const QStringList got = collect(spy, 1, {QStringLiteral("window")});
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("page.html#cmd")));
 }
@@ -202,7 +220,7 @@ TEST_F(BrowserViewTest, LinkToAnotherDocumentIsReportedOnce)
     Reports spy(s_view);
     click(QStringLiteral("other"));
     ASSERT_TRUE(waitFor([&] { return !spy.loaded.isEmpty(); }));
-    const QStringList got = collect(spy, 1);
+    const QStringList got = collect(spy, 1, {QStringLiteral("window")});
     ASSERT_EQ(got.size(), 1) << got.join(u' ').toStdString();
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("other.html#localorder")));
 }
@@ -212,7 +230,7 @@ TEST_F(BrowserViewTest, FragmentSetByScriptIsReportedOnce)
     loadPage();
     Reports spy(s_view);
     s_view->page()->runJavaScript(QStringLiteral("location.hash = 'delhdata';"));
-    const QStringList got = collect(spy, 1);
+    const QStringList got = collect(spy, 1, {QStringLiteral("window")});
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("#delhdata")));
 }
@@ -221,7 +239,8 @@ TEST_F(BrowserViewTest, NavigateReportsTheDocumentLoad)
 {
     Reports spy(s_view);
     s_view->Navigate(pageUrl(QStringLiteral("other.html")).toString());
-    const QStringList got = collect(spy, 1);
+    ASSERT_TRUE(waitFor([&] { return !spy.loaded.isEmpty(); }));
+    const QStringList got = collect(spy, 1, {QStringLiteral("window")});
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("other.html")));
 }
@@ -231,13 +250,13 @@ TEST_F(BrowserViewTest, RealMouseClickOnLinkIsReported)
     loadPage();
     Reports spy(s_view);
     clickAt(QPoint(100, 250));
-    const QStringList got = collect(spy, 1);
+    const QStringList got = collect(spy, 1, {QStringLiteral("window")});
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got.at(0).endsWith(QStringLiteral("#systemset")));
 }
 
 // Only a navigation that really happens is reported: the page's own handlers run first and may
-// cancel the click. A fragment set by script afterwards marks the end of each case.
+// cancel the click. A fragment the page sets afterwards marks the end of each case.
 TEST_F(BrowserViewTest, ClickThePageCancelsIsNotReported)
 {
     struct Case
@@ -263,13 +282,11 @@ TEST_F(BrowserViewTest, ClickThePageCancelsIsNotReported)
             user.prompter.queue(*c.confirm);
         Reports spy(s_view);
         click(QString::fromLatin1(c.id));
-        s_view->page()->runJavaScript(QStringLiteral("setTimeout(function () { location.hash = 'after'; }, 50);"));
-        const QStringList got = collect(spy, c.reported ? 2 : 1);
-        ASSERT_EQ(got.size(), c.reported ? 2 : 1) << got.join(u' ').toStdString();
+        const QStringList got = collect(spy, c.reported ? 1 : 0, {QStringLiteral("window")});
+        ASSERT_EQ(got.size(), c.reported ? 1 : 0) << got.join(u' ').toStdString();
         if (c.reported) {
             EXPECT_EQ(got.at(0), pageUrl(QStringLiteral("page.html")).toString() + QString::fromUtf8(c.reported));
         }
-        EXPECT_TRUE(got.last().endsWith(QStringLiteral("#after"))) << got.last().toStdString();
         if (c.confirm) {
             ASSERT_EQ(user.prompter.asked.size(), 1);
             EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("确定要清理吗?"));
@@ -287,6 +304,7 @@ struct FrameCase
     const char *name;
     const char *page;
     QPoint inner;
+    const char *innerFrame; // the innermost page's window, as the page's script names it
 };
 void PrintTo(const FrameCase &c, std::ostream *os)
 {
@@ -316,14 +334,15 @@ TEST_P(FramesTest, CommandsInsideFramesAreReported)
     collect(spy, 2);
     clickAt(at + QPoint(100, 150)); // cancelled by the frame's page
     clickAt(at + QPoint(100, 250)); // the frame's script sets its fragment
-    const QStringList got = collect(spy, 3);
+    const QStringList got = collect(spy, 3, {QString::fromLatin1(GetParam().innerFrame)});
     const QString open = inner + QStringLiteral("#openframe|P02|R2|8|10|T02|台历|1000|calendar||");
     EXPECT_EQ(lines(got), lines({open, open, inner + QStringLiteral("#delhdata")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, FramesTest,
-                         ::testing::Values(FrameCase{"iframe", "framed.html", QPoint(0, 0)},
-                                           FrameCase{"iframe_in_frameset", "frameset.html", QPoint(400, 0)}),
+                         ::testing::Values(FrameCase{"iframe", "framed.html", QPoint(0, 0), "frames[0]"},
+                                           FrameCase{"iframe_in_frameset", "frameset.html", QPoint(400, 0),
+                                                     "frames['content'].frames[0]"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(BrowserViewTest, LinksOfAFramesetsFrameAreReported)
@@ -333,7 +352,11 @@ TEST_F(BrowserViewTest, LinksOfAFramesetsFrameAreReported)
     clickAt(QPoint(100, 50)); // a fragment link of the menu frame
     collect(spy, 1);
     clickAt(QPoint(100, 150)); // a link that loads a document into the other frame
-    const QStringList got = collect(spy, 2);
+    ASSERT_TRUE(waitFor([&] { return spy.count() >= 2; }));
+    ASSERT_TRUE(
+        scriptwait::until(s_view->page(), QStringLiteral("frames['content'].document.readyState == 'complete'"
+                                                         " && frames['content'].location.href.endsWith('#about')")));
+    const QStringList got = collect(spy, 2, {QStringLiteral("frames['menu']"), QStringLiteral("frames['content']")});
     EXPECT_EQ(lines(got), lines({pageUrl(QStringLiteral("menu.html")).toString() + QStringLiteral("#localorder"),
                                  pageUrl(QStringLiteral("inner.html")).toString() + QStringLiteral("#about")}));
 }
@@ -370,6 +393,7 @@ TEST_F(BrowserViewTest, APageThatFailsToLoadShowsWhatIsWrongInChinese)
         {shop.url("/zadadirud/clientproduct/mainproduct.asp"), QStringLiteral("错误代码503")},
         {nobody, QStringLiteral("无法连接到商店的服务器")},
     };
+    QImage lastShot;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toStdString());
         Reports reports(s_view);
@@ -386,8 +410,15 @@ TEST_F(BrowserViewTest, APageThatFailsToLoadShowsWhatIsWrongInChinese)
         EXPECT_FALSE(text.contains(QStringLiteral("isn't working")));
         // With LV_BROWSER_SHOTS naming a folder the page is saved there.
         if (const QString dir = qEnvironmentVariable("LV_BROWSER_SHOTS"); !dir.isEmpty()) {
-            uiwait::pump(300); // the page's first paint
-            s_view->grab().save(dir + QStringLiteral("/error-page-%1.png").arg(&c - cases));
+            // Once the page's paint shows: the view is no blank one and no longer the last case's.
+            QImage shown;
+            EXPECT_TRUE(waitFor([&] {
+                shown = s_view->grab().toImage();
+                return !shown.isNull() && shown != lastShot &&
+                       shown.convertToFormat(QImage::Format_Indexed8).colorCount() > 1;
+            }));
+            lastShot = shown;
+            shown.save(dir + QStringLiteral("/error-page-%1.png").arg(&c - cases));
         }
         // The failed load is reported as failed, and our page is no load of the site.
         EXPECT_EQ(reports.loaded.size(), 1);
