@@ -1,11 +1,12 @@
-// Page composition with 8 photo layers from camera-like JPEGs of mixed sizes (8 to 24 megapixels,
-// 2 to 4 bits per pixel) on a 1000 x 800 and a 3000 x 2000 canvas, each figure with its cache state:
+// Page composition (CPageComposer::composePage: the whole page into one image, as previews, the
+// proof and the page editor's whole page make it) with 8 photo layers from camera-like JPEGs of mixed sizes (8 to 24
+// megapixels, 2 to 4 bits per pixel) on a 1000 x 800 and a 3000 x 2000 canvas, each figure with its cache state:
 //
 //  - cold: every photo file gets a new modification time before the round, so no decoded photo
 //    of the process-wide photo cache (keyed on path, size and modification time) serves it; the
 //    files themselves are in the operating system's page cache, as for the baseline;
-//  - warm (photo cache): a new composer loads and composes the page whose photos the process-wide
-//    cache holds (a page shown again);
+//  - warm (photo cache): the page composed again (CPageComposer::composePage), its photos in the
+//    process-wide cache (a page shown again);
 //  - warm (views kept): the same composer composes again; one layer moved.
 //
 // Cold and warm-cache composition are measured on 2, 4, 8 and all threads against decoding only
@@ -186,7 +187,12 @@ QList<QPair<QString, QSize>> pageRequests(const QSize &canvas)
 // longer matches, so the next composition decodes them all (the bytes stay in the page cache).
 void freshenPhotos()
 {
-    static qint64 stamp = QDateTime::currentSecsSinceEpoch();
+    // later than any time the files have: a run started right after another one (the fresh
+    // processes of the peak memory passes) must not give them a time they had already
+    static qint64 stamp = 0;
+    stamp = std::max(stamp, QDateTime::currentSecsSinceEpoch());
+    for (const QString &path : page().photos)
+        stamp = std::max(stamp, QFileInfo(path).lastModified().toSecsSinceEpoch());
     ++stamp;
     for (const QString &path : page().photos) {
         const timespec times[2] = {{stamp, 0}, {stamp, 0}};
@@ -276,10 +282,8 @@ double decodeOnly(const QList<QPair<QString, QSize>> &requests)
 double composeOnce(const QSize &canvas)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    CPageComposer c;
-    c.load(&page().page, canvas, 1);
-    c.compose();
-    benchmark::DoNotOptimize(c.canvas().constBits());
+    const QImage composed = CPageComposer::composePage(page().page, canvas, 1);
+    benchmark::DoNotOptimize(composed.constBits());
     return seconds(t0);
 }
 

@@ -48,6 +48,22 @@ inline QRgb mixPixel(QRgb a, QRgb b, quint32 m)
     return 0xff000000u | (r << 16) | (g << 8) | bl;
 }
 
+bool isByteMask(const QImage &mask)
+{
+    return mask.format() == QImage::Format_Grayscale8 || mask.format() == QImage::Format_Alpha8;
+}
+
+// A mask as the blends read it: a byte mask as it is, anything else as RGB32 (its blue byte).
+QImage maskSource(const QImage &mask)
+{
+    return isByteMask(mask) ? mask : toRgb32(mask);
+}
+
+inline quint32 maskValue(const uchar *line, int x, bool bytes)
+{
+    return bytes ? line[x] : reinterpret_cast<const QRgb *>(line)[x] & 0xff;
+}
+
 int commonWidth(const QImage &a, const QImage &b, const QImage &c, const QImage &d)
 {
     return std::min({a.width(), b.width(), c.width(), d.width()});
@@ -62,16 +78,21 @@ void mix(QImage &dst, const QImage &a, const QImage &b, const QImage &mask)
 {
     if (dst.isNull() || a.isNull() || b.isNull() || mask.isNull())
         return;
-    const QImage ca = toRgb32(a), cb = toRgb32(b), cm = toRgb32(mask);
+    // dst is written through the pointer taken before the sources hold its data (dst may be a or
+    // b): scanLine() would copy the whole image once they share it. Each pixel is read before it
+    // is written.
+    uchar *const out = dst.bits();
+    const qsizetype outLine = dst.bytesPerLine();
+    const QImage ca = toRgb32(a), cb = toRgb32(b), cm = maskSource(mask);
     const int w = commonWidth(dst, ca, cb, cm), h = commonHeight(dst, ca, cb, cm);
-    // scanLine() on a non-const image detaches, so read sources before writing dst when they share data
+    const bool bytes = isByteMask(cm);
     for (int y = 0; y < h; ++y) {
         const QRgb *pa = reinterpret_cast<const QRgb *>(ca.constScanLine(y));
         const QRgb *pb = reinterpret_cast<const QRgb *>(cb.constScanLine(y));
-        const QRgb *pm = reinterpret_cast<const QRgb *>(cm.constScanLine(y));
-        QRgb *pd = reinterpret_cast<QRgb *>(dst.scanLine(y));
+        const uchar *pm = cm.constScanLine(y);
+        QRgb *pd = reinterpret_cast<QRgb *>(out + y * outLine);
         for (int x = 0; x < w; ++x) {
-            const quint32 m = pm[x] & 0xff;
+            const quint32 m = maskValue(pm, x, bytes);
             if (m == 255)
                 pd[x] = pa[x] | 0xff000000u;
             else if (m == 0)
@@ -86,18 +107,36 @@ void ringMix(QImage &dst, const QImage &frame, const QImage &photo, const QImage
 {
     if (dst.isNull() || frame.isNull() || photo.isNull() || ring.isNull())
         return;
-    const QImage cf = toRgb32(frame), cp = toRgb32(photo), cr = toRgb32(ring);
+    uchar *const out = dst.bits();
+    const qsizetype outLine = dst.bytesPerLine();
+    const QImage cf = toRgb32(frame), cp = toRgb32(photo), cr = maskSource(ring);
     const int w = commonWidth(dst, cf, cp, cr), h = commonHeight(dst, cf, cp, cr);
+    const bool bytes = isByteMask(cr);
     for (int y = 0; y < h; ++y) {
         const QRgb *pf = reinterpret_cast<const QRgb *>(cf.constScanLine(y));
         const QRgb *pp = reinterpret_cast<const QRgb *>(cp.constScanLine(y));
-        const QRgb *pr = reinterpret_cast<const QRgb *>(cr.constScanLine(y));
-        QRgb *pd = reinterpret_cast<QRgb *>(dst.scanLine(y));
+        const uchar *pr = cr.constScanLine(y);
+        QRgb *pd = reinterpret_cast<QRgb *>(out + y * outLine);
         for (int x = 0; x < w; ++x) {
-            const quint32 m = pr[x] & 0xff;
+            const quint32 m = maskValue(pr, x, bytes);
             pd[x] = m == 0 ? (pp[x] | 0xff000000u) : mixPixel(pf[x], pp[x], m);
         }
     }
+}
+
+QImage maskBytes(const QImage &mask)
+{
+    if (mask.isNull() || isByteMask(mask))
+        return mask;
+    const QImage cm = toRgb32(mask);
+    QImage out(cm.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < cm.height(); ++y) {
+        const QRgb *src = reinterpret_cast<const QRgb *>(cm.constScanLine(y));
+        uchar *dst = out.scanLine(y);
+        for (int x = 0; x < cm.width(); ++x)
+            dst[x] = uchar(src[x] & 0xff);
+    }
+    return out;
 }
 
 void darken(QImage &img, const QRect &area)

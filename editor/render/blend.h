@@ -2,7 +2,8 @@
 // Per-pixel rules of layer drawing. Every working image is a 24-bit picture held as
 // QImage::Format_RGB32 (the raster engine paints it directly; the alpha byte is ignored and
 // written as 0xFF). Blends work per colour channel on bytes and divide by 256 (a shift by 8),
-// as the edit data expects; a mask value is the first byte of the mask pixel (blue).
+// as the edit data expects; a mask value is the first byte of the mask pixel (blue), or the pixel
+// itself in a mask held at one byte a pixel (Format_Grayscale8 or Format_Alpha8, see maskBytes).
 #include <QImage>
 
 namespace blend {
@@ -16,6 +17,10 @@ QImage opaqueRgb32(QImage img);
 // m = 255 takes a, m = 0 takes b, otherwise (a * m + b * (255 - m)) / 256.
 // dst may be a or b; all four images have the same size (smaller ones limit the area).
 void mix(QImage &dst, const QImage &a, const QImage &b, const QImage &mask);
+
+// The mask at one byte a pixel (Format_Grayscale8): the value the blends read of each pixel, a
+// quarter of the memory of the RGB32 mask. A byte mask comes back as it is.
+QImage maskBytes(const QImage &mask);
 
 // Ring blend of a framed photo: m = 0 takes the photo, otherwise (frame * m + photo * (255 - m)) / 256.
 void ringMix(QImage &dst, const QImage &frame, const QImage &photo, const QImage &ring);

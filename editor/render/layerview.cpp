@@ -338,6 +338,7 @@ void CLayerView::validateCache()
     m_cache.bounding = m_bounding.size();
     m_cache.angle = m_angle;
     const QSize wh = m_box.size();
+    // masks are kept at one byte a pixel: the blends read one value of each pixel
     switch (m_kind) {
     case LAYER_STAMP:
     case LAYER_BLACKSTAMP:
@@ -345,24 +346,28 @@ void CLayerView::validateCache()
         break;
     case LAYER_ARTFRAME:
         m_cache.overlay = rotatedPicture(m_overlay.scaled(wh), 0, false);
-        m_cache.mask = rotatedPicture(m_mask.scaled(wh), kBlack, true);
+        m_cache.mask = blend::maskBytes(rotatedPicture(m_mask.scaled(wh), kBlack, true));
         break;
     case LAYER_PHOTO: {
         QImage frame = m_frame.frameImage(wh), ring = m_frame.ringMask(wh), outline = m_frame.outlineImage(wh);
         m_cache.frame = rotatedPicture(frame, kWhite, true);
-        m_cache.ring = rotatedPicture(ring, kWhite, true);
-        m_cache.shape = rotatedPicture(outline, kBlack, true);
+        m_cache.ring = blend::maskBytes(rotatedPicture(ring, kWhite, true));
+        m_cache.shape = blend::maskBytes(rotatedPicture(outline, kBlack, true));
         break;
     }
     default:
-        m_cache.shape = rotatedPicture(m_picture.scaled(wh), kBlack, true);
+        m_cache.shape = blend::maskBytes(rotatedPicture(m_picture.scaled(wh), kBlack, true));
         break;
     }
     if (m_kind != LAYER_STAMP && m_kind != LAYER_BLACKSTAMP && m_kind != LAYER_ARTFRAME && dressed() &&
         !m_mask.isNull()) {
         m_cache.overlay = rotatedPicture(m_overlay.scaled(wh), kBlack, true);
-        m_cache.mask = rotatedPicture(m_mask.scaled(wh), kBlack, true);
+        m_cache.mask = blend::maskBytes(rotatedPicture(m_mask.scaled(wh), kBlack, true));
     }
+    // the pictures' copies at the box size served only to build these: a turn builds them again
+    m_picture.dropScaled();
+    m_overlay.dropScaled();
+    m_mask.dropScaled();
 }
 
 const QImage &CLayerView::shapeMask()
@@ -430,6 +435,16 @@ void CLayerView::drawHint(QImage &img) const
     p.drawText(QRect(0, bh / 2 - 6, bw, bh), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, hintText());
 }
 
+qint64 CLayerView::workingBytes() const
+{
+    qint64 bytes = m_result.sizeInBytes() + m_background.sizeInBytes() + m_prepared.content.sizeInBytes();
+    for (const QImage *img : {&m_cache.shape, &m_cache.overlay, &m_cache.mask, &m_cache.frame, &m_cache.ring})
+        bytes += img->sizeInBytes();
+    for (const ScaledPicture *picture : {&m_picture, &m_overlay, &m_mask})
+        bytes += picture->scaledBytes();
+    return bytes;
+}
+
 void CLayerView::forgetBackground()
 {
     m_hasBackground = false;
@@ -460,12 +475,10 @@ const QImage &CLayerView::drawOver(const QImage &background)
     else
         content = buildContent(bg);
     m_prepared = PreparedContent(); // used once: any later draw builds its own
-    if (m_kind == LAYER_STAMP || m_kind == LAYER_BLACKSTAMP || m_kind == LAYER_ARTFRAME) {
-        m_result = content;
-    } else {
-        m_result = bg.copy();
-        blend::mix(m_result, content, bg, shapeMask());
-    }
+    // the content becomes the result: the shape blends the canvas into it in place
+    if (m_kind != LAYER_STAMP && m_kind != LAYER_BLACKSTAMP && m_kind != LAYER_ARTFRAME)
+        blend::mix(content, content, bg, shapeMask());
+    m_result = content;
     if (m_kind != LAYER_STAMP && m_kind != LAYER_BLACKSTAMP && !hasPhoto())
         drawHint(m_result);
     return m_result;

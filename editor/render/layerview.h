@@ -4,8 +4,9 @@
 //
 // Geometry is in screen pixels: the unrotated box and its angle (normally the placement box's),
 // the bounding rectangle around the turned box, the photo shift. Every working image is sized to
-// the bounding rectangle, and the canvas under it is kept (the background copy) so a changed
-// layer is redrawn alone. A layer whose bounding rectangle is larger than renderlimits allows is
+// the bounding rectangle (masks at one byte a pixel); render() and redraw(), and a layer moved on a
+// composed page, keep the canvas under it (the background copy) so a changed layer is redrawn
+// alone, while a page's composition keeps none. A layer whose bounding rectangle is larger than renderlimits allows is
 // not drawn (it has no size worth showing, and its working images would not fit in memory).
 #include "borderframe.h"
 #include "coords.h"
@@ -117,6 +118,10 @@ public:
     void forgetBackground();
     // The image last drawn at boundingRect().
     const QImage &resultImage() const { return m_result; }
+    // Bytes of the images the view keeps for drawing beside its photo and its pictures as loaded:
+    // the result, the saved canvas, the content drawn ahead, the turned pictures and masks and the
+    // pictures' scaled copies.
+    qint64 workingBytes() const;
     // Where the layer was last drawn on the canvas; empty when it was not.
     QRect drawnRect() const { return m_drawnRect; }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 // One piece of decoding work of a page; the size of its files stands for its cost.
@@ -125,22 +126,35 @@ void CPageComposer::prepare(const QList<CLayerView *> &layers)
     runAll(layerJobs(layers));
 }
 
-void CPageComposer::compose(QImage &canvas, const QImage &base, const QList<CLayerView *> &layers,
-                            const QList<CTextView *> &texts, bool hideFixed, const SpreadDecoration *spread)
+namespace {
+// Every layer in drawing order, the texts from the last index to 0, then the decoration, onto a
+// canvas that holds the base.
+void drawAll(QImage &canvas, const QList<CLayerView *> &layers, const QList<CTextView *> &texts, bool hideFixed,
+             const SpreadDecoration *spread)
 {
-    canvas = blend::toRgb32(base).copy();
     if (canvas.isNull())
         return;
     for (CLayerView *v : layers)
         if (v)
             v->forgetBackground();
-    for (int i : drawOrder(layers, hideFixed))
-        layers.at(i)->render(canvas);
+    // no layer keeps the canvas under it: a changed layer is drawn again from the base
+    // (CPageComposer::redrawLayer), so a copy per layer would only hold memory
+    const QRect whole = canvas.rect();
+    for (int i : CPageComposer::drawOrder(layers, hideFixed))
+        layers.at(i)->drawWithin(canvas, whole, false);
     for (int i = int(texts.size()) - 1; i >= 0; --i)
         if (texts.at(i))
             texts.at(i)->draw(canvas);
     if (spread)
         spreaddecor::decorate(canvas, spread->band, spread->leftPage, spread->shading);
+}
+} // namespace
+
+void CPageComposer::compose(QImage &canvas, const QImage &base, const QList<CLayerView *> &layers,
+                            const QList<CTextView *> &texts, bool hideFixed, const SpreadDecoration *spread)
+{
+    canvas = blend::toRgb32(base).copy();
+    drawAll(canvas, layers, texts, hideFixed, spread);
 }
 
 QImage CPageComposer::composePage(CPageRecord &page, const QSize &size, int pageIndex, const SpreadDecoration *spread)
@@ -149,8 +163,16 @@ QImage CPageComposer::composePage(CPageRecord &page, const QSize &size, int page
     c.load(&page, size, pageIndex);
     if (spread)
         c.setSpread(*spread);
-    c.compose();
-    return c.canvas();
+    const bool hideFixed = page.background != nullptr;
+    if (hideFixed && !page.backgroundImage.isNull()) {
+        c.compose();
+        return c.canvas();
+    }
+    // nothing is drawn again afterwards: the page's own background becomes the canvas instead of
+    // being copied into one
+    QImage canvas = blend::toRgb32(std::exchange(c.m_background, QImage()));
+    drawAll(canvas, c.layerViews(), c.textViews(), hideFixed, spread ? &c.m_spread : nullptr);
+    return canvas;
 }
 
 void CPageComposer::load(CPageRecord *page, const QSize &size, int pageIndex)

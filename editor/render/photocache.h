@@ -80,6 +80,9 @@ public:
     // The picture scaled to `size` (smooth); null for an empty size, a size beyond renderlimits'
     // screen images, or no picture.
     const QImage &scaled(const QSize &size);
+    // Lets the scaled copy go (its user keeps what it made of it).
+    void dropScaled() { m_scaled = QImage(); }
+    qint64 scaledBytes() const { return m_scaled.sizeInBytes(); }
 
 private:
     QImage m_image;

@@ -11,10 +11,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace {
@@ -263,4 +267,47 @@ TEST_F(PhotoReencodeTest, PhotosThatCannotBeReencoded)
     const QString src = writePhoto(path("fine.jpg"), 600, 400, 9);
     ASSERT_TRUE(writeFile(path("blocked"), "a file"));
     EXPECT_EQ(PhotoReencode::reencode(src, path("blocked/photo/0.jpg"), 6, 4, 0), Result::Failed);
+}
+
+// A photo is re-encoded on the thread that asks for it: with every thread of the process's shared
+// pool busy (thumbnails, pages), a re-encode still ends, and its picture is the photo's scaled
+// smoothly (within a few levels of QImage's smooth scaling at every pixel).
+TEST_F(PhotoReencodeTest, ReencodesWhileTheSharedPoolIsBusy)
+{
+    const QString src = writePhoto(path("busy.jpg"), 3000, 2000, 9, 90, 14);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore started, release;
+    const int blockers = pool->maxThreadCount();
+    for (int i = 0; i < blockers; ++i)
+        pool->start([&] {
+            started.release();
+            release.tryAcquire(1, 60000);
+        });
+    ASSERT_TRUE(started.tryAcquire(blockers, 30000));
+    auto done =
+        std::async(std::launch::async, [&] { return PhotoReencode::reencode(src, path("busy-copy.jpg"), 6, 4, 0); });
+    const bool ended = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    release.release(blockers);
+    pool->waitForDone();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(done.get(), Result::Reencoded);
+
+    QImage expected = QImage(src).scaled(1800, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage copy(path("busy-copy.jpg"));
+    ASSERT_EQ(copy.size(), expected.size());
+    // the copy went through JPEG at quality 75: compare it with the smooth scale encoded the same way
+    QImage reference;
+    ASSERT_TRUE(reference.loadFromData(jpegBytes(expected), "jpeg"));
+    long total = 0;
+    int worst = 0;
+    for (int y = 0; y < copy.height(); ++y)
+        for (int x = 0; x < copy.width(); ++x) {
+            const QRgb a = copy.pixel(x, y), b = reference.pixel(x, y);
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            total += d;
+            worst = std::max(worst, d);
+        }
+    EXPECT_LT(double(total) / (copy.width() * copy.height()), 2.0);
+    EXPECT_LE(worst, 40);
 }

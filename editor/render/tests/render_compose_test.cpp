@@ -5,8 +5,10 @@
 #include "pagecomposer.h"
 #include "render_fixtures.h"
 #include "templateloader.h"
+#include "testphotos.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -491,4 +493,144 @@ TEST(RenderCompose, LayerChangedAfterThePagePreparedItIsDrawnAsChanged)
         const QImage fresh = CPageComposer::composePage(page.page, {400, 300}, 2);
         EXPECT_EQ(differing(composer.canvas(), fresh), 0);
     }
+}
+
+namespace {
+// A page of camera JPEGs as the shop's templates hold them: a masked photo under a round mask, a
+// turned one under a rounded rectangle, a framed photo with its border tiles, a dressed layer with
+// overlay and mask companions, and an art frame, on a JPEG page picture.
+struct CameraPage
+{
+    QTemporaryDir dir;
+    CPageRecord page;
+
+    CameraPage()
+    {
+        const QString d = dir.path() + QLatin1Char('/');
+        page.tpfile = writePhoto(d + "01.jpg", 900, 600, 7, 90, 6);
+        QImage round = solid(200, 200, qRgb(0, 0, 0));
+        QImage rounded = solid(240, 180, qRgb(0, 0, 0));
+        {
+            QPainter p(&round);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Qt::white);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(0, 0, 200, 200);
+            QPainter q(&rounded);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setBrush(QColor(200, 200, 200));
+            q.setPen(Qt::NoPen);
+            q.drawRoundedRect(0, 0, 240, 180, 40, 40);
+        }
+        QImage glass(120, 90, QImage::Format_ARGB32);
+        glass.fill(qRgba(200, 160, 40, 150));
+        {
+            QPainter p(&glass);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(20, 15, 80, 60, Qt::transparent);
+        }
+        QDir().mkpath(d + "frames/f1");
+        save(d + "frames/f1", "f1_1.jpg", solid(16, 16, qRgb(90, 60, 30)));
+        save(d + "frames/f1", "f1_2.jpg", halves(12, 30, qRgb(150, 100, 50), qRgb(110, 70, 35)));
+        save(d + "frames/f1", "f1_2.bmp", halves(12, 30, qRgb(255, 255, 255), qRgb(90, 90, 90)));
+        auto add = [&](int kind, const QString &picture, const PixRect &r, int angle, const QString &photo) {
+            auto l = layerOf(kind, picture);
+            l->oposrect = l->posrect = r;
+            l->anglenum = angle;
+            l->bkfile = l->photofile = photo;
+            page.appendLayer(std::move(l));
+            return page.layers.back().get();
+        };
+        add(LAYER_MASKPHOTO, save(d, "round.bmp", round), {40, 40, 300, 300}, 0,
+            writePhoto(d + "a.jpg", 1200, 800, 1, 90, 14));
+        add(LAYER_MASKPHOTO, save(d, "rounded.bmp", rounded), {320, 60, 620, 300}, 12,
+            writePhoto(d + "b.jpg", 800, 1200, 2, 90, 16));
+        CLayerRecord *framed =
+            add(LAYER_PHOTO, QString(), {640, 40, 860, 330}, -7, writePhoto(d + "c.jpg", 1000, 750, 3, 90, 12));
+        framed->purlid = "f1";
+        framed->purlpathname = d + "frames/";
+        CLayerRecord *dressed = add(LAYER_MASKPHOTO, save(d, "dress.bmp", rounded), {60, 330, 360, 570}, 0,
+                                    writePhoto(d + "e.jpg", 900, 600, 5, 90, 12));
+        dressed->reservation = 1;
+        dressed->resmodif = 1;
+        save(d, "dress_p.jpg", halves(240, 180, qRgb(240, 230, 200), qRgb(60, 90, 140)));
+        save(d, "dress_m.bmp", halves(240, 180, qRgb(255, 255, 255), qRgb(96, 96, 96)));
+        save(d, "art_1.png", glass);
+        save(d, "art_p.png", glass);
+        save(d, "art_m.bmp", round);
+        CLayerRecord *art = add(LAYER_ARTFRAME, d + "art_1.png", {420, 330, 820, 570}, 5,
+                                writePhoto(d + "f.jpg", 1200, 900, 6, 90, 12));
+        art->reservation = 1;
+        art->resmodif = 1;
+    }
+};
+
+// The largest channel difference between two images of one size, and how many pixels differ at all.
+std::pair<int, int> difference(const QImage &a, const QImage &b)
+{
+    int worst = 0, pixels = 0;
+    const QImage ca = a.convertToFormat(QImage::Format_RGB32), cb = b.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < ca.height(); ++y)
+        for (int x = 0; x < ca.width(); ++x) {
+            const int d = channelDistance(ca.pixel(x, y), cb.pixel(x, y));
+            worst = std::max(worst, d);
+            pixels += d > 0;
+        }
+    return {worst, pixels};
+}
+} // namespace
+
+TEST(RenderCompose, CameraPhotoPageLooksAsItAlwaysHas)
+{
+    // The page as this composer has drawn it since its masks were full colour images, kept as a
+    // picture beside the tests; LV_WRITE_RENDER_REFERENCE writes it anew.
+    const QString reference = qEnvironmentVariable("LV_SOURCE_DIR") + "/editor/render/tests/data/camera_page.png";
+    CameraPage camera;
+    const QImage page = CPageComposer::composePage(camera.page, {450, 300}, 2);
+    ASSERT_EQ(page.size(), QSize(450, 300));
+    if (qEnvironmentVariableIsSet("LV_WRITE_RENDER_REFERENCE")) {
+        QDir().mkpath(QFileInfo(reference).path());
+        ASSERT_TRUE(page.save(reference));
+    }
+    const QImage expected(reference);
+    ASSERT_EQ(expected.size(), page.size()) << reference.toStdString();
+    const auto [worst, pixels] = difference(page, expected);
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(pixels, page.width() * page.height() / 100);
+}
+
+TEST(RenderCompose, ComposedLayersKeepTheirResultAndByteMasks)
+{
+    // What a layer keeps once its page is composed, in bytes a pixel of its bounding rectangle:
+    // its result (4), its colour pictures turned (4 each: frame, overlay) and its masks at one
+    // byte a pixel; no copy of the canvas under it and no scaled copies of its pictures.
+    CameraPage camera;
+    CPageComposer composer;
+    composer.load(&camera.page, {450, 300}, 2);
+    composer.compose();
+    const struct
+    {
+        const char *name;
+        int bytesPerPixel;
+    } layers[] = {{"round mask", 4 + 1},
+                  {"turned", 4 + 1},
+                  {"framed", 4 + 4 + 1 + 1},
+                  {"dressed", 4 + 4 + 1 + 1},
+                  {"art frame", 4 + 4 + 1}};
+    ASSERT_EQ(composer.layerViewCount(), int(std::size(layers)));
+    for (int i = 0; i < composer.layerViewCount(); ++i) {
+        SCOPED_TRACE(layers[i].name);
+        const CLayerView *v = composer.layerView(i);
+        const qint64 pixels = qint64(v->boundingRect().width()) * v->boundingRect().height();
+        ASSERT_GT(pixels, 0);
+        EXPECT_EQ(v->resultImage().size(), v->boundingRect().size());
+        // the lines of a byte mask are padded to four bytes
+        const qint64 padding = qint64(v->boundingRect().height()) * 3 * 2;
+        EXPECT_LE(v->workingBytes(), pixels * layers[i].bytesPerPixel + padding);
+    }
+    // a layer moved keeps the canvas under it for the next step of the drag
+    composer.layerView(0)->setBox(composer.layerView(0)->box().translated(5, 3));
+    composer.redrawLayer(0);
+    const CLayerView *moved = composer.layerView(0);
+    EXPECT_GE(moved->workingBytes(), qint64(moved->boundingRect().width()) * moved->boundingRect().height() * 8);
 }
