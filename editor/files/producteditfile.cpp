@@ -51,6 +51,8 @@ const Table<CLayerRecord> &backgroundTable()
         text("photofile", &L::photofile, "", Check::LocalFile),
         text("bkfile", &L::bkfile, "", Check::LocalFile),
         integer("uploadindex", &L::uploadindex),
+        integer("photobytes", &L::photobytes, -1),
+        text("phototaken", &L::phototaken),
     };
     // clang-format on
     return table;
@@ -84,6 +86,10 @@ const Table<CLayerRecord> &layerTable()
         text("bkfile", &L::bkfile, "", Check::LocalFile),
         rect("posrect", &L::posrect, "(0,0,0,0,)"),
         rect("oposrect", &L::oposrect, "(0,0,0,0,)"),
+        // Added after the keys above: a reader that does not know them passes them by (an INI
+        // reader looks keys up by name), and a file written without them reads them as unknown.
+        integer("photobytes", &L::photobytes, -1),
+        text("phototaken", &L::phototaken),
     };
     // clang-format on
     return table;

@@ -46,6 +46,11 @@ public:
     QString bkfile;               // the image file the layer actually shows and composes
     PixRect posrect{0, 0, 1, 1};  // the template's rectangle; never changed by editing
     PixRect oposrect{0, 0, 1, 1}; // the current rectangle; moved and resized by editing
+    // What the placed photo's own file was when it was placed, so that it can be told apart when it
+    // has moved: its size in bytes (-1 = unknown) and its Exif capture time "yyyy:MM:dd HH:mm:ss"
+    // (empty = unknown). Stored as "photobytes" and "phototaken".
+    int photobytes = -1;
+    QString phototaken;
 
     bool operator==(const CLayerRecord &) const = default;
 

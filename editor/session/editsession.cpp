@@ -617,8 +617,9 @@ bool EditSession::relinkLayerTo(CLayerRecord &layer, const QString &source, bool
     const QString missing = layer.bkfile;
     layer.photofile = source;
     layer.bkfile = backup;
+    photofind::remember(layer, source);
     if (remember)
-        m_relinked.insert(missing, {source, backup});
+        m_relinked.insert(missing, {source, backup, layer.photobytes, layer.phototaken});
     const int index = layer.uploadindex;
     if (index >= 0 && index < int(m_uploads.size())) {
         CPhotoRecord &r = *m_uploads[size_t(index)];
@@ -696,6 +697,7 @@ int EditSession::autofill(const QStringList &photos)
                 continue;
             l.photofile = photo.path;
             l.bkfile = backup;
+            photofind::remember(l, photo.path);
             l.zoomrate = 1.0f; // the photo covers the frame, centred: the surplus is cut evenly
             l.offsetx = l.offsety = 0;
             l.photoangle = 0;
@@ -785,14 +787,10 @@ QList<EditSession::FoundPhoto> EditSession::findMissingPhotos(const QString &fol
             result.append(f);
             return;
         }
-        photofind::Wanted w{f.name, -1, {}};
-        const QFileInfo backup(l.bkfile);
-        if (backup.isFile()) {
-            w.size = backup.size();
-            w.taken = autofill::exifDate(l.bkfile);
-        } else if (l.uploadindex >= 0) {
-            w.taken = autofill::exifDate(orderFolder() + QStringLiteral("photo/%1.jpg").arg(l.uploadindex));
-        }
+        // The size and capture time its own file had when it was placed, as the edit file keeps
+        // them: the backup is gone, and the copy prepared for upload was encoded anew.
+        photofind::Wanted w = photofind::remembered(l);
+        w.name = f.name;
         searched.append(int(result.size()));
         wanted.append(w);
         result.append(f);
@@ -831,7 +829,7 @@ int EditSession::relinkFoundPhotos(const QHash<QString, QString> &files)
             const auto it = files.constFind(missing);
             if (it == files.constEnd() || !relinkLayerTo(l, *it, false))
                 return false;
-            links.insert(missing, {l.photofile, l.bkfile});
+            links.insert(missing, {l.photofile, l.bkfile, l.photobytes, l.phototaken});
             ++here;
             return true;
         };
@@ -875,6 +873,8 @@ void EditSession::applyRelinks(CPageRecord &page) const
         if (it != m_relinked.constEnd() && !layer.bkfile.isEmpty()) {
             layer.photofile = it->photofile;
             layer.bkfile = it->bkfile;
+            layer.photobytes = it->photobytes;
+            layer.phototaken = it->phototaken;
         }
     };
     for (auto &l : page.layers)

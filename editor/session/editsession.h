@@ -413,6 +413,8 @@ private:
     struct Relinked
     {
         QString photofile, bkfile;
+        int photobytes = -1;
+        QString phototaken;
     };
     QHash<QString, Relinked> m_relinked; // by the missing backup's name
 

@@ -8,6 +8,7 @@
 #include "paths.h"
 #include "photocache.h"
 #include "photofilecheck.h"
+#include "photofinder.h"
 #include "pickers.h"
 #include "previewwriter.h"
 #include "producteditfile.h"
@@ -893,8 +894,11 @@ void PageEditor::copyLayer()
     auto copy = std::make_unique<CLayerRecord>(*r);
     copy->uploadindex = -1;
     copy->bkfile.clear();
-    if (!isStampKind(r->layerclass))
+    if (!isStampKind(r->layerclass)) {
         copy->photofile.clear();
+        copy->photobytes = -1;
+        copy->phototaken.clear();
+    }
     const QPoint c = recordCorner();
     copy->posrect = {c.x(), c.y(), c.x() + r->posrect.width(), c.y() + r->posrect.height()};
     copy->oposrect = {c.x(), c.y(), c.x() + r->oposrect.width(), c.y() + r->oposrect.height()};
@@ -1031,6 +1035,7 @@ bool PageEditor::placePhoto(int index, const QString &file)
     }
     v->setPhoto(backup);
     v->record()->photofile = file;
+    photofind::remember(*v->record(), file);
     v->preparePhoto();
     m_selText = -1;
     m_selLayer = index;
@@ -1115,6 +1120,7 @@ void PageEditor::dropPhoto(const QString &path, const QPoint &corner, const QPoi
     CLayerView *v = layerView(0);
     v->setPhoto(backup, true);
     r->photofile = path;
+    photofind::remember(*r, path);
     v->preparePhoto();
     updateBox(0);
     v->copyBack();
@@ -1321,6 +1327,7 @@ void PageEditor::dropBackground(int type, const QString &path)
     if (type == DropPagePicture) {
         r.photofile = path;
         r.bkfile = backup;
+        photofind::remember(r, path);
     } else if (type == DropBackgroundPicture) {
         r.bkfile = path;
     }

@@ -1,15 +1,22 @@
 #include "photofinder.h"
 
 #include "autofill.h"
+#include "layerrecord.h"
+#include "paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
+#include <limits>
+
 namespace photofind {
 
 namespace {
+// How a capture time is kept in the edit file: as Exif writes it.
+const QString kTimeFormat = QStringLiteral("yyyy:MM:dd HH:mm:ss");
+
 struct Candidate
 {
     QString path;
@@ -98,6 +105,28 @@ QList<Found> find(const QString &folder, const QList<Wanted> &wanted, Limits lim
     for (int w = 0; w < wanted.size(); ++w)
         pick(w, byName.value(wanted[w].name.toLower()), How::Name, [](const Candidate &) { return true; });
     return result;
+}
+
+void remember(CLayerRecord &layer, const QString &source)
+{
+    const QFileInfo info(source);
+    const qint64 bytes = info.isFile() ? info.size() : -1;
+    layer.photobytes = bytes >= 0 && bytes <= std::numeric_limits<int>::max() ? int(bytes) : -1;
+    const QDateTime taken = info.isFile() ? autofill::exifDate(source) : QDateTime();
+    layer.phototaken = taken.isValid() ? taken.toString(kTimeFormat) : QString();
+}
+
+Wanted remembered(const CLayerRecord &layer)
+{
+    Wanted w;
+    w.name = paths::fileName(layer.photofile.isEmpty() ? layer.bkfile : layer.photofile);
+    if (layer.photobytes >= 0)
+        w.size = layer.photobytes;
+    if (layer.phototaken.size() == kTimeFormat.size())
+        w.taken = QDateTime::fromString(layer.phototaken, kTimeFormat);
+    if (!w.taken.isValid())
+        w.taken = QDateTime();
+    return w;
 }
 
 } // namespace photofind

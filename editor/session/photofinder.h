@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+class CLayerRecord;
+
 namespace photofind {
 
 struct Wanted
@@ -35,5 +37,13 @@ struct Limits
 
 // One answer per wanted photo, in the same order. Two photos are never given the same file.
 QList<Found> find(const QString &folder, const QList<Wanted> &wanted, Limits limits = {});
+
+// The layer takes `source` as its placed photo's own file: it remembers the file's size and
+// capture time (photobytes, phototaken), unknown where they cannot be read.
+void remember(CLayerRecord &layer, const QString &source);
+// What the layer remembers of its photo's own file: the name of its photofile (of its backup when
+// it has none), and the size and capture time when they were recorded and make sense (a value an
+// edit file garbled reads as unknown).
+Wanted remembered(const CLayerRecord &layer);
 
 } // namespace photofind

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
@@ -109,4 +110,35 @@ QImage cameraThumbnail(const QImage &stored, const QSize &box)
     QPainter p(&out);
     p.drawImage((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2, picture);
     return out;
+}
+
+QByteArray withExifDate(const QByteArray &jpeg, const QByteArray &date)
+{
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
+    auto u16 = [](QByteArray &b, quint16 v) {
+        b.append(char(v >> 8));
+        b.append(char(v & 0xff));
+    };
+    auto u32 = [&](QByteArray &b, quint32 v) {
+        u16(b, quint16(v >> 16));
+        u16(b, quint16(v & 0xffff));
+    };
+    u16(tiff, 1);
+    u16(tiff, 0x0132), u16(tiff, 2), u32(tiff, quint32(date.size() + 1)), u32(tiff, 8 + 2 + 12 + 4);
+    u32(tiff, 0);
+    tiff += date + '\0';
+    QByteArray app1("\xff\xe1", 2);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    u16(app1, quint16(body.size() + 2));
+    return jpeg.left(2) + app1 + body + jpeg.mid(2);
+}
+
+QString writeDatedPhoto(const QString &path, int width, int height, quint32 seed, const QByteArray &date)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    const QByteArray jpeg = withExifDate(encodeJpeg(photoLike(QSize(width, height), int(seed), 12), 90), date);
+    return f.write(jpeg) == jpeg.size() && f.flush() ? path : QString();
 }

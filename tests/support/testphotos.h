@@ -16,6 +16,11 @@ QByteArray encodeJpeg(const QImage &img, int quality);
 QByteArray exifSegment(const QByteArray &thumb, int orientation = 1);
 // `jpeg` with that segment right after its start marker.
 QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb, int orientation = 1);
+// `jpeg` with an Exif block whose DateTime (IFD0) is `date` ("yyyy:MM:dd HH:mm:ss"), big-endian
+// as many cameras write it.
+QByteArray withExifDate(const QByteArray &jpeg, const QByteArray &date);
+// A camera-like JPEG of `width` x `height` taken at `date` (folders created); the path, or empty.
+QString writeDatedPhoto(const QString &path, int width, int height, quint32 seed, const QByteArray &date);
 // A camera's Exif thumbnail of the stored picture `stored`: scaled to fit `box` with its
 // proportions kept and centred on black, so a 3:2 photo gets black bands above and below.
 QImage cameraThumbnail(const QImage &stored, const QSize &box = QSize(160, 120));

@@ -182,6 +182,8 @@ std::unique_ptr<CPageRecord> samplePage()
     l->bkfile = QStringLiteral("/d/photobk/1.jpg");
     l->posrect = PixRect{1, 2, 3, 4};
     l->oposrect = PixRect{-5, 6, 700, 800};
+    l->photobytes = 2345678;
+    l->phototaken = QStringLiteral("2020:05:01 09:01:00");
     page->appendLayer(std::move(l));
 
     auto t = std::make_unique<CTextRecord>();
@@ -215,18 +217,21 @@ TEST_F(EditFilesTest, ProductPageRoundTrip)
     ASSERT_TRUE(ProductEditFile::saveAll(path, pages));
 
     // Formats and key order on disk.
-    EXPECT_EQ(keysOf(sectionLines(path, QStringLiteral("02f"))),
-              (QStringList{"pfcount", "tfcount", "browser", "bdiy", "noedit", "diyfile", "editrect", "tpfile",
-                           "diyfileclass", "backcolor", "layclass", "photofile", "bkfile", "uploadindex"}));
+    EXPECT_EQ(
+        keysOf(sectionLines(path, QStringLiteral("02f"))),
+        (QStringList{"pfcount", "tfcount", "browser", "bdiy", "noedit", "diyfile", "editrect", "tpfile", "diyfileclass",
+                     "backcolor", "layclass", "photofile", "bkfile", "uploadindex", "photobytes", "phototaken"}));
     EXPECT_TRUE(sectionLines(path, QStringLiteral("02f")).contains(QStringLiteral("editrect=(10,20,300,400,)")));
     EXPECT_FALSE(keysOf(sectionLines(path, QStringLiteral("01f"))).contains(QStringLiteral("layclass")));
     const QStringList layer = sectionLines(path, QStringLiteral("02f_1f"));
-    EXPECT_EQ(keysOf(layer),
-              (QStringList{"maskfile",   "photorate",    "photoheight", "photowidth",  "fristheight", "fristwidth",
-                           "layerclass", "reservation",  "resmodif",    "uploadindex", "layid",       "photochange",
-                           "purlid",     "purlpathname", "anglenum",    "photoangle",  "zoomrate",    "offsety",
-                           "offsetx",    "photofile",    "bkfile",      "posrect",     "oposrect"}));
+    EXPECT_EQ(keysOf(layer), (QStringList{"maskfile",   "photorate",   "photoheight", "photowidth",   "fristheight",
+                                          "fristwidth", "layerclass",  "reservation", "resmodif",     "uploadindex",
+                                          "layid",      "photochange", "purlid",      "purlpathname", "anglenum",
+                                          "photoangle", "zoomrate",    "offsety",     "offsetx",      "photofile",
+                                          "bkfile",     "posrect",     "oposrect",    "photobytes",   "phototaken"}));
     EXPECT_TRUE(layer.contains(QStringLiteral("photorate=0.7500")));
+    EXPECT_TRUE(layer.contains(QStringLiteral("photobytes=2345678")));
+    EXPECT_TRUE(layer.contains(QStringLiteral("phototaken=2020:05:01 09:01:00")));
     EXPECT_TRUE(layer.contains(QStringLiteral("zoomrate=1.2500")));
     EXPECT_TRUE(layer.contains(QStringLiteral("oposrect=(-5,6,700,800,)")));
     const QStringList text = sectionLines(path, QStringLiteral("02f_1t"));
@@ -288,6 +293,8 @@ TEST_F(EditFilesTest, ProductPageRoundTrip)
     EXPECT_EQ(l.bkfile, w.bkfile);
     EXPECT_EQ(l.posrect, w.posrect);
     EXPECT_EQ(l.oposrect, w.oposrect);
+    EXPECT_EQ(l.photobytes, w.photobytes);
+    EXPECT_EQ(l.phototaken, w.phototaken);
 
     ASSERT_EQ(p->textCount(), 1);
     const CTextRecord &t = *p->text(0);
@@ -436,6 +443,10 @@ TEST_F(EditFilesTest, ReadDefaultsOfTheProductFile)
     EXPECT_EQ(l.uploadindex, 0);
     EXPECT_EQ(l.posrect, (PixRect{0, 0, 0, 0}));
     EXPECT_TRUE(l.maskfile.isEmpty());
+    // A file written before the photo's size and capture time were kept: both unknown.
+    EXPECT_EQ(l.photobytes, -1);
+    EXPECT_TRUE(l.phototaken.isEmpty());
+    EXPECT_EQ(p->background->photobytes, -1);
     ASSERT_EQ(p->textCount(), 1);
     EXPECT_FLOAT_EQ(p->text(0)->fontsize, 12.0f);
     EXPECT_EQ(p->text(0)->framecolor, 0); // unlike the template's white

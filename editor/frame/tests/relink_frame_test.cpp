@@ -2,8 +2,10 @@
 // product is filled, its photos' folder moves and the order's backups are lost; opening it again,
 // the frames show the order's copies as stand-ins and the customer is asked once to look for the
 // photos; the folder picked holds them further down, they come back as one undo step of the frame.
+// A reopened order knows its photos by the size and capture time its edit file keeps.
 #include "cuploaddlg.h"
 #include "editsession.h"
+#include "eventwait.h"
 #include "layerkinds.h"
 #include "onmodal.h"
 #include "pageeditor.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -52,6 +56,45 @@ protected:
         auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
         return view ? view->editor(CPageViewWnd::kLeftWndId) : nullptr;
     }
+    // Waits until every photo placed so far is uploaded: the order's copies prepared for upload are
+    // then all made.
+    bool uploadsDone()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto &r : session()->uploadList())
+                    if (r->bvalue && r->status != CPhotoRecord::Uploaded)
+                        return false;
+                return parts().uploadDialog()->isIdle();
+            },
+            20000);
+    }
+    // The order is kept and left, then continued later from the unfinished orders; the answers for
+    // what it asks are queued before.
+    void leaveAndContinue()
+    {
+        m_user.prompter.queueLeave(LeaveChoice::Keep);
+        m_frame->handleMessage(kGoHome);
+        ASSERT_TRUE(session()->basket().empty());
+        Profile::forgetAll();
+        OnModal<CUnfinishedOrderDlg> choose([&](CUnfinishedOrderDlg *dlg) {
+            dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
+            dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+        });
+        m_frame->ShowHOList();
+        ASSERT_EQ(choose.seen(), 1);
+        ASSERT_EQ(session()->runNumber(), m_run);
+    }
+    QStringList placedPhotos() const
+    {
+        QStringList files;
+        for (const auto &l : session()->pages().page(1)->layers)
+            if (l->hasPhoto())
+                files << l->photofile;
+        files.sort();
+        return files;
+    }
+
     ScopedUser m_user;
     // Designed yesterday: the unfinished orders looked for are those of the last days.
     const QString m_run =
@@ -119,7 +162,8 @@ TEST_F(RelinkFrameTest, ContinuingAnOrderWithMissingPhotosShowsStandInsAndBrings
     m_frame->ShowHOList();
     ASSERT_EQ(choose.seen(), 1);
     ASSERT_EQ(session()->runNumber(), m_run);
-    QTRY_COMPARE_WITH_TIMEOUT(m_user.prompter.asked.size(), 2, 10000);
+    ASSERT_TRUE(uiwait::waitFor([&] { return m_user.prompter.asked.size() >= 2; }, 10000));
+    ASSERT_EQ(m_user.prompter.asked.size(), 2);
     EXPECT_EQ(m_user.prompter.asked[0].text, QStringLiteral("有6张照片找不到了,要找回吗?"));
     EXPECT_EQ(standIns, copies);
     ASSERT_EQ(m_user.pickers.asked.size(), 1);
@@ -139,6 +183,51 @@ TEST_F(RelinkFrameTest, ContinuingAnOrderWithMissingPhotosShowsStandInsAndBrings
     m_frame->handleMessage(CMD_UNDO);
     EXPECT_EQ(session()->missingPhotoCount(), 6);
     m_frame->handleMessage(CMD_REDO);
+    EXPECT_EQ(session()->missingPhotoCount(), 0);
+}
+
+TEST_F(RelinkFrameTest, PhotosPlacedInAnOrderAreKnownBySizeAndCaptureTimeWhenTheyMoveUnderAnotherName)
+{
+    ASSERT_TRUE(open());
+    const QString camera = m_data.base() + QStringLiteral("/camera/");
+    const QString sunset =
+        writeDatedPhoto(camera + QStringLiteral("IMG_0101.jpg"), 1600, 1200, 11, "2020:05:01 09:01:00");
+    const QString beach =
+        writeDatedPhoto(camera + QStringLiteral("IMG_0102.jpg"), 1600, 1200, 12, "2020:05:01 09:02:00");
+    ASSERT_FALSE(sunset.isEmpty());
+    ASSERT_FALSE(beach.isEmpty());
+    ASSERT_EQ(m_frame->DropPhotos({sunset, beach}), 2);
+    ASSERT_TRUE(session()->saveLivePages(false));
+    ASSERT_TRUE(session()->saveOrderSummary());
+    ASSERT_TRUE(uploadsDone());
+
+    // The sunset is edited and kept under another name deep in an archive; the beach moves two
+    // folders down, below another photo of the same name that the search meets first. The
+    // order's backups are lost.
+    const QString archive = m_data.base() + QStringLiteral("/archive");
+    const QString renamed = archive + QStringLiteral("/2020/edited/sunset_final.jpg");
+    const QString moved = archive + QStringLiteral("/2020/trip/IMG_0102.jpg");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(renamed).path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
+    ASSERT_TRUE(QFile::rename(sunset, renamed));
+    ASSERT_TRUE(QFile::rename(beach, moved));
+    ASSERT_FALSE(
+        writeDatedPhoto(archive + QStringLiteral("/IMG_0102.jpg"), 1400, 1000, 13, "2021:03:04 10:00:00").isEmpty());
+    ASSERT_TRUE(QDir(session()->orderFolder() + QStringLiteral("photobk")).removeRecursively());
+
+    m_user.prompter.queue(Prompter::Yes); // look for them
+    m_user.pickers.queueFolder(archive);
+    m_user.prompter.queue(Prompter::Yes); // the renamed file is the photo
+    leaveAndContinue();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(uiwait::waitFor([&] { return m_user.prompter.asked.size() >= 3; }, 10000));
+    ASSERT_EQ(m_user.prompter.asked.size(), 3);
+    EXPECT_EQ(m_user.prompter.asked[0].text, QStringLiteral("有2张照片找不到了,要找回吗?"));
+    EXPECT_EQ(m_user.prompter.asked[1].text,
+              QStringLiteral("没有找到照片“IMG_0101.jpg”,但“sunset_final.jpg”的大小和拍摄时间与它相同,要用它吗?"));
+    EXPECT_EQ(m_user.prompter.asked[2].text, QStringLiteral("已找回2张,仍缺0张"));
+    EXPECT_EQ(placedPhotos().join(u'\n').toStdString(), QStringList({renamed, moved}).join(u'\n').toStdString());
     EXPECT_EQ(session()->missingPhotoCount(), 0);
 }
 

@@ -1,5 +1,6 @@
 // Finding moved photos in a folder tree: by name and size, then by name and capture time, then by
 // name; a file of another name with the photo's size and capture time is marked as renamed.
+#include "layerrecord.h"
 #include "photofinder.h"
 #include "testphotos.h"
 
@@ -14,28 +15,6 @@ namespace {
 
 using photofind::How;
 
-// A JPEG with an Exif block whose DateTime (IFD0) is `date`, big-endian as many cameras write it.
-QByteArray withDate(const QByteArray &jpeg, const QByteArray &date)
-{
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
-    auto u16 = [](QByteArray &b, quint16 v) {
-        b.append(char(v >> 8));
-        b.append(char(v & 0xff));
-    };
-    auto u32 = [&](QByteArray &b, quint32 v) {
-        u16(b, quint16(v >> 16));
-        u16(b, quint16(v & 0xffff));
-    };
-    u16(tiff, 1);
-    u16(tiff, 0x0132), u16(tiff, 2), u32(tiff, 20), u32(tiff, 8 + 2 + 12 + 4);
-    u32(tiff, 0);
-    tiff += date + '\0';
-    QByteArray app1("\xff\xe1", 2);
-    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
-    u16(app1, quint16(body.size() + 2));
-    return jpeg.left(2) + app1 + body + jpeg.mid(2);
-}
-
 class PhotoFinderTest : public ::testing::Test
 {
 protected:
@@ -46,7 +25,7 @@ protected:
         QDir().mkpath(QFileInfo(path).path());
         QByteArray jpeg = encodeJpeg(photoLike(QSize(40 + seed, 30), seed, 8), 85);
         if (!date.isEmpty())
-            jpeg = withDate(jpeg, date);
+            jpeg = withExifDate(jpeg, date);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(jpeg);
@@ -132,6 +111,52 @@ TEST_F(PhotoFinderTest, TwoPhotosOfTheSameNameTakeTwoFilesAndTheWalkStopsAtItsLi
     EXPECT_EQ(bounded[0].how, How::Name);
     EXPECT_TRUE(
         photofind::find(root() + QStringLiteral("/none"), {{QStringLiteral("DSC_1.jpg"), -1, {}}})[0].path.isEmpty());
+}
+
+TEST_F(PhotoFinderTest, APlacedPhotoIsRememberedBySizeAndCaptureTimeAndGarbledValuesReadAsUnknown)
+{
+    const QString taken = put(QStringLiteral("a/IMG_1.jpg"), 1, "2020:05:01 09:01:00");
+    const QString plain = put(QStringLiteral("a/IMG_2.jpg"), 2);
+    CLayerRecord layer;
+    layer.photofile = taken;
+    photofind::remember(layer, taken);
+    EXPECT_EQ(layer.photobytes, sizeOf(taken));
+    EXPECT_EQ(layer.phototaken, QStringLiteral("2020:05:01 09:01:00"));
+    photofind::Wanted w = photofind::remembered(layer);
+    EXPECT_EQ(w.name, QStringLiteral("IMG_1.jpg"));
+    EXPECT_EQ(w.size, sizeOf(taken));
+    EXPECT_EQ(w.taken, at(1));
+    photofind::remember(layer, plain); // no Exif block
+    EXPECT_EQ(layer.photobytes, sizeOf(plain));
+    EXPECT_TRUE(layer.phototaken.isEmpty());
+    photofind::remember(layer, root() + QStringLiteral("/gone.jpg"));
+    EXPECT_EQ(layer.photobytes, -1);
+
+    // What an edit file may hold instead: nothing of it is taken for a size or a time.
+    struct Case
+    {
+        int bytes;
+        const char *taken;
+        qint64 size;
+        bool timed;
+    };
+    const Case cases[] = {
+        {-1, "", -1, false},
+        {-5, "2020:05:01 09:01:00 and more", -1, false},
+        {12345, "2020:13:45 99:00:00", 12345, false},
+        {0, "not a time at all!!", 0, false},
+        {7, "2020:05:01 09:01:00", 7, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.taken);
+        CLayerRecord l;
+        l.photofile = QStringLiteral("/photos/x.jpg");
+        l.photobytes = c.bytes;
+        l.phototaken = QString::fromLatin1(c.taken);
+        const photofind::Wanted r = photofind::remembered(l);
+        EXPECT_EQ(r.size, c.size);
+        EXPECT_EQ(r.taken.isValid(), c.timed);
+    }
 }
 
 } // namespace
