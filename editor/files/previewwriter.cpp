@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
 #include <QThreadPool>
@@ -18,6 +19,11 @@ namespace {
 constexpr int kDotsPerMeter300Dpi = 11811; // 300 dots per inch
 constexpr int kJpegQuality = 100;
 constexpr int kEncoderThreads = 2;
+// Far beyond any page's preview (a 300-dpi page of 20 x 14 inches is 25 million pixels); what is
+// larger is not read.
+constexpr qint64 kMaxPreviewPixels = 64LL * 1024 * 1024;
+constexpr qint64 kMaxPreviewBytes = 256LL * 1024 * 1024;
+constexpr int kMaxReadSide = 16384;
 
 } // namespace
 
@@ -52,6 +58,24 @@ struct PreviewWriter::Private
 
     bool busy() const { return !queued.empty() || !running.empty() || workers > 0; }
 };
+
+QImage PreviewWriter::read(const QString &path, const QSize &size)
+{
+    const QFileInfo info(path);
+    if (size.isEmpty() || size.width() > kMaxReadSide || size.height() > kMaxReadSide || !info.isFile() ||
+        info.size() > kMaxPreviewBytes)
+        return QImage();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty() || qint64(stored.width()) * stored.height() > kMaxPreviewPixels)
+        return QImage();
+    reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != size)
+        return QImage();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 PreviewWriter::PreviewWriter(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
 {

@@ -22,6 +22,11 @@ public:
     // Encodes and replaces the file now, on the calling thread; false when it could not be written.
     static bool writeNow(const QString &path, const QImage &image);
 
+    // The preview at `path` decoded at `size` (a preview covers the same part of the page at any
+    // scale, so it is read at the size the page is shown now). Null when there is none, or when it
+    // is no picture or one too large to be a preview.
+    static QImage read(const QString &path, const QSize &size);
+
     // Queues the preview; the image is shared, not copied, until the encoder reads it.
     void write(const QString &path, const QImage &image);
     // Waits until every queued preview has been written; false when one could not be written

@@ -148,7 +148,8 @@ void CLayerView::takePictureAspect()
 void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 {
     m_bkfile = bkfile;
-    m_standIn = false;
+    m_standIn = m_standInFromPicture = false;
+    m_standInPicture = QImage();
     m_prepared = PreparedContent();
     m_shift = QPoint();
     m_zoom = 1.0f;
@@ -166,7 +167,8 @@ void CLayerView::setPhoto(const QString &bkfile, bool asNewLayer)
 void CLayerView::clearPhoto()
 {
     m_bkfile.clear();
-    m_standIn = false;
+    m_standIn = m_standInFromPicture = false;
+    m_standInPicture = QImage();
     m_prepared = PreparedContent();
     m_photoImage = QImage();
     m_source = QSize();
@@ -182,12 +184,16 @@ void CLayerView::refit()
         return;
     }
     m_source = m_photo.sourceSize(m_bkfile);
-    m_standIn = false;
+    m_standIn = m_standInFromPicture = false;
     if (!m_source.isValid() && m_photo.status() == PhotoCache::Status::NoFile && m_record) {
         const QString standIn = standInFile(m_bkfile, m_record->uploadindex);
         if (!standIn.isEmpty()) {
             m_source = m_photo.sourceSize(standIn);
             m_standIn = m_source.isValid();
+        }
+        if (!m_standIn && !m_standInPicture.isNull()) {
+            m_source = QSize();
+            m_standIn = m_standInFromPicture = true;
         }
     }
     const int W = m_box.width(), H = m_box.height();
@@ -222,7 +228,7 @@ void CLayerView::preparePhoto()
     if (m_kind == LAYER_PHOTO && !m_picturesLoaded)
         loadPictures(); // the fit needs the frame thickness
     refit();
-    if (!hasPhoto() || m_drawn.width() <= 0 || m_drawn.height() <= 0) {
+    if (!hasPhoto() || m_standInFromPicture || m_drawn.width() <= 0 || m_drawn.height() <= 0) {
         m_photoImage = QImage();
         return;
     }
@@ -239,6 +245,12 @@ QString CLayerView::standInFile(const QString &bkfile, int uploadIndex)
         return QString();
     const QString copy = folder.filePath(QStringLiteral("photo/%1.jpg").arg(uploadIndex));
     return QFileInfo(copy).isFile() ? copy : QString();
+}
+
+void CLayerView::setStandInPicture(const QImage &picture)
+{
+    m_standInPicture = picture;
+    m_prepared = PreparedContent();
 }
 
 void CLayerView::prepare()
@@ -379,6 +391,15 @@ const QImage &CLayerView::shapeMask()
 QImage CLayerView::buildContent(const QImage &background)
 {
     validateCache();
+    if (m_standInFromPicture && m_kind != LAYER_STAMP && m_kind != LAYER_BLACKSTAMP) {
+        // The picture already holds the layer as it was drawn (mask, frame and dressing): it takes
+        // the place of the whole content, inside the layer's shape.
+        const QImage picture =
+            m_standInPicture.size() == m_bounding.size()
+                ? m_standInPicture
+                : m_standInPicture.scaled(m_bounding.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return blend::toRgb32(picture).copy();
+    }
     QImage content;
     switch (m_kind) {
     case LAYER_STAMP:

@@ -94,6 +94,12 @@ public:
     // of the order folder that holds the backup in "photobk/". Empty when the layer's backup is no
     // order's or the copy is not there.
     static QString standInFile(const QString &bkfile, int uploadIndex);
+    // What the layer looked like the last time its page was saved, at boundingRect()'s size (the
+    // page's preview cut to it): shown as the stand-in of a missing photo of which the order keeps
+    // no copy. A null picture takes it away; a new photo drops it.
+    void setStandInPicture(const QImage &picture);
+    // The stand-in shown is that picture, not a copy of the photo.
+    bool showsStandInPicture() const { return m_standIn && m_standInFromPicture; }
     // The layer names a photo whose file is not there (nothing else is wrong with the layer).
     bool photoMissing() const { return hasPhoto() && photoStatus() == PhotoCache::Status::NoFile; }
     // The photo's size as shown, as last prepared; invalid without a readable photo.
@@ -158,7 +164,9 @@ private:
     BorderFrame m_frame;
 
     QString m_bkfile;
-    bool m_standIn = false; // m_bkfile is gone: the order's copy of it is shown
+    bool m_standIn = false;            // m_bkfile is gone: the order's copy of it is shown
+    bool m_standInFromPicture = false; // ... or, without a copy, m_standInPicture
+    QImage m_standInPicture;
     PhotoCache m_photo;
     QImage m_photoImage; // decoded at m_drawn
     QSize m_source;      // the photo's size as shown

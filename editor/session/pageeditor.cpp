@@ -163,8 +163,35 @@ QRect PageEditor::editRectOnPage() const
 void PageEditor::buildViews(const QImage &base, const DisplayScale &scale, const QPoint &origin)
 {
     m_composer.adopt(m_page, base, scale, origin);
+    givePreviewStandIns(base.size());
     m_composer.compose();
     syncBoxes();
+}
+
+void PageEditor::givePreviewStandIns(const QSize &canvas)
+{
+    if (!m_session->hasOrder() || m_session->isPrintProduct() || canvas.isEmpty())
+        return;
+    QList<CLayerView *> wanting;
+    for (int i = 0; i < layerCount(); ++i) {
+        CLayerView *v = layerView(i);
+        const CLayerRecord *r = v->record();
+        if (r && v->hasPhoto() && !isStampKind(v->kind()) && !QFileInfo(v->photoPath()).isFile() &&
+            CLayerView::standInFile(v->photoPath(), r->uploadindex).isEmpty())
+            wanting.append(v);
+    }
+    if (wanting.isEmpty())
+        return;
+    // The preview on disk covers what this canvas covers, drawn when the page was last left; one
+    // still being written is the newer, and the one on disk is as good a picture of the frame.
+    const QImage preview = PreviewWriter::read(
+        PreviewWriter::path(m_session->orderFolder(), m_session->makeNumber(), m_pageIndex), canvas);
+    if (preview.isNull())
+        return;
+    for (CLayerView *v : wanting) {
+        if (v->drawable() && v->boundingRect().intersects(preview.rect()))
+            v->setStandInPicture(preview.copy(v->boundingRect()));
+    }
 }
 
 void PageEditor::syncBoxes()
@@ -275,6 +302,11 @@ QImage PageEditor::imageAtRatio(qreal ratio)
     const QImage &shown = image();
     if (ratio <= 1.0 || !m_page || m_dragging || shown.isNull())
         return QImage();
+    // A frame that shows its part of the page's preview has it at the shown size only: the page
+    // is painted from that image rather than composed afresh with the frame empty.
+    for (int i = 0; i < layerCount(); ++i)
+        if (layerView(i)->showsStandInPicture())
+            return QImage();
     copyBackAll();
     // A page of its own with the same records: the composer builds its views and background at
     // the larger size without touching the shown page's views, images or caches.
@@ -364,7 +396,10 @@ QList<PageEditor::PhotoBadge> PageEditor::photoBadges() const
             if (v->showsStandIn()) {
                 // the frame shows the order's own copy, which is not what gets printed
                 b.text = QStringLiteral("照片丢失 · 显示的是副本");
-                b.toolTip = QStringLiteral("找不到照片“%1”,此处暂时显示本订单保存的副本。").arg(name) + relink;
+                b.toolTip =
+                    v->showsStandInPicture()
+                        ? QStringLiteral("找不到照片“%1”,此处暂时显示上次保存的页面预览中的样子。").arg(name) + relink
+                        : QStringLiteral("找不到照片“%1”,此处暂时显示本订单保存的副本。").arg(name) + relink;
             }
             break;
         case PhotoCache::Status::NotAnImage:

@@ -93,8 +93,9 @@ public:
     // The same page composed afresh at `ratio` device pixels per window pixel, for a screen of
     // that density: a QImage of image()'s size times `ratio` with its devicePixelRatio set.
     // Composed from the page's records (the views' state is copied into them first), so nothing
-    // the editor keeps, saves or previews changes. Null for a ratio of 1 or less, without a page
-    // or while a drag is under way (the views are ahead of the records then).
+    // the editor keeps, saves or previews changes. Null for a ratio of 1 or less, without a page,
+    // while a drag is under way (the views are ahead of the records then) or while a frame shows
+    // its part of the page's preview (which exists at the shown size only).
     QImage imageAtRatio(qreal ratio);
     // The box of the selected layer or text; nullptr when nothing is selected.
     const CPlacementBox *selectionBox() const;
@@ -183,6 +184,9 @@ private:
     void updateTextBox(int text);
     void syncBoxes();
     void buildViews(const QImage &base, const DisplayScale &scale, const QPoint &origin);
+    // Frames whose photo is gone, without the order's copy of it, show what the page's preview
+    // showed at their place (canvas of `canvas` pixels).
+    void givePreviewStandIns(const QSize &canvas);
     // The window's top-left corner in template pixels: the edit rectangle's corner, or (0, 0).
     QPoint recordCorner() const;
     void recompose();

@@ -229,3 +229,24 @@ TEST_F(PreviewTest, UnwritablePreviewGivesFalseAndLeavesNothing)
     EXPECT_FALSE(writer.waitForAll());
     EXPECT_FALSE(QFile::exists(previewPath(1)));
 }
+
+TEST_F(PreviewTest, ReadBackAtTheSizeTheCanvasHasNowAndNothingFromWhatIsNoPreview)
+{
+    const QString path = previewPath(3);
+    const QImage img = photoLike({800, 600}, 4);
+    ASSERT_TRUE(PreviewWriter::writeNow(path, img));
+    // The page shown at half the size it had when the preview was taken.
+    const QImage half = PreviewWriter::read(path, {400, 300});
+    ASSERT_EQ(half.size(), QSize(400, 300));
+    EXPECT_TRUE(near(half.pixel(200, 150), img.pixel(400, 300), 12));
+    EXPECT_EQ(PreviewWriter::read(path, {800, 600}).size(), QSize(800, 600));
+
+    // What an order folder may hold instead of a preview reads as none.
+    const QString text = previewPath(4), folder = previewPath(5), missing = previewPath(6);
+    ASSERT_TRUE(writeFile(text, "not a picture"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &p : {text, folder, missing})
+        EXPECT_TRUE(PreviewWriter::read(p, {400, 300}).isNull()) << p.toStdString();
+    EXPECT_TRUE(PreviewWriter::read(path, {}).isNull());
+    EXPECT_TRUE(PreviewWriter::read(path, {100000, 300}).isNull());
+}

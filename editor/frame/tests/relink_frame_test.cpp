@@ -2,7 +2,8 @@
 // product is filled, its photos' folder moves and the order's backups are lost; opening it again,
 // the frames show the order's copies as stand-ins and the customer is asked once to look for the
 // photos; the folder picked holds them further down, they come back as one undo step of the frame.
-// A reopened order knows its photos by the size and capture time its edit file keeps.
+// A reopened order knows its photos by the size and capture time its edit file keeps, and a frame
+// whose photo has no copy in the order shows its part of the page's preview.
 #include "cuploaddlg.h"
 #include "editsession.h"
 #include "eventwait.h"
@@ -11,6 +12,7 @@
 #include "pageeditor.h"
 #include "pagerecord.h"
 #include "pageviewwnd.h"
+#include "previewwriter.h"
 #include "profile.h"
 #include "scripteduser.h"
 #include "shopframe.h"
@@ -84,6 +86,20 @@ protected:
         m_frame->ShowHOList();
         ASSERT_EQ(choose.seen(), 1);
         ASSERT_EQ(session()->runNumber(), m_run);
+    }
+    // With LV_RELINK_SHOTS naming a folder, the screen is saved there once the page is on show.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("LV_RELINK_SHOTS");
+        if (dir.isEmpty())
+            return;
+        auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            CWorkEditWnd *w = view ? view->workEditWnd(CPageViewWnd::kLeftWndId) : nullptr;
+            return w && w->isVisible() && !w->size().isEmpty();
+        }));
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name);
     }
     QStringList placedPhotos() const
     {
@@ -229,6 +245,69 @@ TEST_F(RelinkFrameTest, PhotosPlacedInAnOrderAreKnownBySizeAndCaptureTimeWhenThe
     EXPECT_EQ(m_user.prompter.asked[2].text, QStringLiteral("已找回2张,仍缺0张"));
     EXPECT_EQ(placedPhotos().join(u'\n').toStdString(), QStringList({renamed, moved}).join(u'\n').toStdString());
     EXPECT_EQ(session()->missingPhotoCount(), 0);
+}
+
+TEST_F(RelinkFrameTest, MissingPhotoWithoutTheOrdersCopyShowsItsPartOfThePagePreview)
+{
+    ASSERT_TRUE(open());
+    const QString photo = writePhoto(m_data.base() + QStringLiteral("/camera/IMG_0201.jpg"), 1600, 1200, 21);
+    ASSERT_EQ(m_frame->DropPhotos({photo}), 1);
+    ASSERT_TRUE(session()->saveLivePages(false));
+    ASSERT_TRUE(session()->saveOrderSummary());
+    ASSERT_TRUE(session()->waitForPreviews());
+    ASSERT_TRUE(uploadsDone());
+    const QString previewFile = PreviewWriter::path(session()->orderFolder(), session()->makeNumber(), 1);
+    ASSERT_TRUE(QFileInfo(previewFile).isFile());
+
+    // The photo, its backup and the copy prepared for upload are all gone.
+    ASSERT_TRUE(QDir(m_data.base() + QStringLiteral("/camera")).removeRecursively());
+    ASSERT_TRUE(QDir(session()->orderFolder() + QStringLiteral("photobk")).removeRecursively());
+    ASSERT_TRUE(QDir(session()->orderFolder() + QStringLiteral("photo")).removeRecursively());
+
+    m_user.prompter.queue(Prompter::No); // not now
+    leaveAndContinue();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(uiwait::waitFor([&] { return m_user.prompter.asked.size() >= 1; }, 10000));
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].text, QStringLiteral("有1张照片找不到了,要找回吗?"));
+    PageEditor *e = shownEditor();
+    ASSERT_NE(e, nullptr);
+    const CLayerView *v = nullptr;
+    for (int i = 0; i < e->layerCount(); ++i)
+        if (e->layerView(i)->hasPhoto())
+            v = e->layerView(i);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->showsStandIn());
+    EXPECT_TRUE(v->showsStandInPicture());
+    EXPECT_TRUE(v->photoMissing());
+    QStringList badges;
+    for (const PageEditor::PhotoBadge &b : e->photoBadges())
+        badges << b.text;
+    EXPECT_EQ(badges, QStringList{QStringLiteral("照片丢失 · 显示的是副本")});
+
+    // Inside the frame the page shows what its preview showed there, not a white frame.
+    const QImage shown = e->image();
+    const QImage preview = QImage(previewFile).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_FALSE(preview.isNull());
+    const QRect inner =
+        v->box().adjusted(v->box().width() / 4, v->box().height() / 4, -v->box().width() / 4, -v->box().height() / 4);
+    int compared = 0, white = 0;
+    for (int y = inner.top(); y <= inner.bottom(); y += std::max(1, inner.height() / 6)) {
+        for (int x = inner.left(); x <= inner.right(); x += std::max(1, inner.width() / 6)) {
+            const QColor a = shown.pixelColor(x, y), b = preview.pixelColor(x, y);
+            EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 48)
+                << x << "," << y;
+            white += a.red() > 245 && a.green() > 245 && a.blue() > 245 ? 1 : 0;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
+    EXPECT_LT(white, compared / 4);
+    // A denser screen is painted from the same image rather than from a page composed afresh
+    // without the stand-in.
+    EXPECT_TRUE(e->imageAtRatio(2.0).isNull());
+    shot(QStringLiteral("relink-preview-standin.png"));
 }
 
 } // namespace

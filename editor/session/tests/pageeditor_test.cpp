@@ -513,6 +513,9 @@ TEST_F(PageEditorTest, MissingPhotosOfARestoredOrderAreRelinkedFromTheirNewFolde
     ASSERT_TRUE(QDir().rename(m_data.base() + QStringLiteral("/photos"), moved));
     ASSERT_TRUE(QFile::rename(moved + QStringLiteral("/sea.jpg"), moved + QStringLiteral("/SEA.JPG")));
     ASSERT_TRUE(QDir(m_session.orderFolder() + QStringLiteral("photobk")).removeRecursively());
+    // The page previews are gone too: nothing stands in for the photos.
+    ASSERT_TRUE(m_session.waitForPreviews());
+    ASSERT_TRUE(QDir(m_session.orderFolder() + QStringLiteral("mi")).removeRecursively());
     m_editor.clear();
     const int pages = m_session.pageCount();
     m_session.pages().releaseAll();

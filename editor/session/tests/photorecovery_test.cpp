@@ -1,6 +1,7 @@
 // Missing photos of an order on devshop's single-page album: while missing, a frame shows the
-// order's copy of its photo as a stand-in; asked once, the customer picks the folder the photos
-// are in now, what is found below it is relinked as one undo step, and the report counts it.
+// order's copy of its photo (or, without one, its part of the page's preview) as a stand-in;
+// asked once, the customer picks the folder the photos are in now, what is found below it is
+// relinked as one undo step, and the report counts it.
 #include "devshoptest.h"
 #include "directeditordialogs.h"
 #include "directtemplatesource.h"
@@ -112,21 +113,24 @@ TEST_F(PhotoRecoveryTest, MissingPhotosShowTheOrdersCopyAndComeBackFromBelowTheP
     const QString moved = m_data.base() + QStringLiteral("/moved/2019/july");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
     ASSERT_TRUE(QDir().rename(m_data.base() + QStringLiteral("/photos"), moved));
+    ASSERT_TRUE(m_session.waitForPreviews());
     reopen();
 
-    // The beach frame shows the order's copy, marked; the sea frame has none and stays empty.
+    // The beach frame shows the order's copy; the sea frame, of which the order has no copy, its
+    // part of the page's preview. Both are marked.
     ASSERT_EQ(photoViews().size(), 2);
-    int standIns = 0;
+    int fromPreview = 0;
     for (const CLayerView *v : photoViews()) {
         EXPECT_TRUE(v->photoMissing());
-        standIns += v->showsStandIn() ? 1 : 0;
+        EXPECT_TRUE(v->showsStandIn());
+        fromPreview += v->showsStandInPicture() ? 1 : 0;
     }
-    EXPECT_EQ(standIns, 1);
+    EXPECT_EQ(fromPreview, 1);
     QStringList badges;
     for (const auto &b : m_editor.photoBadges())
         badges.append(b.text);
-    badges.sort();
-    EXPECT_EQ(badges, (QStringList{QStringLiteral("照片丢失"), QStringLiteral("照片丢失 · 显示的是副本")}));
+    EXPECT_EQ(badges,
+              (QStringList{QStringLiteral("照片丢失 · 显示的是副本"), QStringLiteral("照片丢失 · 显示的是副本")}));
 
     // Declined: nothing changes. Then yes, the folder above the photos.
     const int steps = m_session.undoStack()->count();

@@ -470,8 +470,8 @@ TEST_F(OpenedProductTest, LowResolutionBadgeFollowsTheZoom)
     EXPECT_GE(e->printResolution(0), 150);
 }
 
-// A photo whose backup and original are both gone shows "照片丢失"; a click on the badge asks for
-// the folder the photo is in now and relinks it.
+// A photo whose backup, original and page preview are all gone shows "照片丢失"; a click on the
+// badge asks for the folder the photo is in now and relinks it.
 TEST_F(OpenedProductTest, MissingPhotoBadgeRelinksOnAClick)
 {
     PageEditor *e = m_view.editor(CPageViewWnd::kLeftWndId);
@@ -487,6 +487,9 @@ TEST_F(OpenedProductTest, MissingPhotoBadgeRelinksOnAClick)
     ASSERT_TRUE(m_session.saveLivePages(true));
     const QString backup = m_session.pages().page(1)->layer(0)->bkfile;
     ASSERT_TRUE(QFile::remove(backup));
+    // Nor is there a page preview to stand in for it.
+    ASSERT_TRUE(m_session.waitForPreviews());
+    ASSERT_TRUE(QDir(m_session.orderFolder() + QStringLiteral("mi")).removeRecursively());
     const QString moved = m_data.base() + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().rename(QFileInfo(file).path(), moved));
     m_view.showPages(0);
