@@ -44,7 +44,8 @@ void showWindow(QWidget &w)
 {
     w.resize(300, 200);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Shown and activated, so that no activation is left to come after noWindowActive().
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
 // As when the program is not in front: no window of it is active.
