@@ -33,9 +33,13 @@ TEST(MainWindowQuestions, TheUpdateQuestionComesUpOverTheMainWindow)
     CMainFrame main(programDir, QSize(1920, 1080));
     main.resize(640, 480);
     main.show();
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QWidget later; // a window that came up after the main window
     later.show();
+    later.activateWindow();
+    QApplication::setActiveWindow(&later);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&later));
     QApplication::setActiveWindow(nullptr); // the customer is in another program
 

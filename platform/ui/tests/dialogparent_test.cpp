@@ -53,6 +53,8 @@ void showWindow(QWidget &w)
     w.resize(300, 200);
     w.show();
     // Shown and activated, so that no activation is left to come after noWindowActive().
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
