@@ -94,7 +94,6 @@ void CProofPdfDlg::reject()
 void CProofPdfDlg::onFinished(bool ok, bool cancelled, const QString &path)
 {
     hide();
-    QWidget *over = parentWidget();
     if (ok)
         prompter().inform(kTip, QStringLiteral("PDF已导出到") + QDir::toNativeSeparators(path));
     else if (!cancelled)

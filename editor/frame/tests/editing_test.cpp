@@ -282,7 +282,7 @@ TEST_F(EditingTest, AQuestionAskedWhileNoWindowIsActiveComesUpOverTheEditor)
     setPrompter(CFrameMainWnd::editorPrompter());
     QWidget other; // a window of the program that came up later, not the customer's
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other)); // no activation left to come
     QApplication::setActiveWindow(nullptr);
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
     const BoxSeen no = answerDeleteAllWithNo();

@@ -23,8 +23,3 @@ bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &m
     Q_UNUSED(securityOrigin);
     return prompter().ask(dialogCaption(), msg, Prompter::OkCancel, Prompter::Ok) == Prompter::Ok;
 }
-
-QWidget *BrowserPage::dialogParent() const
-{
-    return qobject_cast<QWidget *>(parent());
-}

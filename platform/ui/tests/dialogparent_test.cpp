@@ -1,19 +1,22 @@
 // Where the Qt side puts a question the logic asks: over the window the customer is working in,
 // modal to it, never parentless behind it. Real windows on the offscreen screen.
 #include "dialogparent.h"
+#include "qtpickers.h"
 #include "qtprompter.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The message box QtPrompter shows for a question asked now, closed with OK once looked at.
+// The dialog a question asked by `ask` brings up, closed (rejected) once looked at.
 struct Box
 {
     bool seen = false;
@@ -21,30 +24,38 @@ struct Box
     bool modal = false;
 };
 
-Box askAndLook()
+Box lookAtTheDialog(const std::function<void()> &ask)
 {
     Box b;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
             return;
         poll.stop();
         b.seen = true;
-        b.parent = box->parentWidget();
-        b.modal = box->isModal();
-        box->button(QMessageBox::Ok)->click();
+        b.parent = dialog->parentWidget();
+        b.modal = dialog->isModal();
+        dialog->reject();
     });
     poll.start(10);
-    QtPrompter().inform(QStringLiteral("提示"), QStringLiteral("照片已保存"));
+    ask();
     return b;
+}
+
+Box askAndLook()
+{
+    return lookAtTheDialog([] { QtPrompter().inform(QStringLiteral("提示"), QStringLiteral("照片已保存")); });
 }
 
 void showWindow(QWidget &w)
 {
     w.resize(300, 200);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Shown and activated, so that no activation is left to come after noWindowActive().
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
 // As when the program is not in front: no window of it is active.
@@ -85,6 +96,33 @@ TEST(DialogParent, TheNamedWindowOnShowTakesTheQuestionWhileNoneIsActive)
     editorWindow.hide();
     noWindowActive();
     EXPECT_EQ(dialogparent::current(), &mainWindow);
+}
+
+// Every question of the Qt side, the message box and each chooser, comes up over the customer's
+// window and modal to it.
+TEST(DialogParent, EveryKindOfQuestionComesUpOverTheCustomersWindow)
+{
+    QWidget mainWindow;
+    dialogparent::addCustomerWindow(&mainWindow);
+    showWindow(mainWindow);
+    QtPrompter prompter;
+    QtPickers pickers;
+    const QString dir = QDir::tempPath();
+    const std::pair<const char *, std::function<void()>> questions[] = {
+        {"yes/no", [&] { prompter.askYesNo(QStringLiteral("提示"), QStringLiteral("确认退出吗?")); }},
+        {"photos", [&] { pickers.openFiles(QStringLiteral("选择照片"), dir, QStringLiteral("*.jpg"), true); }},
+        {"photo", [&] { pickers.openFiles(QStringLiteral("选择照片"), dir, QStringLiteral("*.jpg"), false); }},
+        {"folder", [&] { pickers.folder(QStringLiteral("选择文件夹"), dir); }},
+        {"save", [&] { pickers.saveFile(QStringLiteral("导出PDF"), dir + QStringLiteral("/a.pdf"), QString()); }},
+        {"colour", [&] { pickers.color(Qt::red); }},
+    };
+    for (const auto &[name, ask] : questions) {
+        noWindowActive();
+        const Box b = lookAtTheDialog(ask);
+        ASSERT_TRUE(b.seen) << name;
+        EXPECT_EQ(b.parent, &mainWindow) << name;
+        EXPECT_TRUE(b.modal) << name;
+    }
 }
 
 TEST(DialogParent, TheActiveWindowTakesTheQuestion)
