@@ -9,7 +9,9 @@
 //  - "camera 3:2": 300 24-megapixel 3:2 photos (16 distinct pictures, a quarter of them turned by
 //    Exif orientation 6 or 8) whose 160x120 Exif thumbnail carries black bands above and below as
 //    most cameras write it, both against extracting the Exif thumbnail alone: reading the file's
-//    first 64 KiB, finding the thumbnail and decoding it at the thumbnail's size.
+//    first 64 KiB, finding the thumbnail and decoding it at the thumbnail's size;
+//  - for the two Exif sets also the work of each file alone, file after file on one thread with
+//    neither loader nor pool, against the bare work the same way: the per-file share of the ratio.
 //
 // Cache state: every file is in the operating system's page cache (warm) for every pass alike;
 // thumbnails go through no decoded-image cache.
@@ -442,6 +444,33 @@ void BM_ThumbLoader(benchmark::State &state)
     state.counters["bare_ms"] = median(f.bare) * 1000;
     state.counters["ratio"] = median(f.loader) / median(f.bare);
 }
+// The work of one file alone, every file of the set one after another on this thread, no loader
+// and no pool: Thumbnailer::thumbnail against the bare work, rounds alternating. What the loader
+// pass costs beyond this ratio is the loader's own (scheduling, hand-over to this thread).
+std::map<int, std::pair<std::vector<double>, std::vector<double>>> g_perFile; // set: (thumbnail, bare)
+
+void BM_OneThreadNoLoader(benchmark::State &state)
+{
+    const Set set = Set(state.range(0));
+    targets(set);
+    auto &[ours, bare] = g_perFile[set];
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSetFiles[set]; ++i)
+            benchmark::DoNotOptimize(Thumbnailer::thumbnail(photos(set)[i], kCell).constBits());
+        ours.push_back(seconds(t0));
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSetFiles[set]; ++i)
+            benchmark::DoNotOptimize(bareWork(set, i).constBits());
+        bare.push_back(seconds(t0));
+    }
+    state.SetLabel(kSetNames[set]);
+    state.counters["thumbnail_ms"] = median(ours) * 1000;
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["ratio"] = median(ours) / median(bare);
+}
+BENCHMARK(BM_OneThreadNoLoader)->Arg(Exif43)->Arg(Camera)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_ThumbLoader)
     ->ArgsProduct({{Plain, Exif43, Camera}, {2, 4, 8, 0}})
     ->Iterations(5)
@@ -537,6 +566,12 @@ int main(int argc, char **argv)
         std::printf("  %-10s | %-29s | %7d | %14.1f | %11.1f | %5.2f | %26.1f | %5.2f  [%d arrived, %d with picture]\n",
                     kSetNames[set], set == Plain ? "bare scaled decode" : "Exif thumbnail extracted alone", key.second,
                     l, b, b > 0 ? l / b : 0, ba, ba > 0 ? l / ba : 0, f.last.arrived, f.last.withPicture);
+    }
+    for (const auto &[set, times] : g_perFile) {
+        const double o = median(times.first) * 1000, b = median(times.second) * 1000;
+        std::printf("  %-10s | %-29s | %7s | %14.1f | %11.1f | %5.2f  (Thumbnailer::thumbnail file after file, no "
+                    "loader)\n",
+                    kSetNames[set], "Exif thumbnail extracted alone", "1", o, b, b > 0 ? o / b : 0);
     }
     for (const auto &[n, times] : g_vipsTimes) {
         const double l = median(g_figures[{Plain, n}].loader) * 1000, v = median(times) * 1000;

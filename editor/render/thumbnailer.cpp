@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTransform>
 
 #include <algorithm>
@@ -527,6 +528,11 @@ QImage Thumbnailer::thumbnail(const QString &path, const QSize &cell, Status *st
     return blend::opaqueRgb32(atSize(std::move(img), target));
 }
 
+namespace {
+// How long decoded thumbnails wait to be handed over together to the loader's thread.
+constexpr int kHandOverDelayMs = 10;
+} // namespace
+
 // One load of a list: the files, the next one to start and who is told. A stopped load keeps
 // running the decodes it had started, but reports nothing.
 struct ThumbLoader::Load
@@ -542,6 +548,7 @@ struct ThumbLoader::Load
     // fast pass does not queue a call per file.
     QList<std::pair<int, QImage>> ready;
     bool handOverPosted = false;
+    int decoded = 0; // files decoded so far (guarded by mutex)
 };
 
 ThumbLoader::ThumbLoader(QObject *parent, int workers) : QObject(parent), m_workers(workers) {}
@@ -598,11 +605,21 @@ void ThumbLoader::schedule(const std::shared_ptr<Load> &load)
         if (!load->owner)
             return;
         load->ready.append({i, image});
-        if (!load->handOverPosted) {
-            load->handOverPosted = true;
-            ThumbLoader *owner = load->owner;
+        ThumbLoader *owner = load->owner;
+        if (++load->decoded == load->paths.size()) {
+            // the last one goes at once: the list is complete
             QMetaObject::invokeMethod(
                 owner, [owner, load] { owner->handOver(load); }, Qt::QueuedConnection);
+        } else if (!load->handOverPosted) {
+            // the others are handed over together a little later: waking the owner's thread for
+            // each file would cost the decoding threads more than decoding a camera's thumbnail
+            load->handOverPosted = true;
+            QMetaObject::invokeMethod(
+                owner,
+                [owner, load] {
+                    QTimer::singleShot(kHandOverDelayMs, owner, [owner, load] { owner->handOver(load); });
+                },
+                Qt::QueuedConnection);
         }
         if (load->next < load->paths.size())
             schedule(load);

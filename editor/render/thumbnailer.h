@@ -69,7 +69,8 @@ public:
 };
 
 // Thumbnails of a list of files, decoded on the program's one thumbnail thread pool and reported
-// on the thread that owns the loader. Files are started in list order, so the first thumbnails
+// on the thread that owns the loader, those decoded close together in one go: a thumbnail waits
+// at most a few milliseconds to be reported, and the last one of the list none. Files are started in list order, so the first thumbnails
 // arrive first. Every loader uses at most `workers` threads of the pool at a time (0: as many as
 // the pool has), so several lists share the pool instead of each queueing all of its files.
 class ThumbLoader : public QObject

@@ -6,6 +6,7 @@
 #include "testphotos.h"
 #include "thumbnailer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -572,3 +573,31 @@ TEST_F(ThumbLoaderTest, LoaderDeletedWhileDecodingReportsNothingAndNothingBreaks
 }
 
 } // namespace
+
+TEST_F(ThumbLoaderTest, ThumbnailsDecodedCloseTogetherReachTheListTogether)
+{
+    // A camera photo's thumbnail comes out of its Exif block in a fraction of a millisecond: the
+    // list's thread is woken for a batch of them, not for each, so that the decoding threads do
+    // not spend more on the hand-over than on decoding.
+    const QImage stored = photoLike({1200, 800}, 3, 10);
+    const QByteArray bytes = withExifThumbnail(encodeJpeg(stored, 85), encodeJpeg(cameraThumbnail(stored), 85));
+    QStringList files;
+    for (int i = 0; i < 240; ++i) {
+        files << path(QStringLiteral("cam%1.jpg").arg(i));
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    ThumbLoader loader(nullptr, 2);
+    int wakes = 0, arrived = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+    QObject::connect(&loader, &ThumbLoader::thumbReady, [&](int, const QImage &img) { arrived += !img.isNull(); });
+    QSignalSpy finished(&loader, &ThumbLoader::finished);
+    QElapsedTimer clock;
+    clock.start();
+    loader.start(files, kCell);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(arrived, files.size());
+    // a few wake-ups for every hand-over delay of the load at most, however slow the machine, and
+    // far fewer than one a file
+    EXPECT_LT(wakes, std::min<qint64>(files.size() / 2, clock.elapsed() / 3 + 10)) << clock.elapsed() << " ms";
+}
