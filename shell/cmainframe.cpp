@@ -415,17 +415,13 @@ void CMainFrame::startUpdateWorker(std::function<void()> before, bool atStartup)
             m_updateOffer->setResult({replied, date, newer});
         });
     } else {
-        // The worker waits while the customer is asked. Should the window go first, the
-        // connection goes with it and the worker is let go.
-        connect(
-            worker, &UpdateWorker::updateFound, this,
-            [this](const QString &date) {
-                m_serverDataDate = date;
-                handleMessage(UM_UPDATE_FOUND);
-            },
-            Qt::BlockingQueuedConnection);
+        // Should the window go first, the connection goes with it.
+        connect(worker, &UpdateWorker::updateFound, this, [this](const QString &date) {
+            m_serverDataDate = date;
+            handleMessage(UM_UPDATE_FOUND);
+        });
     }
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &UpdateWorker::finished, worker, &QObject::deleteLater);
     worker->start();
 }
 
