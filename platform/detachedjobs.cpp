@@ -66,14 +66,10 @@ void DetachedJobs::run(std::function<void()> job, QThread::Priority priority)
         if (priority != QThread::InheritPriority)
             thread->setPriority(priority);
         job();
+        // A pool thread started without a priority of its own reads "inherit", which cannot be set.
         if (priority != QThread::InheritPriority)
-            thread->setPriority(before);
+            thread->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
     });
-}
-
-int DetachedJobs::running()
-{
-    return JobPool::instance().pool()->activeThreadCount();
 }
 
 bool DetachedJobs::waitForAll(int ms)

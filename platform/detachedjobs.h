@@ -90,8 +90,6 @@ public:
         m_line.reset();
     }
 
-    // Jobs of every owner that are still running.
-    PLATFORM_EXPORT static int running();
     // Waits until no job runs, at most `ms`; true when none does.
     PLATFORM_EXPORT static bool waitForAll(int ms);
 

@@ -7,6 +7,7 @@
 #include "cunuporderdlg.h"
 #include "cupfiledlg.h"
 #include "cupprogressdlg.h"
+#include "detachedjobs.h"
 #include "devshoptest.h"
 #include "onmodal.h"
 #include "programsettings.h"
@@ -533,8 +534,10 @@ TEST_F(QueueWindowShopTest, DestroyedWhileSendingTheOrderStillWaits)
         } else {
             // The server ends the aborted transfer once it reads again; the package is not whole.
             ASSERT_TRUE(waitFor(transferEnded, 30000)) << ftpLog(*s_shop).join(", ").toStdString();
-            EXPECT_TRUE(confirmations(*s_shop).isEmpty());
         }
+        // No job of the window is left that could still change either side.
+        ASSERT_TRUE(DetachedJobs::waitForAll(30000));
+        EXPECT_EQ(confirmations(*s_shop).isEmpty(), !c.paid);
         EXPECT_EQ(entryKey(dir, reg.dateFolder, reg.entry, "status"), QString::fromLatin1(c.status));
         EXPECT_EQ(paid(), c.paid);
         EXPECT_TRUE(user.prompter.asked.isEmpty());
