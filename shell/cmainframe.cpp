@@ -140,7 +140,7 @@ MessageSink CMainFrame::messageSink()
             handleMessage(message, wParam, lParam);
             return;
         }
-        // A worker (the update check) sends and waits: the window's work runs on its own thread.
+        // Sent from another thread: the window's work runs on its own thread while the sender waits.
         QMetaObject::invokeMethod(
             this, [this, message, wParam, lParam] { handleMessage(message, wParam, lParam); },
             Qt::BlockingQueuedConnection);
