@@ -142,7 +142,7 @@ MessageSink CMainFrame::messageSink()
             handleMessage(message, wParam, lParam);
             return;
         }
-        // A worker (the update check) sends and waits: the window's work runs on its own thread.
+        // Sent from another thread: the window's work runs on its own thread while the sender waits.
         QMetaObject::invokeMethod(
             this, [this, message, wParam, lParam] { handleMessage(message, wParam, lParam); },
             Qt::BlockingQueuedConnection);
@@ -417,17 +417,13 @@ void CMainFrame::startUpdateWorker(std::function<void()> before, bool atStartup)
             m_updateOffer->setResult({replied, date, newer});
         });
     } else {
-        // The worker waits while the customer is asked. Should the window go first, the
-        // connection goes with it and the worker is let go.
-        connect(
-            worker, &UpdateWorker::updateFound, this,
-            [this](const QString &date) {
-                m_serverDataDate = date;
-                handleMessage(UM_UPDATE_FOUND);
-            },
-            Qt::BlockingQueuedConnection);
+        // Should the window go first, the connection goes with it.
+        connect(worker, &UpdateWorker::updateFound, this, [this](const QString &date) {
+            m_serverDataDate = date;
+            handleMessage(UM_UPDATE_FOUND);
+        });
     }
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &UpdateWorker::finished, worker, &QObject::deleteLater);
     worker->start();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -241,6 +240,7 @@ void DownloadJob::stopWorker()
     // Ends a blocked connect or read at once; the thread then finishes by itself.
     m_attempt->http.abort();
     m_attempt.reset();
+    m_jobs.stop();
     ++m_generation; // reports already queued by it are dropped too
 }
 
@@ -303,9 +303,7 @@ void DownloadJob::startAttempt()
     m_received = 0;
     m_attempt = attempt;
 
-    QThread *thread = QThread::create([attempt] { attempt->run(); });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    m_jobs.start([attempt](auto) { attempt->run(); });
 }
 
 void DownloadJob::workerRange(int generation, qint64 contentLength)

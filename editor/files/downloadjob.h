@@ -6,6 +6,8 @@
 // The original drives this with window timers that the worker starts on the dialog; here every
 // timer is a single-shot QTimer on the user-interface thread, started when the worker's queued
 // report arrives. Delays are parameters so tests run the whole cycle in milliseconds.
+#include "detachedjobs.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -138,4 +140,7 @@ private:
     int m_generation = 0;
     std::shared_ptr<Attempt> m_attempt;
     QHash<int, QTimer *> m_timers;
+    // The attempts' threads. An attempt reports under its own lock, so that a stopped one
+    // neither writes nor reports from then on.
+    DetachedJobs m_jobs{this};
 };

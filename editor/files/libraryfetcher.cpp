@@ -8,8 +8,9 @@
 #include <QThread>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 struct LibraryFetcher::Run
 {
@@ -20,11 +21,27 @@ struct LibraryFetcher::Run
     int port = 80;
     LibraryConnection connection;
     std::atomic_bool cancelled{false};
-    std::thread thread;
+    // Set by the job as its last act: the loader's end waits for it, so that nothing is written
+    // into the library once the loader is gone.
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
 
     explicit Run(const LibraryCatalog &c) : catalog(c) {}
     bool stopped() const { return cancelled.load(); }
-    void work(LibraryFetcher *target, const std::shared_ptr<Run> &self);
+    using Report = std::function<void(std::function<void()>)>;
+    void work(LibraryFetcher *target, const std::shared_ptr<Run> &self, const Report &report);
+    void markDone()
+    {
+        std::lock_guard guard(doneLock);
+        done = true;
+        doneChanged.notify_all();
+    }
+    void waitDone()
+    {
+        std::unique_lock guard(doneLock);
+        doneChanged.wait(guard, [this] { return done; });
+    }
 };
 
 namespace {
@@ -61,7 +78,7 @@ LibraryFetcher::~LibraryFetcher()
     if (m_run) {
         m_run->cancelled = true;
         m_run->connection.abort();
-        join();
+        m_run->waitDone();
     }
 }
 
@@ -93,11 +110,10 @@ bool LibraryFetcher::start(const QString &category)
     run->folder = *folder;
     run->host = m_host;
     run->port = m_port;
-    try {
-        run->thread = std::thread([this, run] { run->work(this, run); });
-    } catch (const std::system_error &) {
-        return false;
-    }
+    m_jobs.start([this, run](auto post) {
+        run->work(this, run, [&post](std::function<void()> report) { post(std::move(report)); });
+        run->markDone();
+    });
     m_run = run;
     m_current = category;
     m_hasCurrent = true;
@@ -111,12 +127,6 @@ void LibraryFetcher::cancel()
     // The flag first: a connection opened after it is seen still stops at the next look.
     m_run->cancelled = true;
     m_run->connection.abort();
-}
-
-void LibraryFetcher::join()
-{
-    if (m_run && m_run->thread.joinable())
-        m_run->thread.join();
 }
 
 void LibraryFetcher::onItemsRead(const std::shared_ptr<Run> &run, const QList<LibraryItem> &items)
@@ -135,7 +145,6 @@ void LibraryFetcher::onFinished(const std::shared_ptr<Run> &run, const LibraryLo
 {
     if (run != m_run)
         return;
-    join(); // the worker's last act was this report: it ends at once
     m_run.reset();
     m_last = load;
     if (load.cancelled)
@@ -143,12 +152,11 @@ void LibraryFetcher::onFinished(const std::shared_ptr<Run> &run, const LibraryLo
     emit finished(load);
 }
 
-void LibraryFetcher::Run::work(LibraryFetcher *target, const std::shared_ptr<Run> &self)
+void LibraryFetcher::Run::work(LibraryFetcher *target, const std::shared_ptr<Run> &self, const Report &report)
 {
     LibraryLoad load;
     load.category = category;
     load.folder = folder;
-    const auto report = [&](auto call) { QMetaObject::invokeMethod(target, call, Qt::QueuedConnection); };
     const auto finish = [&] {
         load.cancelled = stopped();
         report([target, self, load] { target->onFinished(self, load); });

@@ -4,10 +4,11 @@
 // reports the thumbnails in index order for the library's list to show. Files are written whole
 // (aside, then renamed), so a broken transfer leaves the earlier copy or nothing.
 //
-// One loader runs at a time, on a thread of its own; its reports arrive queued on the thread
-// that owns this object. A fetch that fails is not retried: an index left from an earlier visit
+// One loader runs at a time, as a detached job; its reports arrive queued on the thread that
+// owns this object. A fetch that fails is not retried: an index left from an earlier visit
 // is used, a thumbnail that did not come is listed anyway (its picture shows empty).
 #include "datadir.h"
+#include "detachedjobs.h"
 #include "librarycatalog.h"
 #include "libraryindex.h"
 
@@ -86,7 +87,6 @@ private:
     void onItemsRead(const std::shared_ptr<Run> &run, const QList<LibraryItem> &items);
     void onThumbnail(const std::shared_ptr<Run> &run, int row, const QString &path, bool fetched);
     void onFinished(const std::shared_ptr<Run> &run, const LibraryLoad &load);
-    void join();
 
     LibraryKind m_kind;
     DataDir m_dataDir;
@@ -97,4 +97,5 @@ private:
     bool m_hasCurrent = false;
     LibraryLoad m_last;
     std::shared_ptr<Run> m_run;
+    DetachedJobs m_jobs{this}; // last: its line is cut first when the loader goes
 };

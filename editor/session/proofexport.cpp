@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QThread>
 
 #include <cmath>
 
@@ -82,11 +81,7 @@ ProofExport::ProofExport(QObject *parent) : QObject(parent) {}
 
 ProofExport::~ProofExport()
 {
-    if (m_thread) {
-        m_cancel->store(true);
-        m_thread->wait();
-        delete m_thread;
-    }
+    cancel();
 }
 
 QList<ProofSheet> ProofExport::sheets(int pageCount, bool facing)
@@ -214,20 +209,18 @@ bool ProofExport::write(const ProofSource &source, const QString &path, const st
 
 bool ProofExport::start(ProofSource source, const QString &path)
 {
-    if (m_thread)
+    if (m_running)
         return false;
+    m_running = true;
     m_path = path;
     m_cancel = std::make_shared<std::atomic_bool>(false);
     auto cancel = m_cancel;
-    m_thread = QThread::create([this, source = std::move(source), path, cancel] {
-        const bool ok = write(source, path, cancel.get(), [this](int done, int total) {
-            QMetaObject::invokeMethod(
-                this, [this, done, total] { emit progress(done, total); }, Qt::QueuedConnection);
+    m_jobs.start([this, source = std::move(source), path, cancel](auto report) {
+        const bool ok = write(source, path, cancel.get(), [this, &report](int done, int total) {
+            report([this, done, total] { emit progress(done, total); });
         });
-        QMetaObject::invokeMethod(
-            this, [this, ok] { onWorkerEnded(ok); }, Qt::QueuedConnection);
+        report([this, ok] { onWorkerEnded(ok); });
     });
-    m_thread->start();
     return true;
 }
 
@@ -239,11 +232,9 @@ void ProofExport::cancel()
 
 void ProofExport::onWorkerEnded(bool ok)
 {
-    if (!m_thread)
+    if (!m_running)
         return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    m_running = false;
     // a cancel that came after the file was written is too late: the PDF is there
     const bool cancelled = !ok && m_cancel && m_cancel->load();
     emit finished(ok, cancelled, m_path);

@@ -8,6 +8,7 @@
 // with queued signals and stops at the next page when cancelled; the file is written whole or not
 // at all.
 #include "coords.h"
+#include "detachedjobs.h"
 
 #include <QImage>
 #include <QList>
@@ -22,8 +23,6 @@
 
 class CPageRecord;
 class EditSession;
-class QThread;
-
 // One PDF page: one page alone, or two facing pages.
 struct ProofSheet
 {
@@ -51,7 +50,7 @@ class ProofExport : public QObject
     Q_OBJECT
 public:
     explicit ProofExport(QObject *parent = nullptr);
-    ~ProofExport() override; // cancels and waits for the worker
+    ~ProofExport() override; // cancels the worker, which then ends by itself after its sheet
 
     // The sheets of a product in print order. Single pages: one sheet each. Facing pages: the cover
     // alone (a right page), then pages 2 and 3, 4 and 5, ... side by side, an inner page without
@@ -78,7 +77,7 @@ public:
     bool start(ProofSource source, const QString &path);
     // Asks the worker to stop; finished() follows with cancelled set.
     void cancel();
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const { return m_running; }
     QString path() const { return m_path; }
 
 signals:
@@ -90,7 +89,8 @@ signals:
 private:
     void onWorkerEnded(bool ok);
 
-    QThread *m_thread = nullptr;
+    bool m_running = false;
     std::shared_ptr<std::atomic_bool> m_cancel;
     QString m_path;
+    DetachedJobs m_jobs{this}; // last: its line is cut first when this object goes
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The catalogue thread: downloads "product.ini" and reads it, off the window thread, then hands
-// the entries to the thread that owns the loader. Each start runs on a thread of its own; when
+// the entries to the thread that owns the loader. Each start runs as a detached job; when
 // starts overlap, the catalogue of the latest start is the one reported last and kept, an earlier
 // one that finishes later is dropped.
+#include "detachedjobs.h"
 #include "formpost.h"
 #include "printcatalogue.h"
 #include "printinstallation.h"
@@ -27,9 +28,10 @@ signals:
     void loaded(const Catalogue &catalogue, bool downloaded);
 
 private:
-    struct Link;
-    std::shared_ptr<Link> m_link;
+    struct Files;
+    std::shared_ptr<Files> m_files;
     int m_started = 0;
     int m_reported = 0;
     int m_pending = 0;
+    DetachedJobs m_jobs{this}; // last: its line is cut first when the loader goes
 };

@@ -16,7 +16,7 @@
 // has its transfer stopped at the next chunk (a failed attempt). Pause and cancel take effect at
 // once: the stopped job is let go, and the next job takes the upload channel only once the
 // stopped one has given it up, so there is never more than one transfer.
-#include "detachedjob.h"
+#include "detachedjobs.h"
 #include "photorecord.h"
 #include "serveraddress.h"
 

@@ -3,7 +3,7 @@
 // attempt, the order's folders made before the first, then the FTP transfer with resume and
 // verification on a thread of its own. Up to ten attempts, a pause between them. Reports on the
 // owner's thread; one order at a time.
-#include "detachedjob.h"
+#include "detachedjobs.h"
 #include "formpost.h"
 #include "ftpclient.h"
 #include "queueitem.h"

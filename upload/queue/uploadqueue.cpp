@@ -274,9 +274,20 @@ void UploadQueue::confirm()
     if (m_phase != Phase::Confirming)
         return;
     const FormPost post = m_post;
-    const QString runNumber = m_item.runNumber;
-    m_jobs.start([this, post, runNumber](auto report) {
-        const OrderConfirmation::Outcome outcome = OrderConfirmation::confirm(post, runNumber);
+    const DataDir dir = m_dir;
+    const QueueItem item = m_item;
+    m_jobs.start([this, post, dir, item](auto report) {
+        const OrderConfirmation::Outcome outcome = OrderConfirmation::confirm(post, item.runNumber);
+        // Once the shop has answered, its answer is the order's state: it is recorded here, by
+        // the confirmation itself, so that a queue stopped or gone meanwhile cannot leave the
+        // order waiting in the index while the shop holds it charged. The shop's download copy
+        // follows from here as well.
+        if (outcome == OrderConfirmation::Outcome::Confirmed) {
+            QueueIndex::markUploaded(dir, item);
+            report([this, outcome] { onConfirmed(outcome); });
+            OrderConfirmation::createDownloadFile(post, item.remotePath(), item.orderDirectory());
+            return;
+        }
         report([this, outcome] { onConfirmed(outcome); });
     });
 }
@@ -303,8 +314,7 @@ void UploadQueue::onConfirmed(OrderConfirmation::Outcome outcome)
         return;
     }
 
-    // The shop holds the order now; only from here on is it recorded as uploaded.
-    QueueIndex::markUploaded(m_dir, item);
+    // The shop holds the order now, and the confirmation has recorded it as uploaded.
     const int row = m_pending.find(item);
     if (row >= 0) {
         m_pending.take(row);
@@ -312,9 +322,6 @@ void UploadQueue::onConfirmed(OrderConfirmation::Outcome outcome)
             --m_current;
     }
     m_finished.prepend(item, uploadedRowText());
-    const FormPost post = m_post;
-    m_jobs.start(
-        [post, item](auto) { OrderConfirmation::createDownloadFile(post, item.remotePath(), item.orderDirectory()); });
     setStatus(idleText());
     if (m_current >= m_pending.count() || m_current < 0)
         m_current = 0;

@@ -7,7 +7,9 @@
 //
 // Nothing is written to the order index while an order is in progress, so a program that ends
 // at any moment finds the order waiting at its next start, and the transfer resumes it by the
-// size the server already holds.
+// size the server already holds. The one exception is the shop's answer to a confirmation that
+// has been sent: the confirmation records it itself, whether or not the queue is still there, so
+// the index never says "waiting" for an order the shop has charged.
 #include "datadir.h"
 #include "formpost.h"
 #include "orderconfirmation.h"
@@ -78,7 +80,8 @@ public:
     // whether its waiting orders go at all).
     void start();
     bool isStarted() const { return m_started; }
-    // Stops everything at once and writes nothing.
+    // Stops everything at once and writes nothing; a confirmation already sent still records the
+    // shop's answer.
     void shutdown();
 
     // The queue takes orders only while enabled (on after it is made).

@@ -7,6 +7,7 @@
 #include "cunuporderdlg.h"
 #include "cupfiledlg.h"
 #include "cupprogressdlg.h"
+#include "detachedjobs.h"
 #include "devshoptest.h"
 #include "onmodal.h"
 #include "programsettings.h"
@@ -17,12 +18,16 @@
 #include "../queue/tests/queuetest.h"
 
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -461,24 +466,82 @@ TEST_F(QueueWindowShopTest, CanToCancelOnlyWhenNothingWaitsAndTheTileIdlesAfterT
     EXPECT_EQ(entryKey(dir, reg.dateFolder, reg.entry, "status"), "2");
 }
 
-// Closing the window in the middle of an order writes nothing: the order waits at the next start.
+// The window closed in the middle of an order. While the package is on its way the order's
+// index is left alone and the order waits at the next start; once its confirmation has left, the
+// shop's answer is recorded even though the queue is gone. Either way the shop and our index
+// agree: the customer is not asked again for an order the shop has charged.
 TEST_F(QueueWindowShopTest, DestroyedWhileSendingTheOrderStillWaits)
 {
-    OrderRegistration::Registered reg;
+    struct Case
     {
-        CUpFileWnd wnd(fastDelays());
-        wnd.SetSettings(settings);
-        wnd.init(&host, 108);
-        wnd.SetWorkPath(data.data());
+        const char *name;
+        // The switches that hold the order where the window is destroyed.
+        QList<std::pair<const char *, const char *>> hold;
+        const char *path;
+        const char *status; // in our index, once the shop is done with the order
+        bool paid;          // on the shop's side
+    };
+    const QList<Case> cases = {
+        // The server reads nothing more of the package for a while: it is never whole.
+        {"sending", {{"ftp_stall_after", "100000"}, {"ftp_stall_ms", "3000"}}, "", "1", false},
+        // The shop charges the order, then holds its answer.
+        {"confirming", {{"reply_delay_ms", "3000"}}, OrderConfirmation::kConfirmPath, "2", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case with a data directory of its own: the other's order would wait in it.
+        const TempDataDir caseData;
+        ASSERT_TRUE(caseData.isValid());
+        const DataDir dir(caseData.data());
+        ASSERT_TRUE(s_shop->clearFaults() && s_shop->clearLog());
+        for (const auto &[name, value] : c.hold)
+            ASSERT_TRUE(s_shop->setFault(name, value, c.path));
         const ShopOrder o = shopPackageOrder(*s_shop);
-        reg = registerPackage(dir, o.runNumber, makePackage(packages.path(), "p.zip", 1000000), "tester", o.amount);
-        wnd.InsertNewOrder(reg.entry, reg.dateFolder);
-        ASSERT_TRUE(waitFor([&] { return wnd.statusText().startsWith(QStringLiteral("上传..")); }, 10000));
+        OrderRegistration::Registered reg;
+        const auto paid = [&] {
+            for (const QJsonValue &v : QJsonDocument::fromJson(s_shop->get("/__devshop/orders").body).array())
+                if (v.toObject().value("runno").toString() == o.runNumber)
+                    return v.toObject().value("paid").toBool();
+            return false;
+        };
+        // The one package of the case, as the server ends it.
+        const auto transferEnded = [&] {
+            return !ftpLog(*s_shop).filter(QRegularExpression("^(received|incomplete) ")).isEmpty();
+        };
+        {
+            CUpFileWnd wnd(fastDelays());
+            wnd.SetSettings(settings);
+            wnd.init(&host, 108);
+            wnd.SetWorkPath(caseData.data());
+            // Registered after the start, as the package login does.
+            reg = registerPackage(dir, o.runNumber, makePackage(packages.path(), "p.zip", 1000000), "tester", o.amount);
+            wnd.InsertNewOrder(reg.entry, reg.dateFolder);
+            if (c.paid)
+                ASSERT_TRUE(waitFor([&] { return confirmations(*s_shop).contains(o.runNumber) && paid(); }, 30000));
+            else // the package on its way: the server has its STOR and holds it there
+                ASSERT_TRUE(waitFor(
+                    [&] {
+                        return wnd.statusText().startsWith(QStringLiteral("上传..")) &&
+                               !ftpLog(*s_shop).filter(QRegularExpression("^STOR ")).isEmpty();
+                    },
+                    10000));
+            // The shop has not answered yet: nothing is recorded so far.
+            ASSERT_EQ(entryKey(dir, reg.dateFolder, reg.entry, "status"), "1");
+        }
+        if (c.paid) {
+            // The held answer comes after the window has gone.
+            EXPECT_TRUE(waitFor([&] { return entryKey(dir, reg.dateFolder, reg.entry, "status") == "2"; }, 30000));
+        } else {
+            // The server ends the aborted transfer once it reads again; the package is not whole.
+            ASSERT_TRUE(waitFor(transferEnded, 30000)) << ftpLog(*s_shop).join(", ").toStdString();
+        }
+        // No job of the window is left that could still change either side.
+        ASSERT_TRUE(DetachedJobs::waitForAll(30000));
+        EXPECT_EQ(confirmations(*s_shop).isEmpty(), !c.paid);
+        EXPECT_EQ(entryKey(dir, reg.dateFolder, reg.entry, "status"), QString::fromLatin1(c.status));
+        EXPECT_EQ(paid(), c.paid);
+        EXPECT_TRUE(user.prompter.asked.isEmpty());
     }
-    pump(2500);
-    EXPECT_EQ(entryKey(dir, reg.dateFolder, reg.entry, "status"), "1");
-    EXPECT_TRUE(confirmations(*s_shop).isEmpty());
-    EXPECT_TRUE(user.prompter.asked.isEmpty());
 }
 
 } // namespace
