@@ -82,15 +82,33 @@ inline std::function<void(CUnfinishedOrderDlg *)> chooseRun(const QString &run)
 // The shop's login for an order while the shop is slow (set it so before): the customer clicks
 // "submit", and twice more while the dialog waits for the shop; then, once the order page is
 // shown, goes on to the order. `waited`: whether the dialog said it waited after the first click;
-// `whileWaiting` runs then (a screenshot, say).
+// `whileWaiting` runs then (a screenshot, say). Should a step fail, the dialog is ended, so that
+// the test fails instead of waiting on it.
 inline void loginThroughSlowShop(COrderLoginDlg *dlg, const DevShop &shop, bool *waited,
                                  const std::function<void()> &whileWaiting = {})
 {
-    const QPoint submit = scriptwait::elementCentre(dlg->browser(), dlg, QStringLiteral("submit"));
-    ASSERT_FALSE(submit.isNull());
-    QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
-    ASSERT_TRUE(uiwait::waitFor(
-        [&] { return !shop.lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")).isEmpty(); }, 20000));
+    struct EndOnFailure
+    {
+        QDialog *dlg;
+        ~EndOnFailure()
+        {
+            if (::testing::Test::HasFatalFailure())
+                dlg->done(QDialog::Rejected);
+        }
+    } end{dlg};
+    const auto sent = [&] { return !shop.lastRequest(QStringLiteral("/zadadirud/webif/sendorder.asp")).isEmpty(); };
+    // The first click where the button is when it is clicked: on a busy machine the dialog may
+    // still be settling (and the button moving) when the page first shows it, and a click beside
+    // the button submits nothing. Once the dialog waits, a further click is one the customer may
+    // make anyway.
+    QPoint submit;
+    for (int tries = 0; tries < 5 && !dlg->waiting() && !sent(); ++tries) {
+        submit = scriptwait::elementCentre(dlg->browser(), dlg, QStringLiteral("submit"));
+        ASSERT_FALSE(submit.isNull());
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, submit);
+        uiwait::waitFor([&] { return dlg->waiting() || sent(); }, 8000);
+    }
+    ASSERT_TRUE(uiwait::waitFor(sent, 20000));
     *waited = dlg->waiting();
     if (whileWaiting)
         whileWaiting();
