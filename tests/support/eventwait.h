@@ -39,10 +39,4 @@ inline void passTimersDueWithin(int ms)
     QCoreApplication::sendPostedEvents();
 }
 
-// Runs the event loop for `ms`: for the few checks not yet waiting for an event of their own.
-inline void pump(int ms)
-{
-    passTimersDueWithin(ms);
-}
-
 } // namespace uiwait

@@ -21,7 +21,6 @@
 namespace queuetest {
 
 // Runs the event loop until `done` holds or the time is up.
-using uiwait::pump;
 using uiwait::waitFor;
 
 // Short pauses of the queue's own, so that a cycle takes milliseconds besides the network.
