@@ -53,8 +53,9 @@ function(lv_check_logic_targets)
     target_link_libraries(widget_probe_${t} PRIVATE ${t})
     add_test(NAME layer_${t}_refuses_widgets
       COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target widget_probe_${t})
+    # Two builds in one build folder at once would both write its logs: one at a time.
     set_tests_properties(layer_${t}_refuses_widgets PROPERTIES
-      PASS_REGULAR_EXPRESSION "QWidget: No such file or directory" TIMEOUT 120)
+      PASS_REGULAR_EXPRESSION "QWidget: No such file or directory" TIMEOUT 120 RESOURCE_LOCK lv_build_folder)
   endforeach()
 endfunction()
 
