@@ -53,8 +53,9 @@ function(lv_check_logic_targets)
     target_link_libraries(widget_probe_${t} PRIVATE ${t})
     add_test(NAME layer_${t}_refuses_widgets
       COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target widget_probe_${t})
+    # Two builds in one build folder at once would both write its logs: one at a time.
     set_tests_properties(layer_${t}_refuses_widgets PROPERTIES
-      PASS_REGULAR_EXPRESSION "QWidget: No such file or directory" TIMEOUT 120)
+      PASS_REGULAR_EXPRESSION "QWidget: No such file or directory" TIMEOUT 120 RESOURCE_LOCK lv_build_folder)
     _lv_refuse_widget_types(${t})
   endforeach()
 endfunction()
@@ -162,7 +163,7 @@ function(_lv_refuse_widget_types t)
   add_test(NAME layer_${t}_refuses_widget_types
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target widget_type_probe_${t})
   set_tests_properties(layer_${t}_refuses_widget_types PROPERTIES
-    PASS_REGULAR_EXPRESSION "widget_type_probe\\.h: QWidget" TIMEOUT 120)
+    PASS_REGULAR_EXPRESSION "widget_type_probe\\.h: QWidget" TIMEOUT 120 RESOURCE_LOCK lv_build_folder)
 endfunction()
 
 # lv_add_deliverable(Name CORE core CLASS cls BASE_NAME MACRO INTERFACE_LIBS ...): a shared library

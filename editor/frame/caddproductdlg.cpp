@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QShortcut>
 
-CAddProductDlg::CAddProductDlg(const ServerAddress &server, QWidget *parent) : QDialog(parent)
+CAddProductDlg::CAddProductDlg(const ServerAddress &server, QWidget *parent) : QDialog(parent), m_server(server)
 {
     setWindowTitle(QStringLiteral("选择要定制的产品套版"));
     const QScreen *s = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
@@ -21,8 +21,12 @@ CAddProductDlg::CAddProductDlg(const ServerAddress &server, QWidget *parent) : Q
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QDialog::reject);
+    // Product links count only on the shop's own pages, as the product page takes its commands.
     connect(m_browser, &BrowserView::navigationAboutToStart, this,
-            [this](const QUrl &, const QString &address) { followLink(address); });
+            [this](const QUrl &url, const QString &address, const QUrl &frame, const QUrl &top) {
+                if (PageCommand::takenFrom(url, frame, top, m_server.host(), m_server.port()))
+                    followLink(address);
+            });
     if (server.isValid())
         m_browser->Navigate(server.url(QString::fromLatin1(kPagePath)));
 }

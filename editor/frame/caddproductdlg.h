@@ -1,6 +1,7 @@
 #pragma once
 // "选择要定制的产品套版": the shop's product page in the embedded browser. Following one of its
 // product links closes the dialog with OK and the link's fields; closing it otherwise cancels.
+// The product link of an outside site, at the top or in a frame of a shop page, is a plain link.
 #include "pagecommand.h"
 #include "serveraddress.h"
 
@@ -34,6 +35,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    ServerAddress m_server;
     BrowserView *m_browser = nullptr;
     OpenFrameArgs m_link;
     bool m_taken = false;

@@ -7,7 +7,9 @@
 #include "cordermanagedlg.h"
 #include "cordersuccessdlg.h"
 #include "devshoptest.h"
+#include "gbk.h"
 #include "scripteduser.h"
+#include "shopfiles.h"
 #include "testfiles.h"
 #include "testphotos.h"
 
@@ -393,6 +395,72 @@ TEST_F(OrderBrowserTest, AddProductClosedWithoutALinkIsCancelled)
     dlg.close();
     EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
     EXPECT_TRUE(dlg.link().tpid.isEmpty());
+}
+
+// Only the shop's pages open a product: the product link of an outside site, in a frame of a
+// shop page or at the top, and the outside site's link to a shop page with a product, leave the
+// dialog open; the shop's own link afterwards is the one taken. The outside site is a second
+// devshop on another loopback port.
+TEST_F(OrderBrowserTest, AddProductTakesNoProductLinkOfAnOutsideSiteOrFrame)
+{
+    DevShop outside;
+    ASSERT_TRUE(outside.start());
+    const QString product = QStringLiteral("#openframe|%1|R1|8|10|%1|相册|1000|album||");
+    const QString host = QStringLiteral("/zadadirud/clientproduct/foreign/addproduct.htm");
+    // The outside page clicks its own link when its parent names it.
+    ASSERT_TRUE(shopfiles::serve(
+        outside, QStringLiteral("/evil.htm"),
+        gbk::encode(QStringLiteral("<html><body><a id='open' href='%1'>open</a>"
+                                   "<a id='toshop' href='%2%1'>shop</a><script>"
+                                   "window.addEventListener('message', function (e) {"
+                                   "  document.getElementById(e.data).click(); });</script></body></html>")
+                        .arg(product.arg(QStringLiteral("EVIL")), s_shop->url(host)))));
+    ASSERT_TRUE(shopfiles::serve(
+        *s_shop, host,
+        gbk::encode(QStringLiteral("<html><body><a id='mine' href='%1'>mine</a>"
+                                   "<iframe id='ad' src='%2'></iframe></body></html>")
+                        .arg(product.arg(QStringLiteral("MINE")), outside.url(QStringLiteral("/evil.htm"))))));
+    CAddProductDlg dlg(server());
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
+    BrowserView *browser = dlg.browser();
+    QStringList reported;
+    QObject::connect(browser, &BrowserView::navigationAboutToStart,
+                     [&](const QUrl &, const QString &address) { reported.append(address); });
+    // Waits for a load of `path` to complete after `start`.
+    const auto loadedAfter = [&](const std::function<void()> &start, const QString &path) {
+        QSignalSpy completed(browser, &BrowserView::navigationCompleted);
+        start();
+        return QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant> &c : completed)
+                    if (c[0].toUrl().path() == path)
+                        return true;
+                return false;
+            },
+            20000);
+    };
+    const auto clicked = [&](const QString &script) {
+        reported.clear();
+        browser->page()->runJavaScript(script);
+        return QTest::qWaitFor([&] { return !reported.isEmpty() && reported.last().contains(u"|EVIL|"); }, 20000);
+    };
+    ASSERT_TRUE(loadedAfter([&] { dlg.show(); }, QLatin1String(CAddProductDlg::kPagePath)));
+
+    // At the top: its product link, and its link to a shop page (the one framing it) with a product.
+    ASSERT_TRUE(
+        loadedAfter([&] { browser->Navigate(outside.url(QStringLiteral("/evil.htm"))); }, QStringLiteral("/evil.htm")));
+    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('open').click();")));
+    ASSERT_TRUE(
+        loadedAfter([&] { ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('toshop').click();"))); }, host));
+    // In a frame of that shop page.
+    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('ad').contentWindow.postMessage('open', '*');")));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.link().tpid.isEmpty());
+
+    // The shop's own product link on that page is the one taken.
+    browser->page()->runJavaScript(QStringLiteral("document.getElementById('mine').click();"));
+    ASSERT_TRUE(accepted.wait(20000));
+    EXPECT_EQ(dlg.link().tpid, QStringLiteral("MINE"));
 }
 
 TEST_F(OrderBrowserTest, AddProductClosesOnEscape)

@@ -1,0 +1,6 @@
+#include "inlinestatic.h"
+
+__attribute__((visibility("default"))) int inlineUser()
+{
+    return ++inlineState();
+}
