@@ -14,6 +14,7 @@
 #include "messagesink.h"
 #include "onmodal.h"
 #include "orderindex.h"
+#include "outsidesite.h"
 #include "pickers.h"
 #include "productpagelinks.h"
 #include "profile.h"
@@ -242,26 +243,12 @@ TEST_F(ShopPages, CommandsFromAnOutsideSiteOrFrameAreNotRun)
     QString links;
     for (const auto &[id, command] : commands)
         links += QStringLiteral("<a id='%1' href='#%2'>%1</a>").arg(QString::fromLatin1(id), command);
-    // The outside page clicks its own link when its parent names it.
-    ASSERT_TRUE(shopfiles::serve(
-        outside, "/evil.htm",
-        gbk::encode(QStringLiteral("<html><head><meta charset='gbk'></head><body>%1"
-                                   "<a id='toshop' href='%2#delhdata'>shop</a><script>"
-                                   "window.addEventListener('message', function (e) {"
-                                   "  document.getElementById(e.data).click(); });</script></body></html>")
-                        .arg(links, shopMain))));
+    ASSERT_TRUE(outsidesite::serveClicker(
+        outside, links + QStringLiteral("<a id='toshop' href='%1#delhdata'>shop</a>").arg(shopMain)));
     const QString dir = QStringLiteral("/zadadirud/clientproduct/foreign/");
-    ASSERT_TRUE(shopfiles::serve(*s_shop, dir + "host.htm",
-                                 gbk::encode(QStringLiteral("<html><body><a id='mine' href='#localorder'>mine</a>"
-                                                            "<iframe id='ad' src='%1'></iframe></body></html>")
-                                                 .arg(outside.url("/evil.htm")))));
+    ASSERT_TRUE(outsidesite::serveFramingPage(*s_shop, dir + "host.htm", QStringLiteral("#localorder"), outside));
 
-    QStringList reported;
-    const auto spy = QObject::connect(s_page->browser(), &BrowserView::navigationAboutToStart,
-                                      [&](const QUrl &, const QString &address) { reported.append(address); });
-    const auto reportedEnding = [&](const QString &tail) {
-        return waitFor([&] { return !reported.isEmpty() && reported.last().endsWith(tail); });
-    };
+    outsidesite::NavigationWatch watch(s_page->browser());
     const auto nothingRan = [&] {
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(housekeeping, 0);
@@ -277,10 +264,7 @@ TEST_F(ShopPages, CommandsFromAnOutsideSiteOrFrameAreNotRun)
         s_page->browser(), [&] { s_page->Navigate(s_shop->url(dir + "host.htm")); }, "host.htm"));
     for (const auto &[id, command] : commands) {
         SCOPED_TRACE(id);
-        reported.clear();
-        s_page->browser()->page()->runJavaScript(
-            QStringLiteral("document.getElementById('ad').contentWindow.postMessage('%1', '*');").arg(id));
-        ASSERT_TRUE(reportedEnding(u'#' + command));
+        ASSERT_TRUE(watch.reportedAfter(outsidesite::clickInFrame(QString::fromLatin1(id)), u'#' + command));
     }
     nothingRan();
     // The shop's own link on the same page still runs its command.
@@ -289,19 +273,14 @@ TEST_F(ShopPages, CommandsFromAnOutsideSiteOrFrameAreNotRun)
 
     // The outside site at the top: its command links, and its link to a shop page with a command.
     ASSERT_TRUE(loadAndWait(
-        s_page->browser(), [&] { s_page->Navigate(outside.url("/evil.htm")); }, "evil.htm"));
+        s_page->browser(), [&] { s_page->Navigate(outside.url(outsidesite::pagePath())); }, "evil.htm"));
     for (const auto &[id, command] : commands) {
         SCOPED_TRACE(id);
-        reported.clear();
-        click(QString::fromLatin1(id));
-        ASSERT_TRUE(reportedEnding(u'#' + command));
+        ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QString::fromLatin1(id)), u'#' + command));
     }
-    reported.clear();
-    click("toshop");
-    ASSERT_TRUE(reportedEnding(shopMain + "#delhdata"));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("toshop")), shopMain + "#delhdata"));
     nothingRan();
     EXPECT_EQ(hoLists, 1);
-    QObject::disconnect(spy);
 }
 
 // A sparse file of the given size.

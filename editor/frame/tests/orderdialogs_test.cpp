@@ -7,9 +7,8 @@
 #include "cordermanagedlg.h"
 #include "cordersuccessdlg.h"
 #include "devshoptest.h"
-#include "gbk.h"
+#include "outsidesite.h"
 #include "scripteduser.h"
-#include "shopfiles.h"
 #include "testfiles.h"
 #include "testphotos.h"
 
@@ -407,53 +406,25 @@ TEST_F(OrderBrowserTest, AddProductTakesNoProductLinkOfAnOutsideSiteOrFrame)
     ASSERT_TRUE(outside.start());
     const QString product = QStringLiteral("#openframe|%1|R1|8|10|%1|相册|1000|album||");
     const QString host = QStringLiteral("/zadadirud/clientproduct/foreign/addproduct.htm");
-    // The outside page clicks its own link when its parent names it.
-    ASSERT_TRUE(shopfiles::serve(
-        outside, QStringLiteral("/evil.htm"),
-        gbk::encode(QStringLiteral("<html><body><a id='open' href='%1'>open</a>"
-                                   "<a id='toshop' href='%2%1'>shop</a><script>"
-                                   "window.addEventListener('message', function (e) {"
-                                   "  document.getElementById(e.data).click(); });</script></body></html>")
-                        .arg(product.arg(QStringLiteral("EVIL")), s_shop->url(host)))));
-    ASSERT_TRUE(shopfiles::serve(
-        *s_shop, host,
-        gbk::encode(QStringLiteral("<html><body><a id='mine' href='%1'>mine</a>"
-                                   "<iframe id='ad' src='%2'></iframe></body></html>")
-                        .arg(product.arg(QStringLiteral("MINE")), outside.url(QStringLiteral("/evil.htm"))))));
+    ASSERT_TRUE(outsidesite::serveClicker(outside, QStringLiteral("<a id='open' href='%1'>open</a>"
+                                                                  "<a id='toshop' href='%2%1'>shop</a>")
+                                                       .arg(product.arg(QStringLiteral("EVIL")), s_shop->url(host))));
+    ASSERT_TRUE(outsidesite::serveFramingPage(*s_shop, host, product.arg(QStringLiteral("MINE")), outside));
     CAddProductDlg dlg(server());
     QSignalSpy accepted(&dlg, &QDialog::accepted);
     BrowserView *browser = dlg.browser();
-    QStringList reported;
-    QObject::connect(browser, &BrowserView::navigationAboutToStart,
-                     [&](const QUrl &, const QString &address) { reported.append(address); });
-    // Waits for a load of `path` to complete after `start`.
-    const auto loadedAfter = [&](const std::function<void()> &start, const QString &path) {
-        QSignalSpy completed(browser, &BrowserView::navigationCompleted);
-        start();
-        return QTest::qWaitFor(
-            [&] {
-                for (const QList<QVariant> &c : completed)
-                    if (c[0].toUrl().path() == path)
-                        return true;
-                return false;
-            },
-            20000);
-    };
-    const auto clicked = [&](const QString &script) {
-        reported.clear();
-        browser->page()->runJavaScript(script);
-        return QTest::qWaitFor([&] { return !reported.isEmpty() && reported.last().contains(u"|EVIL|"); }, 20000);
-    };
-    ASSERT_TRUE(loadedAfter([&] { dlg.show(); }, QLatin1String(CAddProductDlg::kPagePath)));
+    outsidesite::NavigationWatch watch(browser);
+    const auto evil = [](const QString &address) { return address.contains(u"|EVIL|"); };
+    ASSERT_TRUE(watch.loadedAfter([&] { dlg.show(); }, QLatin1String(CAddProductDlg::kPagePath)));
 
     // At the top: its product link, and its link to a shop page (the one framing it) with a product.
     ASSERT_TRUE(
-        loadedAfter([&] { browser->Navigate(outside.url(QStringLiteral("/evil.htm"))); }, QStringLiteral("/evil.htm")));
-    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('open').click();")));
-    ASSERT_TRUE(
-        loadedAfter([&] { ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('toshop').click();"))); }, host));
+        watch.loadedAfter([&] { browser->Navigate(outside.url(outsidesite::pagePath())); }, outsidesite::pagePath()));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("open")), evil));
+    ASSERT_TRUE(watch.loadedAfter(
+        [&] { ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("toshop")), evil)); }, host));
     // In a frame of that shop page.
-    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('ad').contentWindow.postMessage('open', '*');")));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickInFrame(QStringLiteral("open")), evil));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.link().tpid.isEmpty());
 

@@ -5,8 +5,8 @@
 #include "browserview.h"
 #include "datadir.h"
 #include "devshoptest.h"
-#include "gbk.h"
 #include "librarypage.h"
+#include "outsidesite.h"
 #include "scripteduser.h"
 #include "shopfiles.h"
 #include "tempdatadir.h"
@@ -76,19 +76,11 @@ TEST_F(LibraryPageTest, CategoryLinksOfAnOutsideSiteOrFramePickNothing)
     DevShop outside;
     ASSERT_TRUE(outside.start());
     const QString shopPage = s_shop->url(QStringLiteral("/zadadirud/maskframe/bkclass.html"));
-    // The outside page clicks its own link when its parent names it.
-    ASSERT_TRUE(shopfiles::serve(
-        outside, QStringLiteral("/evil.htm"),
-        gbk::encode(QStringLiteral("<html><body><a id='cat' href='#heart'>heart</a>"
-                                   "<a id='toshop' href='%1#heart'>shop</a><script>"
-                                   "window.addEventListener('message', function (e) {"
-                                   "  document.getElementById(e.data).click(); });</script></body></html>")
-                        .arg(shopPage))));
+    ASSERT_TRUE(outsidesite::serveClicker(
+        outside,
+        QStringLiteral("<a id='cat' href='#heart'>heart</a><a id='toshop' href='%1#heart'>shop</a>").arg(shopPage)));
     const QString host = QStringLiteral("/zadadirud/clientproduct/foreign/library.htm");
-    ASSERT_TRUE(shopfiles::serve(*s_shop, host,
-                                 gbk::encode(QStringLiteral("<html><body><a id='mine' href='#shape'>mine</a>"
-                                                            "<iframe id='ad' src='%1'></iframe></body></html>")
-                                                 .arg(outside.url(QStringLiteral("/evil.htm"))))));
+    ASSERT_TRUE(outsidesite::serveFramingPage(*s_shop, host, QStringLiteral("#shape"), outside));
     QWidget window;
     window.resize(900, 130);
     auto *page = new CLibraryPage(LibraryKind::Mask, &window);
@@ -100,43 +92,22 @@ TEST_F(LibraryPageTest, CategoryLinksOfAnOutsideSiteOrFramePickNothing)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     BrowserView *browser = page->browser();
     ASSERT_NE(browser, nullptr);
-    QStringList reported;
-    QObject::connect(browser, &BrowserView::navigationAboutToStart,
-                     [&](const QUrl &, const QString &address) { reported.append(address); });
-    // Waits for a load of `path` to complete after `start`.
-    const auto loadedAfter = [&](const std::function<void()> &start, const QString &path) {
-        QSignalSpy completed(browser, &BrowserView::navigationCompleted);
-        start();
-        return shopfiles::waitUntil(
-            [&] {
-                for (const QList<QVariant> &c : completed)
-                    if (c[0].toUrl().path() == path)
-                        return true;
-                return false;
-            },
-            20000);
-    };
-    const auto clicked = [&](const QString &script, const QString &tail) {
-        reported.clear();
-        browser->page()->runJavaScript(script);
-        return shopfiles::waitUntil([&] { return !reported.isEmpty() && reported.last().endsWith(tail); }, 20000);
-    };
+    outsidesite::NavigationWatch watch(browser);
 
     // At the top: its category link, and its link to the shop's category page with a category.
     ASSERT_TRUE(
-        loadedAfter([&] { browser->Navigate(outside.url(QStringLiteral("/evil.htm"))); }, QStringLiteral("/evil.htm")));
-    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('cat').click();"), QStringLiteral("#heart")));
-    ASSERT_TRUE(loadedAfter(
+        watch.loadedAfter([&] { browser->Navigate(outside.url(outsidesite::pagePath())); }, outsidesite::pagePath()));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("cat")), QStringLiteral("#heart")));
+    ASSERT_TRUE(watch.loadedAfter(
         [&] {
-            ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('toshop').click();"), shopPage + "#heart"));
+            ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("toshop")), shopPage + "#heart"));
         },
         QUrl(shopPage).path()));
     // In a frame of a shop page; then the shop's own link on that page picks its category, the
     // first that is picked.
-    ASSERT_TRUE(loadedAfter([&] { browser->Navigate(s_shop->url(host)); }, host));
-    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('ad').contentWindow.postMessage('cat', '*');"),
-                        QStringLiteral("#heart")));
-    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('mine').click();"), QStringLiteral("#shape")));
+    ASSERT_TRUE(watch.loadedAfter([&] { browser->Navigate(s_shop->url(host)); }, host));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickInFrame(QStringLiteral("cat")), QStringLiteral("#heart")));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("mine")), QStringLiteral("#shape")));
     ASSERT_TRUE(loaded.wait(20000));
 
     ASSERT_EQ(loaded.count(), 1);

@@ -5,10 +5,9 @@
 
 #include "browserview.h"
 #include "devshoptest.h"
-#include "gbk.h"
+#include "outsidesite.h"
 #include "scripteduser.h"
 #include "scriptwait.h"
-#include "shopfiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -253,55 +252,25 @@ TEST_F(OrderLoginTest, ResultOfAnOutsideSiteOrFrameIsNotTaken)
     ASSERT_TRUE(outside.start());
     const QString result = QStringLiteral("#toorder|%1|1|0.01|evil|2|2024-03-15%2010:11:12|0|");
     const QString host = QStringLiteral("/zadadirud/clientproduct/foreign/login.htm");
-    // The outside page clicks its own link when its parent names it.
-    ASSERT_TRUE(shopfiles::serve(
-        outside, QStringLiteral("/evil.htm"),
-        gbk::encode(QStringLiteral("<html><body><a id='result' href='%1'>result</a>"
-                                   "<a id='toshop' href='%2%1'>shop</a><script>"
-                                   "window.addEventListener('message', function (e) {"
-                                   "  document.getElementById(e.data).click(); });</script></body></html>")
-                        .arg(result.arg(QStringLiteral("EVIL")), s_shop->url(host)))));
-    ASSERT_TRUE(shopfiles::serve(
-        *s_shop, host,
-        gbk::encode(QStringLiteral("<html><body><a id='mine' href='%1'>mine</a>"
-                                   "<iframe id='ad' src='%2'></iframe></body></html>")
-                        .arg(result.arg(QStringLiteral("MINE")), outside.url(QStringLiteral("/evil.htm"))))));
+    ASSERT_TRUE(outsidesite::serveClicker(outside, QStringLiteral("<a id='result' href='%1'>result</a>"
+                                                                  "<a id='toshop' href='%2%1'>shop</a>")
+                                                       .arg(result.arg(QStringLiteral("EVIL")), s_shop->url(host))));
+    ASSERT_TRUE(outsidesite::serveFramingPage(*s_shop, host, result.arg(QStringLiteral("MINE")), outside));
     COrderLoginDlg dlg(server(), order());
     QSignalSpy accepted(&dlg, &QDialog::accepted);
     BrowserView *browser = dlg.browser();
-    QStringList reported;
-    QObject::connect(browser, &BrowserView::navigationAboutToStart,
-                     [&](const QUrl &, const QString &address) { reported.append(address); });
-    // Waits for a load of `path` to complete after `start`.
-    const auto loadedAfter = [&](const std::function<void()> &start, const QString &path) {
-        QSignalSpy completed(browser, &BrowserView::navigationCompleted);
-        start();
-        return QTest::qWaitFor(
-            [&] {
-                for (const QList<QVariant> &c : completed)
-                    if (c[0].toUrl().path() == path)
-                        return true;
-                return false;
-            },
-            20000);
-    };
-    const auto clicked = [&](const QString &script, const QString &tail) {
-        reported.clear();
-        browser->page()->runJavaScript(script);
-        return QTest::qWaitFor([&] { return !reported.isEmpty() && reported.last().endsWith(tail); }, 20000);
-    };
+    outsidesite::NavigationWatch watch(browser);
     const QString evilTail = QStringLiteral("toorder|EVIL|1|0.01|evil|2|2024-03-15 10:11:12|0|");
-    ASSERT_TRUE(loadedAfter([&] { dlg.show(); }, QLatin1String(kLogin)));
+    ASSERT_TRUE(watch.loadedAfter([&] { dlg.show(); }, QLatin1String(kLogin)));
 
     // At the top: its result link, and its link to a shop page (the one framing it) with a result.
     ASSERT_TRUE(
-        loadedAfter([&] { browser->Navigate(outside.url(QStringLiteral("/evil.htm"))); }, QStringLiteral("/evil.htm")));
-    ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('result').click();"), evilTail));
-    ASSERT_TRUE(loadedAfter(
-        [&] { ASSERT_TRUE(clicked(QStringLiteral("document.getElementById('toshop').click();"), evilTail)); }, host));
+        watch.loadedAfter([&] { browser->Navigate(outside.url(outsidesite::pagePath())); }, outsidesite::pagePath()));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("result")), evilTail));
+    ASSERT_TRUE(watch.loadedAfter(
+        [&] { ASSERT_TRUE(watch.reportedAfter(outsidesite::clickAtTop(QStringLiteral("toshop")), evilTail)); }, host));
     // In a frame of that shop page.
-    ASSERT_TRUE(
-        clicked(QStringLiteral("document.getElementById('ad').contentWindow.postMessage('result', '*');"), evilTail));
+    ASSERT_TRUE(watch.reportedAfter(outsidesite::clickInFrame(QStringLiteral("result")), evilTail));
     EXPECT_FALSE(dlg.waiting());
     EXPECT_FALSE(dlg.result());
     EXPECT_TRUE(dlg.isVisible());
