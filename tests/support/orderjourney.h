@@ -68,6 +68,13 @@ inline QPushButton *buttonNamed(QWidget *w, const QString &text)
     return nullptr;
 }
 
+// The unfinished-order list's answer: its first order chosen and continued ("btn1").
+inline void chooseFirst(CUnfinishedOrderDlg *dlg)
+{
+    dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
+    dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+}
+
 // The unfinished-order list's answer: the order `run` chosen and continued ("btn1").
 inline std::function<void(CUnfinishedOrderDlg *)> chooseRun(const QString &run)
 {

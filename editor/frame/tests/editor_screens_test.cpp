@@ -7,6 +7,7 @@
 #include "editsession.h"
 #include "layerkinds.h"
 #include "onmodal.h"
+#include "orderjourney.h"
 #include "pageeditor.h"
 #include "pageviewwnd.h"
 #include "picbutton.h"
@@ -119,10 +120,7 @@ TEST_F(EditorScreensTest, RefusedFileTextWarningAndRestoredGradient)
     m_frame->handleMessage(kGoHome);
     ASSERT_TRUE(QFile::remove(gradient)); // the library's file is gone: the order's copy is used
     Profile::forgetAll();
-    OnModal<CUnfinishedOrderDlg> choose([&](CUnfinishedOrderDlg *dlg) {
-        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
-        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-    });
+    OnModal<CUnfinishedOrderDlg> choose(orderjourney::chooseFirst);
     m_frame->ShowHOList();
     ASSERT_EQ(choose.seen(), 1);
     const CPageRecord *page = session()->pages().page(1);

@@ -5,6 +5,7 @@
 #include "editsession.h"
 #include "layerkinds.h"
 #include "onmodal.h"
+#include "orderjourney.h"
 #include "pageeditor.h"
 #include "pageviewwnd.h"
 #include "photopanel.h"
@@ -77,10 +78,7 @@ TEST_F(PhotoPanelOrderTest, AContinuedOrderListsItsPhotosAgain)
     panel->clearPhotos();
     Profile::forgetAll();
 
-    OnModal<CUnfinishedOrderDlg> choose([&](CUnfinishedOrderDlg *dlg) {
-        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
-        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-    });
+    OnModal<CUnfinishedOrderDlg> choose(orderjourney::chooseFirst);
     m_frame->ShowHOList();
     ASSERT_EQ(choose.seen(), 1);
     ASSERT_EQ(session()->runNumber(), run);

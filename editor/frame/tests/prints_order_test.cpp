@@ -255,10 +255,7 @@ TEST_F(PrintsOrderTest, KeptPrintsComeBackWhenTheOrderIsContinued)
     EXPECT_EQ(m_data.entry(date, entry, "status"), QStringLiteral("1"));
     EXPECT_EQ(m_data.entry(date, entry, "plist"), QStringLiteral("照片冲印:1;"));
 
-    OnModal<CUnfinishedOrderDlg> choose([](CUnfinishedOrderDlg *dlg) {
-        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
-        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-    });
+    OnModal<CUnfinishedOrderDlg> choose(orderjourney::chooseFirst);
     m_frame->ShowHOList();
     ASSERT_EQ(choose.seen(), 1);
     ASSERT_TRUE(session()->isPrintProduct());
@@ -314,10 +311,7 @@ TEST_F(PrintsOrderTest, PrintsKeptWhileUploadingKeepTheirRecords)
     ASSERT_TRUE(sent(UM_GO_HOME));
     ASSERT_TRUE(s_shop->setFault(QStringLiteral("http_stall_ms"), QString()));
 
-    OnModal<CUnfinishedOrderDlg> choose([](CUnfinishedOrderDlg *dlg) {
-        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
-        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-    });
+    OnModal<CUnfinishedOrderDlg> choose(orderjourney::chooseFirst);
     m_frame->ShowHOList();
     ASSERT_EQ(choose.seen(), 1);
     ASSERT_TRUE(session()->isPrintProduct());
