@@ -112,25 +112,54 @@ QImage cameraThumbnail(const QImage &stored, const QSize &box)
     return out;
 }
 
+namespace {
+void be16(QByteArray &b, quint16 v)
+{
+    b.append(char(v >> 8));
+    b.append(char(v & 0xff));
+}
+void be32(QByteArray &b, quint32 v)
+{
+    be16(b, quint16(v >> 16));
+    be16(b, quint16(v & 0xffff));
+}
+// `jpeg` with an APP1 Exif block holding the big-endian TIFF structure `tiff`, right after its
+// start marker.
+QByteArray withExifBlock(const QByteArray &jpeg, const QByteArray &tiff)
+{
+    QByteArray app1("\xff\xe1", 2);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + QByteArray("MM\0\x2a\0\0\0\x08", 8) + tiff;
+    be16(app1, quint16(body.size() + 2));
+    return jpeg.left(2) + app1 + body + jpeg.mid(2);
+}
+} // namespace
+
 QByteArray withExifDate(const QByteArray &jpeg, const QByteArray &date)
 {
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
-    auto u16 = [](QByteArray &b, quint16 v) {
-        b.append(char(v >> 8));
-        b.append(char(v & 0xff));
-    };
-    auto u32 = [&](QByteArray &b, quint32 v) {
-        u16(b, quint16(v >> 16));
-        u16(b, quint16(v & 0xffff));
-    };
-    u16(tiff, 1);
-    u16(tiff, 0x0132), u16(tiff, 2), u32(tiff, quint32(date.size() + 1)), u32(tiff, 8 + 2 + 12 + 4);
-    u32(tiff, 0);
+    // IFD0 at 8: one entry (DateTime), next 0; then the text.
+    QByteArray tiff;
+    be16(tiff, 1);
+    be16(tiff, 0x0132), be16(tiff, 2), be32(tiff, quint32(date.size() + 1)), be32(tiff, 8 + 2 + 12 + 4);
+    be32(tiff, 0);
     tiff += date + '\0';
-    QByteArray app1("\xff\xe1", 2);
-    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
-    u16(app1, quint16(body.size() + 2));
-    return jpeg.left(2) + app1 + body + jpeg.mid(2);
+    return withExifBlock(jpeg, tiff);
+}
+
+QByteArray withExifDates(const QByteArray &jpeg, const QByteArray &changed, const QByteArray &original)
+{
+    // IFD0 at 8: two entries (DateTime, Exif IFD pointer), next 0; then the Exif IFD, then texts.
+    const quint32 ifd0 = 8, exifIfd = ifd0 + 2 + 2 * 12 + 4, texts = exifIfd + 2 + 12 + 4;
+    const quint32 changedSize = quint32(changed.size() + 1), originalSize = quint32(original.size() + 1);
+    QByteArray tiff;
+    be16(tiff, 2);
+    be16(tiff, 0x0132), be16(tiff, 2), be32(tiff, changedSize), be32(tiff, texts);
+    be16(tiff, 0x8769), be16(tiff, 4), be32(tiff, 1), be32(tiff, exifIfd);
+    be32(tiff, 0);
+    be16(tiff, 1);
+    be16(tiff, 0x9003), be16(tiff, 2), be32(tiff, originalSize), be32(tiff, texts + changedSize);
+    be32(tiff, 0);
+    tiff += changed + '\0' + original + '\0';
+    return withExifBlock(jpeg, tiff);
 }
 
 QString writeDatedPhoto(const QString &path, int width, int height, quint32 seed, const QByteArray &date)

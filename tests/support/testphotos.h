@@ -19,6 +19,9 @@ QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &thumb, in
 // `jpeg` with an Exif block whose DateTime (IFD0) is `date` ("yyyy:MM:dd HH:mm:ss"), big-endian
 // as many cameras write it.
 QByteArray withExifDate(const QByteArray &jpeg, const QByteArray &date);
+// `jpeg` with an Exif block naming `changed` as DateTime (in IFD0) and `original` as
+// DateTimeOriginal (in the Exif IFD), big-endian as many cameras write it.
+QByteArray withExifDates(const QByteArray &jpeg, const QByteArray &changed, const QByteArray &original);
 // A camera-like JPEG of `width` x `height` taken at `date` (folders created); the path, or empty.
 QString writeDatedPhoto(const QString &path, int width, int height, quint32 seed, const QByteArray &date);
 // A camera's Exif thumbnail of the stored picture `stored`: scaled to fit `box` with its

@@ -71,43 +71,14 @@ TEST(AutofillPlan, FramesTakeTheBestShapeAmongTheNextThreeInCaptureOrder)
     }
 }
 
-// A JPEG whose Exif block names `original` as DateTimeOriginal (in the Exif IFD) and `changed`
-// as DateTime (in IFD0), big-endian as many cameras write it.
-QByteArray jpegWithDates(const QByteArray &jpeg, const QByteArray &changed, const QByteArray &original)
-{
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
-    auto u16 = [](QByteArray &b, quint16 v) {
-        b.append(char(v >> 8));
-        b.append(char(v & 0xff));
-    };
-    auto u32 = [&](QByteArray &b, quint32 v) {
-        u16(b, quint16(v >> 16));
-        u16(b, quint16(v & 0xffff));
-    };
-    // IFD0 at 8: two entries (DateTime, Exif IFD pointer), next 0; then the Exif IFD, then texts.
-    const quint32 ifd0 = 8, exifIfd = ifd0 + 2 + 2 * 12 + 4, texts = exifIfd + 2 + 12 + 4;
-    u16(tiff, 2);
-    u16(tiff, 0x0132), u16(tiff, 2), u32(tiff, 20), u32(tiff, texts);
-    u16(tiff, 0x8769), u16(tiff, 4), u32(tiff, 1), u32(tiff, exifIfd);
-    u32(tiff, 0);
-    u16(tiff, 1);
-    u16(tiff, 0x9003), u16(tiff, 2), u32(tiff, 20), u32(tiff, texts + 20);
-    u32(tiff, 0);
-    tiff += changed + '\0' + original + '\0';
-    QByteArray app1("\xff\xe1", 2);
-    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
-    u16(app1, quint16(body.size() + 2));
-    return jpeg.left(2) + app1 + body + jpeg.mid(2);
-}
-
 TEST(AutofillPlan, TheCaptureDateIsTheExifsOriginalThenItsDateThenTheFileTime)
 {
     QTemporaryDir dir;
     const QByteArray jpeg = encodeJpeg(photoLike(QSize(64, 48), 1, 4), 80);
     const QString both = dir.filePath(QStringLiteral("both.jpg")), changedOnly = dir.filePath(QStringLiteral("c.jpg")),
                   none = dir.filePath(QStringLiteral("none.jpg"));
-    ASSERT_TRUE(writeFile(both, jpegWithDates(jpeg, "2020:01:02 03:04:05", "2019:07:01 10:30:00")));
-    ASSERT_TRUE(writeFile(changedOnly, jpegWithDates(jpeg, "2020:01:02 03:04:05", "                   ")));
+    ASSERT_TRUE(writeFile(both, withExifDates(jpeg, "2020:01:02 03:04:05", "2019:07:01 10:30:00")));
+    ASSERT_TRUE(writeFile(changedOnly, withExifDates(jpeg, "2020:01:02 03:04:05", "                   ")));
     ASSERT_TRUE(writeFile(none, jpeg));
     EXPECT_FALSE(QImage(both).isNull());
     EXPECT_EQ(autofill::captureTime(both), QDateTime(QDate(2019, 7, 1), QTime(10, 30)));
@@ -115,7 +86,7 @@ TEST(AutofillPlan, TheCaptureDateIsTheExifsOriginalThenItsDateThenTheFileTime)
     EXPECT_EQ(autofill::captureTime(none), QFileInfo(none).lastModified());
     EXPECT_FALSE(autofill::exifDate(dir.filePath(QStringLiteral("gone.jpg"))).isValid());
     // Damaged blocks: cut anywhere, nothing is read beyond them.
-    const QByteArray whole = jpegWithDates(jpeg, "2020:01:02 03:04:05", "2019:07:01 10:30:00");
+    const QByteArray whole = withExifDates(jpeg, "2020:01:02 03:04:05", "2019:07:01 10:30:00");
     const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
     for (int n = 4; n < 120; n += 3) {
         ASSERT_TRUE(writeFile(cut, whole.left(n)));
