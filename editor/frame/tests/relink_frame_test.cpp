@@ -313,7 +313,8 @@ TEST_F(RelinkFrameTest, MissingPhotoWithoutTheOrdersCopyShowsItsPartOfThePagePre
 
 // A photo put in as the page's background and lost with its backup: the page shows the order's
 // copy prepared for upload when there is one, else the page's last preview, marked like a frame's
-// stand-in, and the photo counts as missing when the customer is asked to look for it.
+// stand-in, and the photo counts as missing when the customer is asked to look for it; found
+// again, it is the background once more.
 class BackgroundStandInTest : public RelinkFrameTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -401,6 +402,21 @@ TEST_P(BackgroundStandInTest, MissingBackgroundPhotoShowsTheOrdersCopyOrElseTheP
     EXPECT_EQ(e->imageAtRatio(2.0).isNull(), !keepCopy);
     if (!keepCopy)
         shot(QStringLiteral("relink-background-standin.png"));
+
+    // Found again, the photo itself is the background: no stand-in, no badge.
+    const QString found = m_data.base() + QStringLiteral("/found");
+    ASSERT_FALSE(writePhoto(found + QStringLiteral("/IMG_0301.jpg"), 1600, 1200, 31).isEmpty());
+    ASSERT_EQ(session()->relinkMissingPhotos(found), 1);
+    e = shownEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->photoBadges().isEmpty());
+    EXPECT_FALSE(e->imageAtRatio(2.0).isNull());
+    if (keepCopy) {
+        const QColor a = e->image().pixelColor(e->image().width() * 3 / 4, e->image().height() * 3 / 4);
+        EXPECT_GT(std::abs(a.red() - copyColor.red()) + std::abs(a.green() - copyColor.green()) +
+                      std::abs(a.blue() - copyColor.blue()),
+                  48);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RelinkFrame, BackgroundStandInTest, ::testing::Values(true, false),
