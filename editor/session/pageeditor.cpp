@@ -212,6 +212,7 @@ void PageEditor::givePreviewBackground(const QSize &canvas)
         return;
     m_page->backgroundImage = preview;
     m_previewBackgroundKey = m_page->backgroundImage.cacheKey();
+    m_previewBackgroundPage = std::make_unique<PageSnapshot>(PageSnapshot::take(*m_page));
 }
 
 bool PageEditor::showsPreviewBackground() const
@@ -265,7 +266,11 @@ void PageEditor::writeBack()
     // The cleaned-up page is composed again before its preview is taken.
     m_composer.compose();
     m_page->cacheImage[1] = m_composer.canvas();
-    if (m_session->hasOrder() && !image().isNull())
+    // A page unchanged since its preview became its background keeps that preview: the page
+    // composed over it would lay every text and shadow over itself once more with each save.
+    const bool previewKept =
+        showsPreviewBackground() && m_previewBackgroundPage && PageSnapshot::take(*m_page) == *m_previewBackgroundPage;
+    if (m_session->hasOrder() && !image().isNull() && !previewKept)
         m_session->previews()->write(
             PreviewWriter::path(m_session->orderFolder(), m_session->makeNumber(), m_pageIndex), image());
     takeSnapshot();
@@ -298,6 +303,7 @@ void PageEditor::clear()
     m_page = nullptr;
     m_pageIndex = 0;
     m_previewBackgroundKey = 0;
+    m_previewBackgroundPage.reset();
     m_templatePage = QSize();
     m_selLayer = m_selText = -1;
     m_dragging = m_active = false;

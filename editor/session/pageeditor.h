@@ -226,7 +226,8 @@ private:
     QSize m_templatePage;
     CPageRecord *m_page = nullptr;
     int m_pageIndex = 0;
-    qint64 m_previewBackgroundKey = 0; // cacheKey() of the page's background when it is the preview
+    qint64 m_previewBackgroundKey = 0;                     // cacheKey() of the page's background when it is the preview
+    std::unique_ptr<PageSnapshot> m_previewBackgroundPage; // the page's records when it became so
     CPageComposer m_composer;
     SpreadDecoration m_spread; // the decoration the composer draws, kept for imageAtRatio()
     bool m_hasSpread = false;

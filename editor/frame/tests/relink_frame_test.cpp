@@ -400,8 +400,20 @@ TEST_P(BackgroundStandInTest, MissingBackgroundPhotoShowsTheOrdersCopyOrElseTheP
     EXPECT_EQ(white, 0);
     // A denser screen composes the page afresh only when the copy can be decoded at its size.
     EXPECT_EQ(e->imageAtRatio(2.0).isNull(), !keepCopy);
-    if (!keepCopy)
+    if (!keepCopy) {
         shot(QStringLiteral("relink-background-standin.png"));
+        // Saved unchanged, the page keeps its preview: drawn again over the stand-in, its texts
+        // would be laid over themselves once more with every save.
+        QFile before(previewFile);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        ASSERT_TRUE(session()->saveLivePages(false));
+        ASSERT_TRUE(session()->waitForPreviews());
+        QFile after(previewFile);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after.readAll() == bytes);
+    }
 
     // Found again, the photo itself is the background: no stand-in, no badge.
     const QString found = m_data.base() + QStringLiteral("/found");
