@@ -96,11 +96,23 @@ QImage CPageComposer::backgroundRecordImage(const CLayerRecord &record, const QS
 {
     if (!renderlimits::imageSizeAllowed(size))
         return QImage();
-    const QString path = record.bkfile.isEmpty() ? record.maskfile : record.bkfile;
-    QImage img = PhotoCache::decodeScaled(path, size);
+    QImage img = PhotoCache::decodeScaled(backgroundRecordFile(record), size);
     if (img.isNull())
         img = blend::filled(size.width(), size.height(), 0xffffffffu);
     return img;
+}
+
+bool CPageComposer::backgroundShowsCopy(const CLayerRecord &record)
+{
+    return record.layerclass == LAYER_BGPHOTO && !record.bkfile.isEmpty() && !QFileInfo(record.bkfile).isFile() &&
+           !CLayerView::standInFile(record.bkfile, record.uploadindex).isEmpty();
+}
+
+QString CPageComposer::backgroundRecordFile(const CLayerRecord &record)
+{
+    if (backgroundShowsCopy(record))
+        return CLayerView::standInFile(record.bkfile, record.uploadindex);
+    return record.bkfile.isEmpty() ? record.maskfile : record.bkfile;
 }
 
 QList<int> CPageComposer::drawOrder(const QList<CLayerView *> &layers, bool hideFixed)
@@ -210,8 +222,8 @@ void CPageComposer::load(CPageRecord *page, const QSize &size, int pageIndex)
     QImage replaced;
     if (needReplaced) {
         const CLayerRecord *record = page->background.get();
-        const QString path = record->bkfile.isEmpty() ? record->maskfile : record->bkfile;
-        jobs.append({fileBytes(path), [&, record] { replaced = backgroundRecordImage(*record, size); }});
+        jobs.append({fileBytes(backgroundRecordFile(*record)),
+                     [&, record] { replaced = backgroundRecordImage(*record, size); }});
     }
     runAll(std::move(jobs));
     if (needReplaced)
@@ -247,8 +259,8 @@ void CPageComposer::adopt(CPageRecord *page, const QImage &base, const DisplaySc
     QImage replaced;
     if (needReplaced) {
         const CLayerRecord *record = page->background.get();
-        const QString path = record->bkfile.isEmpty() ? record->maskfile : record->bkfile;
-        jobs.append({fileBytes(path), [&, record] { replaced = backgroundRecordImage(*record, size); }});
+        jobs.append({fileBytes(backgroundRecordFile(*record)),
+                     [&, record] { replaced = backgroundRecordImage(*record, size); }});
     }
     runAll(std::move(jobs));
     if (needReplaced)

@@ -40,9 +40,15 @@ public:
     // Null for a size beyond renderlimits.
     static QImage backgroundImage(const CPageRecord &page, const QSize &size, int pageIndex,
                                   DisplayScale *scale = nullptr);
-    // A replaced background: the record's picture (`bkfile`, else `maskfile`) stretched over `size`;
+    // A replaced background: the record's picture (backgroundRecordFile()) stretched over `size`;
     // white when it cannot be read.
     static QImage backgroundRecordImage(const CLayerRecord &record, const QSize &size);
+    // The file a replaced background is drawn from: `bkfile`, else `maskfile`. A photo as the
+    // background whose `bkfile` is gone is drawn from the order's copy of it when there is one
+    // (CLayerView::standInFile()), as a photo frame is.
+    static QString backgroundRecordFile(const CLayerRecord &record);
+    // The background is such a photo, shown from the order's copy.
+    static bool backgroundShowsCopy(const CLayerRecord &record);
     // View indices in drawing order: kind 7 layers, then the kinds that are neither 2 nor 7, then
     // kind 2 layers, each group from the last index to index 0. Fixed layers are left out while
     // `hideFixed` (the page holds a background record).

@@ -163,6 +163,7 @@ QRect PageEditor::editRectOnPage() const
 void PageEditor::buildViews(const QImage &base, const DisplayScale &scale, const QPoint &origin)
 {
     m_composer.adopt(m_page, base, scale, origin);
+    givePreviewBackground(base.size());
     givePreviewStandIns(base.size());
     m_composer.compose();
     syncBoxes();
@@ -192,6 +193,32 @@ void PageEditor::givePreviewStandIns(const QSize &canvas)
         if (v->drawable() && v->boundingRect().intersects(preview.rect()))
             v->setStandInPicture(preview.copy(v->boundingRect()));
     }
+}
+
+void PageEditor::givePreviewBackground(const QSize &canvas)
+{
+    const CLayerRecord *bg = m_page ? m_page->background.get() : nullptr;
+    if (!bg || bg->layerclass != LAYER_BGPHOTO || bg->bkfile.isEmpty() || QFileInfo(bg->bkfile).isFile() ||
+        CPageComposer::backgroundShowsCopy(*bg) || !m_session->hasOrder() || m_session->isPrintProduct() ||
+        canvas.isEmpty())
+        return;
+    // The preview is the whole page as it was composed, layers and texts included. It becomes the
+    // base under them: every layer and text is drawn again where it stood when the preview was
+    // taken, over its own earlier pixels, so the page looks as it did. What the customer moves
+    // away leaves its earlier picture in the stand-in until the photo is found again.
+    const QImage preview = PreviewWriter::read(
+        PreviewWriter::path(m_session->orderFolder(), m_session->makeNumber(), m_pageIndex), canvas);
+    if (preview.isNull())
+        return;
+    m_page->backgroundImage = preview;
+    m_previewBackgroundKey = m_page->backgroundImage.cacheKey();
+    m_previewBackgroundPage = std::make_unique<PageSnapshot>(PageSnapshot::take(*m_page));
+}
+
+bool PageEditor::showsPreviewBackground() const
+{
+    return m_page && m_page->background && !m_page->backgroundImage.isNull() &&
+           m_page->backgroundImage.cacheKey() == m_previewBackgroundKey;
 }
 
 void PageEditor::syncBoxes()
@@ -239,7 +266,11 @@ void PageEditor::writeBack()
     // The cleaned-up page is composed again before its preview is taken.
     m_composer.compose();
     m_page->cacheImage[1] = m_composer.canvas();
-    if (m_session->hasOrder() && !image().isNull())
+    // A page unchanged since its preview became its background keeps that preview: the page
+    // composed over it would lay every text and shadow over itself once more with each save.
+    const bool previewKept =
+        showsPreviewBackground() && m_previewBackgroundPage && PageSnapshot::take(*m_page) == *m_previewBackgroundPage;
+    if (m_session->hasOrder() && !image().isNull() && !previewKept)
         m_session->previews()->write(
             PreviewWriter::path(m_session->orderFolder(), m_session->makeNumber(), m_pageIndex), image());
     takeSnapshot();
@@ -271,6 +302,8 @@ void PageEditor::clear()
     m_textBoxes.clear();
     m_page = nullptr;
     m_pageIndex = 0;
+    m_previewBackgroundKey = 0;
+    m_previewBackgroundPage.reset();
     m_templatePage = QSize();
     m_selLayer = m_selText = -1;
     m_dragging = m_active = false;
@@ -304,6 +337,8 @@ QImage PageEditor::imageAtRatio(qreal ratio)
         return QImage();
     // A frame that shows its part of the page's preview has it at the shown size only: the page
     // is painted from that image rather than composed afresh with the frame empty.
+    if (showsPreviewBackground())
+        return QImage();
     for (int i = 0; i < layerCount(); ++i)
         if (layerView(i)->showsStandInPicture())
             return QImage();
@@ -438,10 +473,18 @@ QList<PageEditor::PhotoBadge> PageEditor::photoBadges() const
         PhotoBadge b;
         b.kind = PhotoBadge::Missing;
         b.anchor = image().rect();
-        b.text = QStringLiteral("背景照片丢失");
-        b.toolTip = QStringLiteral("找不到背景照片“%1”:它可能已被移动、改名或删除。")
-                        .arg(paths::fileName(bg->photofile.isEmpty() ? bg->bkfile : bg->photofile)) +
-                    relink;
+        const QString name = paths::fileName(bg->photofile.isEmpty() ? bg->bkfile : bg->photofile);
+        if (CPageComposer::backgroundShowsCopy(*bg) || showsPreviewBackground()) {
+            // the page shows a stand-in for the photo, which is not what gets printed
+            b.text = QStringLiteral("照片丢失 · 显示的是副本");
+            b.toolTip = showsPreviewBackground()
+                            ? QStringLiteral("找不到背景照片“%1”,此处暂时显示上次保存的页面预览中的样子。").arg(name)
+                            : QStringLiteral("找不到背景照片“%1”,此处暂时显示本订单保存的副本。").arg(name);
+            b.toolTip += relink;
+        } else {
+            b.text = QStringLiteral("背景照片丢失");
+            b.toolTip = QStringLiteral("找不到背景照片“%1”:它可能已被移动、改名或删除。").arg(name) + relink;
+        }
         badges.append(b);
     }
     return badges;

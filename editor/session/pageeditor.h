@@ -94,8 +94,8 @@ public:
     // that density: a QImage of image()'s size times `ratio` with its devicePixelRatio set.
     // Composed from the page's records (the views' state is copied into them first), so nothing
     // the editor keeps, saves or previews changes. Null for a ratio of 1 or less, without a page,
-    // while a drag is under way (the views are ahead of the records then) or while a frame shows
-    // its part of the page's preview (which exists at the shown size only).
+    // while a drag is under way (the views are ahead of the records then) or while a frame or the
+    // background shows the page's preview (which exists at the shown size only).
     QImage imageAtRatio(qreal ratio);
     // The box of the selected layer or text; nullptr when nothing is selected.
     const CPlacementBox *selectionBox() const;
@@ -187,6 +187,11 @@ private:
     // Frames whose photo is gone, without the order's copy of it, show what the page's preview
     // showed at their place (canvas of `canvas` pixels).
     void givePreviewStandIns(const QSize &canvas);
+    // A photo as the page's background that is gone, without the order's copy of it (which the
+    // composer draws itself), is stood in for by the page's preview (canvas of `canvas` pixels).
+    void givePreviewBackground(const QSize &canvas);
+    // The page's background is that preview.
+    bool showsPreviewBackground() const;
     // The window's top-left corner in template pixels: the edit rectangle's corner, or (0, 0).
     QPoint recordCorner() const;
     void recompose();
@@ -221,6 +226,8 @@ private:
     QSize m_templatePage;
     CPageRecord *m_page = nullptr;
     int m_pageIndex = 0;
+    qint64 m_previewBackgroundKey = 0;                     // cacheKey() of the page's background when it is the preview
+    std::unique_ptr<PageSnapshot> m_previewBackgroundPage; // the page's records when it became so
     CPageComposer m_composer;
     SpreadDecoration m_spread; // the decoration the composer draws, kept for imageAtRatio()
     bool m_hasSpread = false;

@@ -3,7 +3,8 @@
 // the frames show the order's copies as stand-ins and the customer is asked once to look for the
 // photos; the folder picked holds them further down, they come back as one undo step of the frame.
 // A reopened order knows its photos by the size and capture time its edit file keeps, and a frame
-// whose photo has no copy in the order shows its part of the page's preview.
+// whose photo has no copy in the order shows its part of the page's preview; so does a page whose
+// background photo is gone.
 #include "cuploaddlg.h"
 #include "editsession.h"
 #include "eventwait.h"
@@ -309,5 +310,130 @@ TEST_F(RelinkFrameTest, MissingPhotoWithoutTheOrdersCopyShowsItsPartOfThePagePre
     EXPECT_TRUE(e->imageAtRatio(2.0).isNull());
     shot(QStringLiteral("relink-preview-standin.png"));
 }
+
+// A photo put in as the page's background and lost with its backup: the page shows the order's
+// copy prepared for upload when there is one, else the page's last preview, marked like a frame's
+// stand-in, and the photo counts as missing when the customer is asked to look for it; found
+// again, it is the background once more.
+class BackgroundStandInTest : public RelinkFrameTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(BackgroundStandInTest, MissingBackgroundPhotoShowsTheOrdersCopyOrElseThePagePreview)
+{
+    const bool keepCopy = GetParam();
+    ASSERT_TRUE(open());
+    auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
+    ASSERT_NE(view, nullptr);
+    CWorkEditWnd *left = view->workEditWnd(CPageViewWnd::kLeftWndId);
+    ASSERT_NE(left, nullptr);
+    const QString photo = writePhoto(m_data.base() + QStringLiteral("/camera/IMG_0301.jpg"), 1600, 1200, 31);
+    const QPoint corner = left->mapToGlobal(left->rect().center());
+    ASSERT_TRUE(view->dropItem(corner, corner, PageEditor::DropPagePicture, photo));
+    const CLayerRecord *bg = session()->pages().page(1)->background.get();
+    ASSERT_NE(bg, nullptr);
+    ASSERT_EQ(bg->layerclass, LAYER_BGPHOTO);
+    ASSERT_GE(bg->uploadindex, 0);
+    const int index = bg->uploadindex;
+    ASSERT_TRUE(session()->saveLivePages(false));
+    ASSERT_TRUE(session()->saveOrderSummary());
+    ASSERT_TRUE(uploadsDone());
+    ASSERT_TRUE(session()->waitForPreviews());
+    const QString previewFile = PreviewWriter::path(session()->orderFolder(), session()->makeNumber(), 1);
+    ASSERT_TRUE(QFileInfo(previewFile).isFile());
+
+    // The photo and its backup are gone. The order's copy is kept, here of another colour than
+    // the photo so that it tells itself apart from the preview; or it is gone too.
+    ASSERT_TRUE(QDir(m_data.base() + QStringLiteral("/camera")).removeRecursively());
+    ASSERT_TRUE(QDir(session()->orderFolder() + QStringLiteral("photobk")).removeRecursively());
+    const QString copy = session()->orderFolder() + QStringLiteral("photo/%1.jpg").arg(index);
+    const QColor copyColor(40, 110, 210);
+    if (keepCopy) {
+        QImage solid(400, 300, QImage::Format_RGB32);
+        solid.fill(copyColor);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        ASSERT_TRUE(solid.save(copy, "JPG", 95));
+    } else {
+        ASSERT_TRUE(QDir(session()->orderFolder() + QStringLiteral("photo")).removeRecursively());
+    }
+
+    m_user.prompter.queue(Prompter::No); // not now
+    leaveAndContinue();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(uiwait::waitFor([&] { return m_user.prompter.asked.size() >= 1; }, 10000));
+    ASSERT_EQ(m_user.prompter.asked.size(), 1);
+    EXPECT_EQ(m_user.prompter.asked[0].text, QStringLiteral("有1张照片找不到了,要找回吗?"));
+    EXPECT_EQ(session()->missingPhotoCount(), 1);
+    PageEditor *e = shownEditor();
+    ASSERT_NE(e, nullptr);
+    QStringList badges;
+    for (const PageEditor::PhotoBadge &b : e->photoBadges())
+        badges << b.text;
+    EXPECT_EQ(badges, QStringList{QStringLiteral("照片丢失 · 显示的是副本")});
+
+    // Where no layer or text covers the page, it shows the copy's colour or the preview's pixels, not white.
+    const QImage shown = e->image();
+    const QImage preview = QImage(previewFile).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_FALSE(preview.isNull());
+    int compared = 0, alike = 0, white = 0;
+    for (int y = shown.height() / 16; y < shown.height(); y += shown.height() / 8) {
+        for (int x = shown.width() / 16; x < shown.width(); x += shown.width() / 8) {
+            bool covered = false;
+            for (int i = 0; i < e->layerCount() && !covered; ++i)
+                covered = e->layerView(i)->drawable() && e->layerView(i)->boundingRect().contains(x, y);
+            for (int i = 0; i < e->textCount() && !covered; ++i)
+                covered = e->textView(i)->reach().contains(x, y);
+            if (covered)
+                continue;
+            const QColor a = shown.pixelColor(x, y);
+            const QColor b = keepCopy ? copyColor : preview.pixelColor(x, y);
+            alike += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 48
+                         ? 1
+                         : 0;
+            white += a.red() > 245 && a.green() > 245 && a.blue() > 245 ? 1 : 0;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 8);
+    EXPECT_EQ(alike, compared);
+    EXPECT_EQ(white, 0);
+    // A denser screen composes the page afresh only when the copy can be decoded at its size.
+    EXPECT_EQ(e->imageAtRatio(2.0).isNull(), !keepCopy);
+    if (!keepCopy) {
+        shot(QStringLiteral("relink-background-standin.png"));
+        // Saved unchanged, the page keeps its preview: drawn again over the stand-in, its texts
+        // would be laid over themselves once more with every save.
+        QFile before(previewFile);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        ASSERT_TRUE(session()->saveLivePages(false));
+        ASSERT_TRUE(session()->waitForPreviews());
+        QFile after(previewFile);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after.readAll() == bytes);
+    }
+
+    // Found again, the photo itself is the background: no stand-in, no badge.
+    const QString found = m_data.base() + QStringLiteral("/found");
+    ASSERT_FALSE(writePhoto(found + QStringLiteral("/IMG_0301.jpg"), 1600, 1200, 31).isEmpty());
+    ASSERT_EQ(session()->relinkMissingPhotos(found), 1);
+    e = shownEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->photoBadges().isEmpty());
+    EXPECT_FALSE(e->imageAtRatio(2.0).isNull());
+    if (keepCopy) {
+        const QColor a = e->image().pixelColor(e->image().width() * 3 / 4, e->image().height() * 3 / 4);
+        EXPECT_GT(std::abs(a.red() - copyColor.red()) + std::abs(a.green() - copyColor.green()) +
+                      std::abs(a.blue() - copyColor.blue()),
+                  48);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RelinkFrame, BackgroundStandInTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &p) {
+                             return std::string(p.param ? "WithTheOrdersCopy" : "WithoutIt");
+                         });
 
 } // namespace
