@@ -10,6 +10,7 @@
 #include "eventwait.h"
 #include "layerkinds.h"
 #include "onmodal.h"
+#include "orderjourney.h"
 #include "pageeditor.h"
 #include "pagerecord.h"
 #include "pageviewwnd.h"
@@ -80,10 +81,7 @@ protected:
         m_frame->handleMessage(kGoHome);
         ASSERT_TRUE(session()->basket().empty());
         Profile::forgetAll();
-        OnModal<CUnfinishedOrderDlg> choose([&](CUnfinishedOrderDlg *dlg) {
-            dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
-            dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-        });
+        OnModal<CUnfinishedOrderDlg> choose(orderjourney::chooseFirst);
         m_frame->ShowHOList();
         ASSERT_EQ(choose.seen(), 1);
         ASSERT_EQ(session()->runNumber(), m_run);
@@ -172,10 +170,7 @@ TEST_F(RelinkFrameTest, ContinuingAnOrderWithMissingPhotosShowsStandInsAndBrings
     };
     m_user.prompter.queue(Prompter::Yes);
     m_user.pickers.queueFolder(archive);
-    OnModal<CUnfinishedOrderDlg> choose([&](CUnfinishedOrderDlg *dlg) {
-        dlg->list()->setCurrentItem(dlg->list()->topLevelItem(0));
-        dlg->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-    });
+    OnModal<CUnfinishedOrderDlg> choose(orderjourney::chooseFirst);
     m_frame->ShowHOList();
     ASSERT_EQ(choose.seen(), 1);
     ASSERT_EQ(session()->runNumber(), m_run);
