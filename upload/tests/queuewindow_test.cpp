@@ -17,6 +17,7 @@
 
 #include "../queue/tests/queuetest.h"
 
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -504,6 +505,18 @@ TEST_F(QueueWindowShopTest, DestroyedWhileSendingTheOrderStillWaits)
                     return v.toObject().value("paid").toBool();
             return false;
         };
+        // The server writes the case's package: it has taken the data connection. A transfer
+        // stopped before that leaves only a command waiting for a connection, which the server
+        // drops without logging the file.
+        const auto serverHolds = [&] {
+            QDirIterator it(s_shop->ftpRoot(), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo f(it.next());
+                if (f.filePath().contains(o.runNumber) && f.size() > 0)
+                    return true;
+            }
+            return false;
+        };
         // The one package of the case, as the server ends it.
         const auto transferEnded = [&] {
             return !ftpLog(*s_shop).filter(QRegularExpression("^(received|incomplete) ")).isEmpty();
@@ -522,7 +535,7 @@ TEST_F(QueueWindowShopTest, DestroyedWhileSendingTheOrderStillWaits)
                 ASSERT_TRUE(waitFor(
                     [&] {
                         return wnd.statusText().startsWith(QStringLiteral("上传..")) &&
-                               !ftpLog(*s_shop).filter(QRegularExpression("^STOR ")).isEmpty();
+                               !ftpLog(*s_shop).filter(QRegularExpression("^STOR ")).isEmpty() && serverHolds();
                     },
                     10000));
             // The shop has not answered yet: nothing is recorded so far.
