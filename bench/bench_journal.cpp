@@ -100,9 +100,11 @@ struct Page
             return;
         CPageRecord &page = *session.pages().page(1);
         int i = 0;
-        for (const auto &l : page.layers)
+        for (const auto &l : page.layers) {
             l->photofile = l->bkfile =
-                cached(QStringLiteral("photo%1.jpg").arg(i % 2), 6000, 4000, quint32(11 + i++ % 2));
+                cached(QStringLiteral("photo%1.jpg").arg(i % 2), 6000, 4000, quint32(11 + i % 2));
+            ++i;
+        }
         for (int t = 0; t < kTexts; ++t) {
             auto text = std::make_unique<CTextRecord>();
             text->textstr = QStringLiteral("第%1行:海边的一天").arg(t + 1);

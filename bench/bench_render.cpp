@@ -240,12 +240,6 @@ template <typename F> void timed(benchmark::State &state, const std::string &nam
     g_seconds[name] = total / double(state.iterations());
 }
 
-// Thread counts measured: 2, 4, 8 and all the machine has (0 stands for all).
-int threadsOf(const benchmark::State &state)
-{
-    return state.range(0) > 0 ? int(state.range(0)) : QThread::idealThreadCount();
-}
-
 std::string key(const char *what, int threads)
 {
     return std::string(what) + "/" + std::to_string(threads);

@@ -697,8 +697,9 @@ TEST_F(NetShopTest, FtpLookUpFindsTheWholeNameOnly)
         ASSERT_TRUE(s_shop->clearFaults());
         if (server.second) {
             ASSERT_TRUE(s_shop->setFault("ftp_no_size", "1"));
-            if (QByteArray(server.second) == "ftp_dos_list")
+            if (QByteArray(server.second) == "ftp_dos_list") {
                 ASSERT_TRUE(s_shop->setFault("ftp_dos_list", "1"));
+            }
         }
         FtpClient ftp(account());
         for (const auto &n : names) {

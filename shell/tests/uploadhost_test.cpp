@@ -256,8 +256,9 @@ TEST_F(UploadHost, TheRowAndTheProgressPanelTellTheSameState)
             EXPECT_FALSE(line.contains(QStringLiteral("目前没有数据在上传"))) << line.toStdString();
             EXPECT_FALSE(line.endsWith(QStringLiteral("上传空闲"))) << line.toStdString();
         }
-        if (line.startsWith(QStringLiteral("上传失败")))
+        if (line.startsWith(QStringLiteral("上传失败"))) {
             EXPECT_FALSE(line.endsWith(QStringLiteral("上传空闲"))) << line.toStdString();
+        }
     }
 }
 

@@ -232,8 +232,9 @@ TEST_F(FormPostServer, ReplyLongerThanTheLimitGivesEmpty)
         ASSERT_TRUE(s_shop->setFault("reply_pad", QString::number(c.pad)));
         const QString reply = variant().post("/zadadirud/updata/updata.asp", "dir=1");
         EXPECT_EQ(reply.size(), c.whole ? text + c.pad : 0) << c.pad;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_TRUE(reply.startsWith(QStringLiteral("update=2018-11-08\n")));
+        }
     }
 }
 

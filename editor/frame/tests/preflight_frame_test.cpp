@@ -193,8 +193,9 @@ TEST_F(PreflightFrameTest, AProductWithoutFaultsShowsNoList)
     const QString sharp = writePhoto(m_data.base() + QStringLiteral("/camera/sharp.jpg"), 3000, 2400, 5);
     for (int n = 1; n <= 3; ++n) {
         for (int i = 0; i < editor()->layerCount(); ++i) {
-            if (needsPhoto(editor()->layerView(i)->kind()) && !editor()->layerView(i)->hasPhoto())
+            if (needsPhoto(editor()->layerView(i)->kind()) && !editor()->layerView(i)->hasPhoto()) {
                 ASSERT_TRUE(dropOnto(i, sharp)) << n << ' ' << i;
+            }
         }
         m_frame->handleMessage(MSG_NEXT_PAGE);
     }

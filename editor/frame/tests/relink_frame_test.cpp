@@ -160,10 +160,10 @@ TEST_F(RelinkFrameTest, ContinuingAnOrderWithMissingPhotosShowsStandInsAndBrings
         if (const QString dir = qEnvironmentVariable("LV_RELINK_SHOTS"); !dir.isEmpty()) {
             // the shot waits for the page window to be on show
             auto *view = m_frame->findChild<CPageViewWnd *>(QStringLiteral("1008"));
-            QTest::qWaitFor([&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] {
                 CWorkEditWnd *w = view ? view->workEditWnd(CPageViewWnd::kLeftWndId) : nullptr;
                 return w && w->isVisible() && !w->size().isEmpty();
-            });
+            }));
             QApplication::processEvents();
             QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/relink-standin.png"));
         }

@@ -544,8 +544,9 @@ TEST_F(PageEditorTest, MissingPhotosOfARestoredOrderAreRelinkedFromTheirNewFolde
     EXPECT_EQ(m_session.missingPhotoCount(), 0);
     EXPECT_EQ(badgesOf(PageEditor::PhotoBadge::Missing), 0); // the shown page was built anew
     for (int i = 0; i < m_editor.layerCount(); ++i)
-        if (m_editor.layerView(i)->hasPhoto())
+        if (m_editor.layerView(i)->hasPhoto()) {
             EXPECT_EQ(m_editor.layerView(i)->photoStatus(), PhotoCache::Status::Decoded);
+        }
 
     PhotoList saved;
     UploadListFile::read(m_session.photoListPath(), saved);

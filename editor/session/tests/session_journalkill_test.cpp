@@ -123,8 +123,9 @@ TEST_F(JournalKill, RestoredPagesAreThoseOfAtMostOneIntervalBeforeEachKill)
         ASSERT_FALSE(saved.truncated) << "kill " << k;
         ASSERT_EQ(saved.pages.pageCount(), pageCount) << "kill " << k;
         const std::optional<EditJournal::Entry> journal = EditJournal::find(data.data());
-        if (QFileInfo::exists(EditJournal::pathIn(datePath + QString::fromLatin1(kRun) + u'/')))
+        if (QFileInfo::exists(EditJournal::pathIn(datePath + QString::fromLatin1(kRun) + u'/'))) {
             ASSERT_TRUE(journal) << "kill " << k << ": the journal does not read";
+        }
 
         // The next start: the journal restored, or the order continued as saved.
         EditSession next;

@@ -167,8 +167,9 @@ TEST_F(PageShowTest, ModesPlaceTheWindowsOnThePageRectangles)
         }
         const int shown = c.mode == 1 ? CPageViewWnd::kRightWndId : CPageViewWnd::kLeftWndId;
         EXPECT_EQ(m_view.editor(shown)->pageIndex(), c.page) << c.name;
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_EQ(m_view.editor(CPageViewWnd::kRightWndId)->pageIndex(), c.page + 1) << c.name;
+        }
         EXPECT_FALSE(m_view.outFrameWnd()->isVisible()) << c.name;
     }
 }

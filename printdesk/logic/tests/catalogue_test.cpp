@@ -234,9 +234,10 @@ TEST_F(CatalogueDownloadTest, FailedRefusedOrGarbledDownloadKeepsTheLastGoodCata
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(s_shop->clearFaults());
-        if (c.fault)
+        if (c.fault) {
             ASSERT_TRUE(s_shop->setFault(QString::fromUtf8(c.fault), QString::fromUtf8(c.value),
                                          QLatin1String(PrintCatalogue::kPath)));
+        }
         EXPECT_FALSE(download(c.password.isEmpty() ? PrintInstallation::defaultStorePassword() : c.password));
         EXPECT_EQ(readAll(path()), good);
         EXPECT_EQ(PrintCatalogue::load(path()).size(), 6);

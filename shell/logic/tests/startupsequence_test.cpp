@@ -223,8 +223,9 @@ TEST_P(UpdateStep, AsksInItsTurnOnceTheCheckHasAnswered)
         QTimer::singleShot(c.resultAfterMs, [&] { offer.setResult(result); });
     ASSERT_TRUE(waitFor([&] { return seq.isFinished() || seq.isStopped(); }, 5000));
     EXPECT_EQ(user.prompter.asked.size(), c.asks ? 1 : 0);
-    if (c.asks)
+    if (c.asks) {
         EXPECT_EQ(user.prompter.asked[0].text, QStringLiteral("发现有更新数据,要更新吗?"));
+    }
     EXPECT_EQ(seq.isStopped(), c.stops);
     EXPECT_EQ(accepted, c.stops ? QStringLiteral("2019-01-20") : QString());
     // Yes ends the start-up before the unfinished orders.

@@ -384,8 +384,9 @@ TEST_F(FtpTransferShop, OneLoginServesAllStepsOfOneFile)
     for (const Attempt &a :
          {Attempt{"sent, then a wrong MD5 deletes it", true, false}, Attempt{"sent again and verified", false, true}}) {
         SCOPED_TRACE(a.what);
-        if (a.wrongMd5)
+        if (a.wrongMd5) {
             ASSERT_TRUE(s_shop->setFault("wrong_md5", "1", QString(), 1));
+        }
         auto t = transfer();
         const qint64 since = lastSeq(*s_shop);
         ASSERT_TRUE(t->makeDirectories(folders));

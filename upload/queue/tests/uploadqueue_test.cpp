@@ -136,8 +136,9 @@ TEST_F(UploadQueueTest, AnOrderIsSentVerifiedConfirmedAndOnlyThenRecorded)
     ASSERT_EQ(account.size(), 1);
     EXPECT_EQ(account[0].value("body_text").toString(), "usercode=tester");
     for (const QJsonObject &e : requestsTo(*s_shop, "/zadadirud/"))
-        if (!e.value("path").toString().contains("sendorder.asp"))
+        if (!e.value("path").toString().contains("sendorder.asp")) {
             EXPECT_EQ(e.value("user_agent").toString(), "Q-TunnelC") << e.value("path").toString().toStdString();
+        }
     // The shop's download copy, asked after the confirmation.
     ASSERT_TRUE(
         waitFor([&] { return !requestsTo(*s_shop, "/zadadirud/webif/createselfdlfile.asp").isEmpty(); }, 10000));
