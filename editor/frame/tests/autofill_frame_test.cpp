@@ -13,6 +13,7 @@
 #include "shopframe.h"
 #include "testphotos.h"
 #include "thumblist.h"
+#include "uiwait.h"
 
 #include <QDate>
 #include <QFile>
@@ -74,7 +75,7 @@ TEST_F(AutofillFrameTest, ThePanelsButtonFillsEveryEmptyFrameAndOneUndoEmptiesTh
     m_user.pickers.queueFiles(photos);
     QTest::mouseClick(panel->openButton(), Qt::LeftButton);
     ASSERT_EQ(panel->list()->paths().size(), photos.size());
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->list()->isLoading(), 20000);
+    ASSERT_TRUE(uiwait::waitFor([&] { return !panel->list()->isLoading(); }, 20000));
 
     ASSERT_EQ(emptyFrames(), 6);
     const int steps = session()->undoStack()->count();

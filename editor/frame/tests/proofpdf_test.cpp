@@ -18,6 +18,7 @@
 #include "shopframe.h"
 #include "testphotos.h"
 #include "textattrdlg.h"
+#include "uiwait.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -192,7 +193,7 @@ TEST_F(ProofPdfTest, CancelledOrFailedExportLeavesNoFile)
     EXPECT_EQ(ended[0][2].toString(), folder + QStringLiteral("/album.pdf"));
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_TRUE(m_user.prompter.asked.isEmpty()) << m_user.prompter.texts().join(u'\n').toStdString();
-    QTRY_COMPARE(m_frame->findChild<CProofPdfDlg *>(), nullptr);
+    EXPECT_TRUE(uiwait::waitFor([&] { return m_frame->findChild<CProofPdfDlg *>() == nullptr; }, 5000));
 
     // a file that cannot be written: the customer is told which
     const QString bad = folder + QStringLiteral("/gone/album.pdf");
