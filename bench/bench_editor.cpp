@@ -12,6 +12,7 @@
 //  - one pointer-move step of a dragged photo layer with the repaint of the area it changed,
 //    against a full composition of the page (warm).
 // The album is generated once into a temporary folder (encoding the photos takes a while).
+#include "benchfiles.h"
 #include "editsession.h"
 #include "pageeditor.h"
 #include "pagerecord.h"
@@ -50,11 +51,7 @@ const QSize kPhotos[] = {{6000, 4000}, {4000, 6000}, {6000, 4000}, {4000, 6000}}
 
 QString cacheDir()
 {
-    static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-editor-v2/";
-        QDir().mkpath(d);
-        return d;
-    }();
+    static const QString dir = benchfiles::cacheDir(QStringLiteral("editor-v2"));
     return dir;
 }
 
@@ -67,18 +64,11 @@ QString photo(int i)
 }
 
 // Writes the template's folder as an unpacked package would leave it.
-class AlbumTemplate : public TemplateSource
+class AlbumTemplate : public benchfiles::FolderTemplate
 {
-public:
-    bool download(const QString &, const QString &localFile) override
+protected:
+    bool writeFolder(const QString &folder) override
     {
-        QDir().mkpath(QFileInfo(localFile).path());
-        QFile f(localFile);
-        return f.open(QIODevice::WriteOnly) && f.write("PK") == 2;
-    }
-    bool unpack(const QString &, const QString &folder, const QString &) override
-    {
-        QDir().mkpath(folder);
         QByteArray ini = "[main]\r\npagecount=" + QByteArray::number(kPages) + "\r\npagestyle=1\r\nptstyle=0\r\n";
         QImage mask(600, 600, QImage::Format_RGB32);
         mask.fill(Qt::white);

@@ -8,6 +8,7 @@
 // window thread spends on the journal: copying the shown page's records and handing them to the
 // journal's worker), step_with_journal_ms, its ratio to the step alone, and disk_write_ms (the
 // worker's write of the file, which waits for the disk, off the window thread).
+#include "benchfiles.h"
 #include "editjournal.h"
 #include "editsession.h"
 #include "pageeditor.h"
@@ -37,11 +38,7 @@ const QSize kPage(1000, 800);
 
 QString cacheDir()
 {
-    static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-journal-v1/";
-        QDir().mkpath(d);
-        return d;
-    }();
+    static const QString dir = benchfiles::cacheDir(QStringLiteral("journal-v1"));
     return dir;
 }
 
@@ -54,18 +51,11 @@ QString cached(const QString &name, int width, int height, quint32 seed)
 }
 
 // The template's folder as an unpacked package would leave it.
-class PageTemplate : public TemplateSource
+class PageTemplate : public benchfiles::FolderTemplate
 {
-public:
-    bool download(const QString &, const QString &localFile) override
+protected:
+    bool writeFolder(const QString &folder) override
     {
-        QDir().mkpath(QFileInfo(localFile).path());
-        QFile f(localFile);
-        return f.open(QIODevice::WriteOnly) && f.write("PK") == 2;
-    }
-    bool unpack(const QString &, const QString &folder, const QString &) override
-    {
-        QDir().mkpath(folder);
         QByteArray ini = "[main]\r\npagecount=" + QByteArray::number(kPages) + "\r\npagestyle=1\r\nptstyle=0\r\n";
         const QString background = cached(QStringLiteral("page.jpg"), 3000, 2400, 5);
         for (int n = 1; n <= kPages; ++n) {

@@ -6,6 +6,7 @@
 // "自动填充" of a 20-page album with 80 empty frames from 120 six-megapixel photos in the photo
 // panel (their thumbnails there already, the files in the file cache), against copying the 80
 // photos that it backs up into the order, the floor of what it must do.
+#include "benchfiles.h"
 #include "editsession.h"
 #include "pagelist.h"
 #include "pagerecord.h"
@@ -116,18 +117,11 @@ constexpr int kPanelPhotos = 120;
 
 // The template's folder as an unpacked package leaves it: 20 pages of four frames, two landscape
 // and two portrait.
-class FillTemplate : public TemplateSource
+class FillTemplate : public benchfiles::FolderTemplate
 {
-public:
-    bool download(const QString &, const QString &localFile) override
+protected:
+    bool writeFolder(const QString &folder) override
     {
-        QDir().mkpath(QFileInfo(localFile).path());
-        QFile f(localFile);
-        return f.open(QIODevice::WriteOnly) && f.write("PK") == 2;
-    }
-    bool unpack(const QString &, const QString &folder, const QString &) override
-    {
-        QDir().mkpath(folder);
         QByteArray ini = "[main]\r\npagecount=" + QByteArray::number(kFillPages) + "\r\npagestyle=1\r\nptstyle=0\r\n";
         QImage page(3000, 2400, QImage::Format_RGB32);
         page.fill(Qt::white);

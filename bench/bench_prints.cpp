@@ -6,6 +6,7 @@
 // 60 x 60) on the same number of threads, rounds alternating, on 2, 4, 8 and all threads.
 //
 // The photos are made once and kept in the system's temporary folder between runs.
+#include "benchfiles.h"
 #include "cprintdeskmain.h"
 #include "photorecord.h"
 #include "printphotodesk.h"
@@ -46,11 +47,7 @@ const Shape kShapes[] = {{2816, 2112, true}, {3000, 2000, false}, {3264, 2448, t
 
 QString cacheDir()
 {
-    static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-prints-v1/";
-        QDir().mkpath(d);
-        return d;
-    }();
+    static const QString dir = benchfiles::cacheDir(QStringLiteral("prints-v1"));
     return dir;
 }
 

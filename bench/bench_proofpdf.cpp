@@ -6,6 +6,7 @@
 // Cache state: the photos and page pictures are generated once and kept between runs; every file
 // is in the operating system's page cache (warm) for both passes alike, and neither pass keeps a
 // decoded photo from one round to the next (each page decodes its photos afresh).
+#include "benchfiles.h"
 #include "pagecomposer.h"
 #include "pagerecord.h"
 #include "proofexport.h"
@@ -44,23 +45,13 @@ const PhotoSpec kSpecs[] = {{4000, 3000, 12}, {3000, 4000, 14}, {3264, 2448, 16}
 // Generated files are kept between runs: encoding 400 photos takes a minute or two.
 QString cacheDir()
 {
-    static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-proofpdf-v1/";
-        QDir().mkpath(d);
-        return d;
-    }();
+    static const QString dir = benchfiles::cacheDir(QStringLiteral("proofpdf-v1"));
     return dir;
 }
 
 QString ensurePhoto(const QString &name, const QSize &size, int seed, int grain)
 {
-    const QString path = cacheDir() + name;
-    if (QFileInfo::exists(path))
-        return path;
-    const QString tmp = path + ".part";
-    photoLike(size, seed, grain).save(tmp, "JPG", 92);
-    QFile::rename(tmp, path);
-    return path;
+    return benchfiles::ensurePhoto(cacheDir(), name, size, seed, grain);
 }
 
 struct Album

@@ -9,6 +9,7 @@
 //    on as many cores); the tools run as many pipes at once as there are threads.
 //
 // The eight source photos are made once and kept in the system's temporary folder.
+#include "benchfiles.h"
 #include "photoreencode.h"
 
 #include "testphotos.h"
@@ -54,11 +55,7 @@ int g_cores = 1;
 
 QString cacheDir()
 {
-    static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-reencode-v1/";
-        QDir().mkpath(d);
-        return d;
-    }();
+    static const QString dir = benchfiles::cacheDir(QStringLiteral("reencode-v1"));
     return dir;
 }
 

@@ -16,6 +16,7 @@
 // memory of a cold composition and of the decoding alone is each taken in a fresh run of this
 // program that does only that (--pass=compose|decode --canvas=W --threads=N): VmHWM of that one
 // process, reset just before.
+#include "benchfiles.h"
 #include "pagecomposer.h"
 #include "photocache.h"
 
@@ -66,23 +67,13 @@ QSize canvasOf(int width)
 // Generated photos are kept between runs: encoding them takes a few seconds.
 QString cacheDir()
 {
-    static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-render-v3/";
-        QDir().mkpath(d);
-        return d;
-    }();
+    static const QString dir = benchfiles::cacheDir(QStringLiteral("render-v3"));
     return dir;
 }
 
 QString ensurePhoto(const QString &name, const QSize &size, int seed, int grain)
 {
-    const QString path = cacheDir() + name;
-    if (QFileInfo::exists(path))
-        return path;
-    const QString tmp = path + ".part";
-    photoLike(size, seed, grain).save(tmp, "JPG", 92);
-    QFile::rename(tmp, path);
-    return path;
+    return benchfiles::ensurePhoto(cacheDir(), name, size, seed, grain);
 }
 
 QString ensureMask(const QString &name, const QSize &size, bool round)

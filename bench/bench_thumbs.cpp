@@ -21,6 +21,7 @@
 // a fresh child run (--pass=loader|bare --set=S --threads=N) that does nothing else: the VmHWM of
 // that one process, reset just before the pass. vipsthumbnail's (plain set, when installed) is
 // likewise the peak of one process: the largest ru_maxrss of its processes.
+#include "benchfiles.h"
 #include "thumbnailer.h"
 
 #include "testphotos.h"
@@ -79,11 +80,7 @@ const Shape k43Shapes[] = {{2816, 2112}, {3264, 2448}, {4000, 3000}, {3648, 2736
 
 QString cacheDir()
 {
-    static const QString dir = [] {
-        const QString d = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/lv-bench-thumbs-v2/";
-        QDir().mkpath(d);
-        return d;
-    }();
+    static const QString dir = benchfiles::cacheDir(QStringLiteral("thumbs-v2"));
     return dir;
 }
 
