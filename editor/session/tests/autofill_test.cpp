@@ -8,6 +8,7 @@
 #include "pagerecord.h"
 #include "profile.h"
 #include "scripteduser.h"
+#include "shopproducts.h"
 #include "tempdatadir.h"
 #include "testfiles.h"
 #include "testphotos.h"
@@ -108,9 +109,7 @@ protected:
         m_session.setDataPath(m_data.data());
         m_session.setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
         m_session.setTemplateSource(&m_templates);
-        ASSERT_EQ(m_session.openProduct({QStringLiteral("P01"), QStringLiteral("20190107000124"), 10, 8,
-                                         QStringLiteral("T1001"), QStringLiteral("10寸单页相册"),
-                                         QStringLiteral("1000"), QStringLiteral("album"), QString()}),
+        ASSERT_EQ(m_session.openProduct(shopproducts::album(QStringLiteral("20190107000124"))),
                   EditSession::OpenResult::Opened);
     }
     // A photo taken `minute` minutes into the morning (its file time).

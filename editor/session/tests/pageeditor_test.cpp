@@ -11,6 +11,7 @@
 #include "pagesnapshot.h"
 #include "producteditfile.h"
 #include "scripteduser.h"
+#include "shopproducts.h"
 #include "tempdatadir.h"
 #include "testfiles.h"
 #include "testphotos.h"
@@ -43,9 +44,7 @@ public:
         m_session.setDataPath(m_data.data());
         m_session.setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
         m_session.setTemplateSource(&m_templates);
-        ASSERT_EQ(m_session.openProduct({QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8,
-                                         QStringLiteral("T1001"), QStringLiteral("10寸单页相册"),
-                                         QStringLiteral("1000"), QStringLiteral("album"), QString()}),
+        ASSERT_EQ(m_session.openProduct(shopproducts::album(QString::fromLatin1(kRun))),
                   EditSession::OpenResult::Opened);
         m_photo = writePhoto(m_data.base() + QStringLiteral("/photos/beach.jpg"), 1600, 1200, 3);
         ASSERT_GT(QFileInfo(m_photo).size(), 150001);

@@ -11,6 +11,7 @@
 #include "photorecovery.h"
 #include "producteditfile.h"
 #include "scripteduser.h"
+#include "shopproducts.h"
 #include "tempdatadir.h"
 #include "testfiles.h"
 #include "testphotos.h"
@@ -38,9 +39,7 @@ public:
         m_session.setDataPath(m_data.data());
         m_session.setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
         m_session.setTemplateSource(&m_templates);
-        ASSERT_EQ(m_session.openProduct({QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8,
-                                         QStringLiteral("T1001"), QStringLiteral("10寸单页相册"),
-                                         QStringLiteral("1000"), QStringLiteral("album"), QString()}),
+        ASSERT_EQ(m_session.openProduct(shopproducts::album(QString::fromLatin1(kRun))),
                   EditSession::OpenResult::Opened);
         m_editor.setDialogs(&m_dialogs);
         m_editor.setPageSize(QSize(500, 400));

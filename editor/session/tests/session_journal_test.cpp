@@ -13,6 +13,7 @@
 #include "producteditfile.h"
 #include "profile.h"
 #include "scripteduser.h"
+#include "shopproducts.h"
 #include "tempdatadir.h"
 
 #include <QFileInfo>
@@ -38,9 +39,7 @@ public:
             return;
         ASSERT_TRUE(m_data.isValid());
         m_session = newSession();
-        ASSERT_EQ(m_session->openProduct({QStringLiteral("P01"), QString::fromLatin1(kRun), 10, 8,
-                                          QStringLiteral("T1001"), QStringLiteral("10寸单页相册"),
-                                          QStringLiteral("1000"), QStringLiteral("album"), QString()}),
+        ASSERT_EQ(m_session->openProduct(shopproducts::album(QString::fromLatin1(kRun))),
                   EditSession::OpenResult::Opened);
         ASSERT_TRUE(m_session->savePages() && m_session->saveOrderSummary());
         show(*m_session, 1);

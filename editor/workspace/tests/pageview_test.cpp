@@ -12,6 +12,7 @@
 #include "pageviewwnd.h"
 #include "scripteduser.h"
 #include "shopfiles.h"
+#include "shopproducts.h"
 #include "tempdatadir.h"
 #include "testfiles.h"
 #include "testphotos.h"
@@ -286,9 +287,7 @@ protected:
         m_session.setServer(ServerAddress(s_shop->host(), s_shop->httpPort()));
         m_session.setTemplateSource(&m_templates);
         // The single-page sample album: 10 x 8, pictures of 1000 x 800.
-        ASSERT_EQ(m_session.openProduct({QStringLiteral("P01"), QStringLiteral("20190107000123"), 10, 8,
-                                         QStringLiteral("T1001"), QStringLiteral("10寸单页相册"),
-                                         QStringLiteral("1000"), QStringLiteral("album"), QString()}),
+        ASSERT_EQ(m_session.openProduct(shopproducts::album(QStringLiteral("20190107000123"))),
                   EditSession::OpenResult::Opened);
         m_view.setSession(&m_session);
         m_view.resize(1000, 600);
